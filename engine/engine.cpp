@@ -1,0 +1,480 @@
+// The scene runtime: objects, component instances, the step scheduler and the
+// frame loop.
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace torii {
+
+struct Engine::RtObject {
+    bool shown = true;
+    float x = 0, y = 0;
+    int picture = -1;
+    Colour colour;
+    std::string text;
+    float slider = 0;
+};
+
+struct Engine::Instance {
+    const ComponentType* type = nullptr;
+    std::unique_ptr<Component> component;
+    std::unique_ptr<ComponentStage> stage;
+    bool started = false;
+    std::uint64_t generation = 0;
+};
+
+namespace {
+bool later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
+std::uint64_t nextGeneration = 1;
+}  // namespace
+
+class Engine::ComponentStage final : public Stage {
+public:
+    ComponentStage(Engine& engine, int instance) : e_(engine), self_(instance) {}
+
+    void setShown(StageObject o, bool shown) override {
+        if (!e_.validObject(o, "setShown", self_)) return;
+        RtObject& obj = e_.objects_[o.id];
+        if (obj.shown != shown) {
+            obj.shown = shown;
+            ++e_.revision_;
+        }
+    }
+    void setPanelPosition(StageObject o, float x, float y) override {
+        if (!e_.validObject(o, "setPanelPosition", self_)) return;
+        RtObject& obj = e_.objects_[o.id];
+        if (obj.x != x || obj.y != y) {
+            obj.x = x;
+            obj.y = y;
+            ++e_.revision_;
+        }
+    }
+    void setPicture(StageObject o, Picture p) override {
+        if (!e_.validObject(o, "setPicture", self_)) return;
+        if (p.id < 0 || p.id >= static_cast<int>(e_.scene_->pictures.size()))
+            return e_.fault(e_.instanceName(self_) + ": setPicture with a picture that is not assigned");
+        e_.objects_[o.id].picture = p.id;
+        ++e_.revision_;
+    }
+    void setText(TextBox box, std::string_view text) override {
+        if (box.id < 0 || box.id >= static_cast<int>(e_.objects_.size()) || !e_.scene_->objects[box.id].text)
+            return e_.fault(e_.instanceName(self_) + ": setText on a text box that is not assigned");
+        e_.objects_[box.id].text = std::string(text);
+        ++e_.revision_;
+    }
+    void playCue(SoundClip clip) override {
+        if (clip.id < 0 || clip.id >= static_cast<int>(e_.clipSounds_.size()))
+            return e_.fault(e_.instanceName(self_) + ": playCue with a clip that is not assigned");
+        if (e_.events_.cue) {
+            const auto& [owner, field] = e_.clipOwners_[clip.id];
+            e_.events_.cue({e_.instanceName(owner), field, e_.clipSounds_[clip.id]});
+        }
+    }
+    void scheduleStep(std::string_view step, double seconds) override { e_.schedule(self_, step, seconds); }
+    void reloadScene(std::string_view scene) override {
+        if (scene != e_.scene_->name)
+            return e_.fault(e_.instanceName(self_) + ": reloadScene names unknown scene '" + std::string(scene) + "'");
+        e_.reloadRequested_ = true;
+    }
+    void debugLine(std::string_view text) override {
+        if (e_.events_.log) e_.events_.log(LogLevel::Information, text);
+    }
+    void debugWarning(std::string_view text) override {
+        if (e_.events_.log) e_.events_.log(LogLevel::Warning, text);
+    }
+    void setMixerParameter(std::string_view name, float value) override {
+        for (auto& [n, v] : e_.mixer_)
+            if (n == name) {
+                v = value;
+                return;
+            }
+        e_.mixer_.emplace_back(std::string(name), value);
+    }
+    Colour readImageColour() override { return e_.objects_[e_.instanceObject(self_)].colour; }
+    void setImageColour(Colour c) override {
+        RtObject& obj = e_.objects_[e_.instanceObject(self_)];
+        if (!(obj.colour == c)) {
+            obj.colour = c;
+            ++e_.revision_;
+        }
+    }
+    SaveStore& store() override { return e_.store_; }
+    Services& services() override { return e_.services_; }
+
+private:
+    Engine& e_;
+    int self_;
+};
+
+Engine::Engine(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& registry, SaveStore& store,
+               Services& services, EngineEvents events)
+    : scene_(std::move(scene)), registry_(registry), store_(store), services_(services), events_(std::move(events)) {
+    objects_.resize(scene_->objects.size());
+    instances_.resize(scene_->components.size());
+    // Clip handles are fixed per (instance, field), so a component that
+    // survives a reload keeps valid handles.
+    for (std::size_t i = 0; i < scene_->components.size(); ++i)
+        for (const FieldAssign& a : scene_->components[i].fields) {
+            const ComponentType* type = registry_.find(scene_->components[i].type);
+            const FieldInfo* f = type ? type->findField(a.field) : nullptr;
+            if (f && f->kind == FieldKind::Clip) {
+                clipSounds_.push_back(a.value.scalar);
+                clipOwners_.emplace_back(static_cast<int>(i), a.field);
+            }
+        }
+}
+
+Engine::~Engine() { destroy(false); }
+
+void Engine::fault(const std::string& message) const {
+    if (events_.fault) events_.fault(message);
+}
+
+bool Engine::validObject(StageObject o, const char* op, int instance) const {
+    if (o.id >= 0 && o.id < static_cast<int>(objects_.size())) return true;
+    fault(instanceName(instance) + ": " + op + " on an object that is not assigned");
+    return false;
+}
+
+bool Engine::survives(int object) const {
+    for (int o = object; o >= 0; o = scene_->objects[o].parent)
+        if (scene_->objects[o].survivesReload) return true;
+    return false;
+}
+
+void Engine::resetObject(std::size_t i) {
+    const ObjectDesc& d = scene_->objects[i];
+    RtObject& o = objects_[i];
+    o = RtObject{};
+    o.shown = d.shown;
+    o.x = d.x;
+    o.y = d.y;
+    if (!d.picture.empty())
+        o.picture = int(std::lower_bound(scene_->pictures.begin(), scene_->pictures.end(), d.picture) -
+                        scene_->pictures.begin());
+    o.colour = d.colour.value_or(Colour{});
+    o.text = d.text ? d.text->value : std::string();
+    o.slider = d.slider ? d.slider->value : 0;
+}
+
+void Engine::build() {
+    for (std::size_t i = 0; i < objects_.size(); ++i) resetObject(i);
+    create();
+}
+
+void Engine::create() {
+    std::vector<int> fresh;
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        if (instances_[i]) continue;  // a survivor of the last reload
+        auto inst = std::make_unique<Instance>();
+        inst->type = registry_.find(scene_->components[i].type);
+        inst->component = inst->type->create();
+        inst->stage = std::make_unique<ComponentStage>(*this, static_cast<int>(i));
+        inst->component->attach(*inst->stage);
+        inst->generation = nextGeneration++;
+        instances_[i] = std::move(inst);
+        fresh.push_back(static_cast<int>(i));
+    }
+    for (int i : fresh) assignFields(*instances_[i], scene_->components[i]);
+    for (int i : fresh) {
+        ++depth_;
+        instances_[i]->component->created();
+        --depth_;
+    }
+    ++revision_;
+    startVisible();
+    afterStep();
+}
+
+void Engine::assignFields(Instance& inst, const ComponentDesc& desc) {
+    auto objectIndex = [&](const std::string& name) { return findObject(name); };
+    auto pictureIndex = [&](const std::string& path) {
+        return int(std::lower_bound(scene_->pictures.begin(), scene_->pictures.end(), path) - scene_->pictures.begin());
+    };
+    int self = static_cast<int>(&desc - scene_->components.data());
+    for (const FieldInfo& f : inst.type->fields()) {
+        const FieldAssign* given = nullptr;
+        for (const FieldAssign& a : desc.fields)
+            if (a.field == f.name) given = &a;
+        void* p = f.address(*inst.component);
+        std::string byName(f.name);
+        switch (f.kind) {
+        case FieldKind::Object:
+            static_cast<StageObject*>(p)->id = objectIndex(given ? given->value.scalar : byName);
+            break;
+        case FieldKind::Text:
+            static_cast<TextBox*>(p)->id = objectIndex(given ? given->value.scalar : byName);
+            break;
+        case FieldKind::Clip:
+            for (std::size_t c = 0; c < clipOwners_.size(); ++c)
+                if (clipOwners_[c].first == self && clipOwners_[c].second == f.name)
+                    static_cast<SoundClip*>(p)->id = static_cast<int>(c);
+            break;
+        case FieldKind::Picture:
+            if (given) static_cast<Picture*>(p)->id = pictureIndex(given->value.scalar);
+            break;
+        case FieldKind::ObjectArray:
+            if (given) {
+                auto* a = static_cast<StageObject*>(p);
+                for (std::size_t k = 0; k < f.length; ++k) a[k].id = objectIndex(given->value.list[k]);
+            }
+            break;
+        case FieldKind::PictureArray:
+            if (given) {
+                auto* a = static_cast<Picture*>(p);
+                for (std::size_t k = 0; k < f.length; ++k) a[k].id = pictureIndex(given->value.list[k]);
+            }
+            break;
+        case FieldKind::IntArray:
+            if (given) {
+                auto* a = static_cast<int*>(p);
+                for (std::size_t k = 0; k < f.length; ++k) a[k] = std::atoi(given->value.list[k].c_str());
+            }
+            break;
+        case FieldKind::Bool:
+            if (given) *static_cast<bool*>(p) = given->value.scalar == "true";
+            break;
+        case FieldKind::Int:
+            if (given) *static_cast<int*>(p) = std::atoi(given->value.scalar.c_str());
+            break;
+        case FieldKind::Float:
+            if (given) *static_cast<float*>(p) = std::strtof(given->value.scalar.c_str(), nullptr);
+            break;
+        case FieldKind::String:
+            if (given) *static_cast<std::string*>(p) = given->value.scalar;
+            break;
+        case FieldKind::Ref: {
+            int target = given ? findInstance(given->value.scalar) : -1;
+            static_cast<ComponentRef<Component>*>(p)->target = target >= 0 ? instances_[target]->component.get() : nullptr;
+            break;
+        }
+        }
+    }
+}
+
+void Engine::startVisible() {
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        Instance* inst = instances_[i].get();
+        if (!inst || inst->started || !isVisible(scene_->components[i].object)) continue;
+        inst->started = true;
+        ++depth_;
+        inst->component->started();
+        --depth_;
+        if (reloadRequested_) return afterStep();
+    }
+}
+
+void Engine::destroy(bool keepSurvivors) {
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        if (!instances_[i] || (keepSurvivors && survives(scene_->components[i].object))) continue;
+        ++depth_;
+        instances_[i]->component->destroyed();
+        --depth_;
+    }
+    for (std::size_t i = 0; i < instances_.size(); ++i)
+        if (instances_[i] && !(keepSurvivors && survives(scene_->components[i].object))) instances_[i].reset();
+    std::erase_if(queue_, [&](const Pending& p) { return !instances_[p.instance]; });
+    std::make_heap(queue_.begin(), queue_.end(), [](const Pending& a, const Pending& b) { return later(a, b); });
+}
+
+void Engine::restart() {
+    reloadRequested_ = false;
+    destroy(false);
+    queue_.clear();
+    mixer_.clear();
+    build();
+}
+
+void Engine::afterStep() {
+    if (depth_ > 0 || !reloadRequested_) return;
+    reloadRequested_ = false;
+    destroy(true);
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        if (!survives(static_cast<int>(i))) resetObject(i);
+    create();
+}
+
+void Engine::schedule(int instance, std::string_view step, double seconds) {
+    int index = instances_[instance]->type->findStep(step);
+    if (index < 0)
+        return fault(instanceName(instance) + ": scheduleStep names unknown step '" + std::string(step) + "'");
+    Ticks due = now_ + std::max<Ticks>(0, secondsToTicks(seconds));
+    queue_.push_back({due, seq_++, instance, instances_[instance]->generation, index});
+    std::push_heap(queue_.begin(), queue_.end(), [](const Pending& a, const Pending& b) { return later(a, b); });
+}
+
+void Engine::runPending(const Pending& p) {
+    Instance* inst = instances_[p.instance].get();
+    if (!inst || inst->generation != p.generation) return;
+    const StepInfo& s = inst->type->steps()[p.step];
+    ++depth_;
+    s.run(*inst->component, s.arg);
+    --depth_;
+    afterStep();
+}
+
+void Engine::frame(Ticks dt) {
+    now_ += dt;
+    std::vector<Pending> due;
+    auto cmp = [](const Pending& a, const Pending& b) { return later(a, b); };
+    while (!queue_.empty() && queue_.front().due <= now_) {
+        std::pop_heap(queue_.begin(), queue_.end(), cmp);
+        due.push_back(queue_.back());
+        queue_.pop_back();
+    }
+    for (const Pending& p : due) runPending(p);
+    startVisible();
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        Instance* inst = instances_[i].get();
+        if (!inst || !inst->started || !isVisible(scene_->components[i].object)) continue;
+        ++depth_;
+        inst->component->frame();
+        --depth_;
+        afterStep();
+    }
+}
+
+bool Engine::runStep(int instance, std::string_view step) {
+    if (instance < 0 || instance >= static_cast<int>(instances_.size()) || !instances_[instance]) return false;
+    Instance& inst = *instances_[instance];
+    int index = inst.type->findStep(step);
+    if (index < 0) return false;
+    const StepInfo& s = inst.type->steps()[index];
+    ++depth_;
+    s.run(*inst.component, s.arg);
+    --depth_;
+    afterStep();
+    return true;
+}
+
+int Engine::hitTest(float x, float y) const {
+    std::vector<char> visible(objects_.size());
+    std::vector<std::pair<float, float>> abs(objects_.size());
+    int hit = -1;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        const ObjectDesc& d = scene_->objects[i];
+        const RtObject& o = objects_[i];
+        bool parentVisible = d.parent < 0 || visible[d.parent];
+        visible[i] = parentVisible && o.shown;
+        if (!visible[i]) continue;
+        abs[i] = d.parent < 0 ? std::pair{o.x, o.y} : std::pair{abs[d.parent].first + o.x, abs[d.parent].second + o.y};
+        bool takesTaps = d.isControl || d.slider || d.blocksTaps;
+        if (takesTaps && x >= abs[i].first && x < abs[i].first + d.w && y >= abs[i].second && y < abs[i].second + d.h)
+            hit = static_cast<int>(i);
+    }
+    return hit;
+}
+
+int Engine::tap(float x, float y) {
+    int hit = hitTest(x, y);
+    if (hit < 0) return -1;
+    const ObjectDesc& d = scene_->objects[hit];
+    if (d.slider) {
+        auto [ax, ay] = absolutePosition(hit);
+        (void)ay;
+        float t = d.w > 0 ? std::clamp((x - ax) / d.w, 0.f, 1.f) : 0;
+        slide(hit, d.slider->min + t * (d.slider->max - d.slider->min));
+        return hit;
+    }
+    // Copy the bindings first: a step may rebuild the scene under us.
+    std::vector<std::pair<int, std::string>> steps;
+    for (const StepRef& s : d.control) steps.emplace_back(findInstance(s.component), s.step);
+    for (auto& [inst, step] : steps) runStep(inst, step);
+    return hit;
+}
+
+bool Engine::slide(int object, float value) {
+    if (object < 0 || object >= static_cast<int>(objects_.size()) || !scene_->objects[object].slider) return false;
+    const SliderDesc& s = *scene_->objects[object].slider;
+    value = std::clamp(value, s.min, s.max);
+    objects_[object].slider = value;
+    ++revision_;
+    int inst = findInstance(s.runs.component);
+    if (inst < 0 || !instances_[inst]) return false;
+    const ValueStepInfo* step = instances_[inst]->type->findValueStep(s.runs.step);
+    if (!step) return false;
+    ++depth_;
+    step->run(*instances_[inst]->component, value);
+    --depth_;
+    afterStep();
+    return true;
+}
+
+int Engine::findObject(std::string_view name) const {
+    // Scenes hold a few hundred objects; a lookup by name is for set-up and
+    // tests, not for the frame loop.
+    for (std::size_t i = 0; i < scene_->objects.size(); ++i)
+        if (scene_->objects[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int Engine::findInstance(std::string_view name) const {
+    for (std::size_t i = 0; i < scene_->components.size(); ++i)
+        if (scene_->components[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+const std::string& Engine::instanceName(int instance) const { return scene_->components[instance].name; }
+const ComponentType& Engine::instanceType(int instance) const { return *registry_.find(scene_->components[instance].type); }
+Component& Engine::instance(int instance) { return *instances_[instance]->component; }
+int Engine::instanceObject(int instance) const { return scene_->components[instance].object; }
+
+bool Engine::isShown(int object) const { return objects_[object].shown; }
+
+bool Engine::isVisible(int object) const {
+    for (int o = object; o >= 0; o = scene_->objects[o].parent)
+        if (!objects_[o].shown) return false;
+    return true;
+}
+
+std::pair<float, float> Engine::position(int object) const { return {objects_[object].x, objects_[object].y}; }
+
+std::pair<float, float> Engine::absolutePosition(int object) const {
+    float x = 0, y = 0;
+    for (int o = object; o >= 0; o = scene_->objects[o].parent) {
+        x += objects_[o].x;
+        y += objects_[o].y;
+    }
+    return {x, y};
+}
+
+const std::string& Engine::text(int object) const { return objects_[object].text; }
+float Engine::sliderValue(int object) const { return objects_[object].slider; }
+
+std::optional<float> Engine::mixerParameter(std::string_view name) const {
+    for (const auto& [n, v] : mixer_)
+        if (n == name) return v;
+    return std::nullopt;
+}
+
+std::vector<DrawItem> Engine::drawList() const {
+    std::vector<DrawItem> items;
+    std::vector<char> visible(objects_.size());
+    std::vector<std::pair<float, float>> abs(objects_.size());
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        const ObjectDesc& d = scene_->objects[i];
+        const RtObject& o = objects_[i];
+        visible[i] = (d.parent < 0 || visible[d.parent]) && o.shown;
+        if (!visible[i]) continue;
+        abs[i] = d.parent < 0 ? std::pair{o.x, o.y} : std::pair{abs[d.parent].first + o.x, abs[d.parent].second + o.y};
+        auto [x, y] = abs[i];
+        bool onCanvas = x < kCanvasWidth && y < kCanvasHeight && x + d.w > 0 && y + d.h > 0;
+        bool drawsSomething = o.picture >= 0 || d.colour || d.text;
+        if (!onCanvas || !drawsSomething || d.w <= 0 || d.h <= 0) continue;
+        items.push_back({static_cast<int>(i), x, y, d.w, d.h, o.picture, o.colour, o.picture < 0 && d.colour.has_value(),
+                         d.text ? &*d.text : nullptr, d.text ? &o.text : nullptr});
+    }
+    return items;
+}
+
+std::vector<int> Engine::visibleMusic() const {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        if (!scene_->objects[i].music.empty() && isVisible(static_cast<int>(i))) out.push_back(static_cast<int>(i));
+    return out;
+}
+
+}  // namespace torii

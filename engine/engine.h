@@ -1,0 +1,140 @@
+// The scene runtime: builds a scene from its description and runs it frame by
+// frame behind the Stage interface.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/game_time.h"
+#include "engine/scene_desc.h"
+#include "stage/component.h"
+
+namespace torii {
+
+struct CueEvent {
+    std::string component;  // instance name
+    std::string clip;       // field name, e.g. "se13"
+    std::string sound;      // file, relative to the scene folder
+};
+
+enum class LogLevel { Information, Warning };
+
+// What the engine tells its host. Every member may be left empty.
+struct EngineEvents {
+    std::function<void(const CueEvent&)> cue;
+    std::function<void(LogLevel, std::string_view)> log;
+    // A fault of the game code (a step scheduled under a name its component
+    // lacks, a handle out of range). The engine carries on without the call.
+    std::function<void(std::string_view)> fault;
+};
+
+// One visible thing to draw, in canvas units, back to front.
+struct DrawItem {
+    int object;
+    float x, y, w, h;
+    int picture;          // index into SceneDesc::pictures, or -1
+    Colour colour;        // fill when there is no picture; alpha applies to both
+    bool filled;          // a colour rectangle
+    const TextDesc* text; // may be null
+    const std::string* textValue;
+};
+
+class Engine {
+public:
+    Engine(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& registry, SaveStore& store,
+           Services& services, EngineEvents events = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Creates every component and starts those whose objects are visible.
+    void build();
+    // Tears everything down, the survivors of reloads too, with nothing
+    // saved, and builds again: what closing and reopening the app does.
+    void restart();
+
+    // One frame: time advances by dt, due steps run, then components whose
+    // objects are visible start (if new) and get their per-frame call.
+    void frame(Ticks dt);
+    Ticks now() const { return now_; }
+    std::uint64_t revision() const { return revision_; }  // changes whenever the picture may have changed
+
+    // Input: a finger at a canvas point. Returns the object that took the tap
+    // (a control or a tap blocker) or -1. A control's steps run at once.
+    int tap(float x, float y);
+    int hitTest(float x, float y) const;
+    // Moves a slider control to a value and runs its bound step.
+    bool slide(int object, float value);
+
+    // Runs one step of a component instance directly, as a bound control would.
+    bool runStep(int instance, std::string_view step);
+
+    // Queries.
+    const SceneDesc& scene() const { return *scene_; }
+    int findObject(std::string_view name) const;
+    int findInstance(std::string_view name) const;
+    std::size_t instanceCount() const { return instances_.size(); }
+    const std::string& instanceName(int instance) const;
+    const ComponentType& instanceType(int instance) const;
+    Component& instance(int instance);
+    int instanceObject(int instance) const;
+    bool isShown(int object) const;
+    bool isVisible(int object) const;  // it and every ancestor shown
+    std::pair<float, float> position(int object) const;
+    std::pair<float, float> absolutePosition(int object) const;
+    const std::string& text(int object) const;
+    float sliderValue(int object) const;
+    std::optional<float> mixerParameter(std::string_view name) const;
+    int objectOfHandle(StageObject handle) const { return handle.id; }
+    std::vector<DrawItem> drawList() const;
+    std::vector<int> visibleMusic() const;  // objects with music that are visible
+    std::size_t pendingSteps() const { return queue_.size(); }
+
+private:
+    class ComponentStage;
+    struct RtObject;
+    struct Instance;
+    struct Pending {
+        Ticks due;
+        std::uint64_t seq;  // ties run in the order scheduled
+        int instance;
+        std::uint64_t generation;
+        int step;
+    };
+
+    void resetObject(std::size_t object);
+    void create();
+    void destroy(bool keepSurvivors);
+    void startVisible();
+    void assignFields(Instance& inst, const ComponentDesc& desc);
+    void schedule(int instance, std::string_view step, double seconds);
+    void runPending(const Pending& p);
+    void afterStep();
+    void fault(const std::string& message) const;
+    bool validObject(StageObject o, const char* op, int instance) const;
+    bool survives(int object) const;
+
+    std::shared_ptr<const SceneDesc> scene_;
+    const ComponentRegistry& registry_;
+    SaveStore& store_;
+    Services& services_;
+    EngineEvents events_;
+
+    std::vector<RtObject> objects_;
+    std::vector<std::unique_ptr<Instance>> instances_;
+    std::vector<std::string> clipSounds_;  // clip handle -> sound file
+    std::vector<std::pair<int, std::string>> clipOwners_;  // clip handle -> (instance, field)
+    std::vector<Pending> queue_;           // a heap ordered by (due, seq)
+    std::vector<std::pair<std::string, float>> mixer_;
+    Ticks now_ = 0;
+    std::uint64_t seq_ = 0;
+    std::uint64_t revision_ = 0;
+    bool reloadRequested_ = false;
+    int depth_ = 0;  // nesting of running steps
+};
+
+}  // namespace torii

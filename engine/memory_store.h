@@ -1,0 +1,26 @@
+// A save store held in memory: each play script gets a fresh one.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "stage/save_store.h"
+
+namespace torii {
+
+class MemoryStore final : public SaveStore {
+public:
+    void save(std::string_view key, bool value) override { keys_[std::string(key)] = value; }
+    bool load(std::string_view key) const override {
+        auto it = keys_.find(std::string(key));
+        return it != keys_.end() && it->second;
+    }
+    bool keyExists(std::string_view key) const override { return keys_.count(std::string(key)) > 0; }
+    void deleteKey(std::string_view key) override { keys_.erase(std::string(key)); }
+    const std::map<std::string, bool>& keys() const { return keys_; }
+
+private:
+    std::map<std::string, bool> keys_;
+};
+
+}  // namespace torii

@@ -1,0 +1,94 @@
+// The parsed scene description: a tree of objects with their components, as
+// the loader read it from the scene's files, before anything is running.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stage/handles.h"
+
+namespace torii {
+
+// Layout units of the portrait canvas: the size of one wall.
+inline constexpr float kCanvasWidth = 1500;
+inline constexpr float kCanvasHeight = 2500;
+
+struct SourceLoc {
+    std::string file;  // relative to the scene folder
+    int line = 0;      // 1-based
+};
+
+// A field value as written: a scalar or a list of scalars.
+struct FieldValue {
+    bool isList = false;
+    std::string scalar;
+    std::vector<std::string> list;
+};
+
+struct FieldAssign {
+    SourceLoc loc;
+    std::string field;
+    FieldValue value;
+};
+
+struct ComponentDesc {
+    SourceLoc loc;
+    std::string type;
+    std::string name;  // instance name: the type's name unless given
+    int object = -1;
+    std::vector<FieldAssign> fields;
+};
+
+struct StepRef {
+    std::string component;  // instance name
+    std::string step;
+};
+
+struct TextDesc {
+    std::string value;
+    float size = 60;  // font size in canvas units
+    Colour colour{0.1f, 0.08f, 0.06f, 1};
+    enum class Align { Left, Centre, Right } align = Align::Left;
+    bool bold = false;
+};
+
+struct SliderDesc {
+    StepRef runs;
+    float min = 0, max = 1, value = 0;
+};
+
+struct ObjectDesc {
+    SourceLoc loc;
+    std::string name;
+    int parent = -1;
+    std::vector<int> children;
+    bool shown = true;
+    float x = 0, y = 0, w = 0, h = 0;
+    std::string picture;             // path relative to the scene folder
+    std::optional<Colour> colour;    // a filled rectangle, or the tint of the picture
+    std::optional<TextDesc> text;
+    bool isControl = false;
+    std::vector<StepRef> control;    // run in this order when tapped
+    std::optional<SliderDesc> slider;
+    bool blocksTaps = false;         // swallows taps without running anything
+    bool survivesReload = false;
+    std::string music;               // plays while the object is visible
+};
+
+struct SceneDesc {
+    std::string name;
+    std::filesystem::path folder;
+    std::vector<ObjectDesc> objects;      // parents before children, in drawing order
+    std::vector<ComponentDesc> components;
+    std::vector<std::string> pictures;    // every picture path used, once each
+};
+
+struct Problem {
+    SourceLoc loc;
+    std::string message;  // names the object or component and what is wrong
+    std::string text() const;
+};
+
+}  // namespace torii

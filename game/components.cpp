@@ -1,0 +1,14 @@
+// The game's component types.
+#include "game/components.h"
+
+#include "game/item.h"
+#include "walls/move.h"
+
+namespace torii::game {
+
+void registerComponents(ComponentRegistry& registry) {
+    registry.add(Item::type());
+    registry.add(walls::Move::type());
+}
+
+}  // namespace torii::game

@@ -1,0 +1,41 @@
+// Session set-up shared by the hosts.
+#include "hosts/common/session.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "game/components.h"
+
+#ifndef TORII_SCENE_DIR
+#define TORII_SCENE_DIR "content/temple"
+#endif
+
+namespace torii {
+
+const ComponentRegistry& gameRegistry() {
+    static const ComponentRegistry registry = [] {
+        ComponentRegistry r;
+        game::registerComponents(r);
+        return r;
+    }();
+    return registry;
+}
+
+std::filesystem::path defaultSceneFolder() {
+    if (const char* env = std::getenv("TORII_SCENE"); env && *env) return env;
+    return TORII_SCENE_DIR;
+}
+
+std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder) {
+    LoadResult r = loadScene(folder, gameRegistry());
+    if (r.scene) return r.scene;
+    std::string message = "the scene in " + folder.string() + " has " + std::to_string(r.problems.size()) +
+                          " problem(s):";
+    for (const Problem& p : r.problems) message += "\n  " + (folder / p.text()).string();
+    throw std::runtime_error(message);
+}
+
+Session::Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events)
+    : services_{video_, ads_, settings_}, engine_(std::move(scene), gameRegistry(), store, services_, std::move(events)) {}
+
+}  // namespace torii

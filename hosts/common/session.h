@@ -1,0 +1,42 @@
+// One running game as a host holds it: the loaded scene, the services, the
+// save store and the engine.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/scene_loader.h"
+#include "services/manual_services.h"
+
+namespace torii {
+
+// The registry of every component type of the game, built once.
+const ComponentRegistry& gameRegistry();
+
+// Where the scene "Temple" lives: $TORII_SCENE, else the folder the build
+// was configured with.
+std::filesystem::path defaultSceneFolder();
+
+// Loads a scene, or throws std::runtime_error listing every problem.
+std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder);
+
+class Session {
+public:
+    Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events);
+
+    Engine& engine() { return engine_; }
+    ManualVideoService& video() { return video_; }
+    ManualAdNetwork& ads() { return ads_; }
+
+private:
+    ServiceSettings settings_;
+    ManualVideoService video_;
+    ManualAdNetwork ads_;
+    Services services_;
+    Engine engine_;
+};
+
+}  // namespace torii

@@ -1,0 +1,235 @@
+// The desktop host: an SDL2 window showing the portrait canvas scaled to fit,
+// mouse and touch input through the engine's hit test, cues through
+// SDL_mixer, real time paced by vsync.
+#include "hosts/desktop/desktop.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "engine/file_store.h"
+#include "hosts/common/session.h"
+#include "render/renderer.h"
+
+namespace torii {
+
+namespace {
+
+// Plays cues; stays silent (with one warning) when there is no audio device.
+class Audio {
+public:
+    explicit Audio(std::filesystem::path folder) : folder_(std::move(folder)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            std::cerr << "torii: no sound (" << SDL_GetError() << ")\n";
+            return;
+        }
+        Mix_AllocateChannels(16);
+        open_ = true;
+    }
+    ~Audio() {
+        for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+        if (open_) Mix_CloseAudio();
+    }
+    void play(const std::string& sound) {
+        if (!open_) return;
+        auto it = chunks_.find(sound);
+        if (it == chunks_.end()) {
+            Mix_Chunk* chunk = Mix_LoadWAV((folder_ / sound).string().c_str());
+            if (!chunk) std::cerr << "torii: " << (folder_ / sound).string() << ": " << Mix_GetError() << "\n";
+            it = chunks_.emplace(sound, chunk).first;
+        }
+        if (it->second) Mix_PlayChannel(-1, it->second, 0);
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    bool open_ = false;
+};
+
+struct Layout {
+    double ox = 0, oy = 0, scale = 1;
+};
+
+Layout fit(int width, int height) {
+    Layout l;
+    l.scale = std::min(width / kCanvasWidth, height / kCanvasHeight);
+    l.ox = std::floor((width - kCanvasWidth * l.scale) / 2);
+    l.oy = std::floor((height - kCanvasHeight * l.scale) / 2);
+    return l;
+}
+
+}  // namespace
+
+int runDesktop(const std::vector<std::string>& args) {
+    std::filesystem::path sceneFolder = defaultSceneFolder();
+    bool fullscreen = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--scene" && i + 1 < args.size()) {
+            sceneFolder = args[++i];
+        } else if (args[i] == "--fullscreen") {
+            fullscreen = true;
+        } else {
+            std::cerr << "torii: unknown option '" << args[i] << "' (try torii --help)\n";
+            return 2;
+        }
+    }
+
+    bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!haveDisplay || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << "torii: no display to open a window on; run `torii test PATH...` to play scripts headless\n";
+        return 1;
+    }
+
+    std::shared_ptr<const SceneDesc> scene;
+    try {
+        scene = loadOrThrow(sceneFolder);
+    } catch (const std::exception& e) {
+        std::cerr << "torii: " << e.what() << "\n";
+        SDL_Quit();
+        return 1;
+    }
+
+    FileStore store(FileStore::defaultPath());
+    if (!store.loadProblem().empty()) std::cerr << "torii: " << store.loadProblem() << "\n";
+
+    SDL_DisplayMode mode{};
+    int height = 900;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) height = std::max(500, mode.h * 4 / 5);
+    int width = height * 3 / 5;
+    SDL_Window* window = SDL_CreateWindow("torii", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                              (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (!window) {
+        std::cerr << "torii: cannot open a window: " << SDL_GetError() << "\n";
+        SDL_Quit();
+        return 1;
+    }
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl) {
+        std::cerr << "torii: cannot draw in the window: " << SDL_GetError() << "\n";
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+
+    int status = 0;
+    {
+        Audio audio(scene->folder);
+        EngineEvents events;
+        events.cue = [&](const CueEvent& e) { audio.play(e.sound); };
+        events.log = [](LogLevel level, std::string_view line) {
+            std::cerr << (level == LogLevel::Warning ? "warning: " : "info: ") << line << "\n";
+        };
+        events.fault = [](std::string_view f) { std::cerr << "torii: game fault: " << f << "\n"; };
+        Session session(scene, store, std::move(events));
+        Engine& engine = session.engine();
+        engine.build();
+        Renderer renderer(*scene);
+
+        SDL_Texture* texture = nullptr;
+        int texW = 0, texH = 0;
+        std::uint64_t drawn = ~std::uint64_t{0};
+        bool paused = false, running = true;
+        Uint64 last = SDL_GetPerformanceCounter();
+        double carry = 0;  // ticks not yet handed to the engine
+
+        while (running) {
+            SDL_Event ev;
+            bool got = paused ? SDL_WaitEvent(&ev) : SDL_PollEvent(&ev);
+            while (got) {
+                int outW = 0, outH = 0, winW = 0, winH = 0;
+                SDL_GetRendererOutputSize(sdl, &outW, &outH);
+                SDL_GetWindowSize(window, &winW, &winH);
+                Layout l = fit(outW, outH);
+                auto tapAt = [&](double px, double py) {
+                    engine.tap(static_cast<float>((px - l.ox) / l.scale), static_cast<float>((py - l.oy) / l.scale));
+                };
+                switch (ev.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_WINDOWEVENT:
+                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) paused = true;
+                    if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                        ev.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+                        if (paused) last = SDL_GetPerformanceCounter();  // no game time passes while minimised
+                        paused = false;
+                    }
+                    drawn = ~std::uint64_t{0};
+                    break;
+                case SDL_KEYDOWN:
+                    if (ev.key.keysym.sym == SDLK_F11) {
+                        bool isFull = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                        SDL_SetWindowFullscreen(window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID && winW > 0)
+                        tapAt(ev.button.x * double(outW) / winW, ev.button.y * double(outH) / winH);
+                    break;
+                case SDL_FINGERDOWN: tapAt(ev.tfinger.x * outW, ev.tfinger.y * outH); break;
+                default: break;
+                }
+                got = SDL_PollEvent(&ev);
+            }
+            if (!running || paused) continue;
+
+            Uint64 nowCount = SDL_GetPerformanceCounter();
+            double elapsed = double(nowCount - last) / double(SDL_GetPerformanceFrequency());
+            last = nowCount;
+            carry += std::min(elapsed, 0.25) * kTicksPerSecond;
+            Ticks dt = static_cast<Ticks>(carry);
+            carry -= static_cast<double>(dt);
+            engine.frame(dt);
+
+            int outW = 0, outH = 0;
+            SDL_GetRendererOutputSize(sdl, &outW, &outH);
+            if (outW <= 0 || outH <= 0) continue;
+            if (!texture || outW != texW || outH != texH) {
+                if (texture) SDL_DestroyTexture(texture);
+                texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, outW, outH);
+                texW = outW;
+                texH = outH;
+                drawn = ~std::uint64_t{0};
+            }
+            if (drawn != engine.revision()) {
+                void* pixels = nullptr;
+                int pitch = 0;
+                if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+                    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+                        static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, texW, texH, pitch);
+                    cairo_t* cr = cairo_create(surface);
+                    cairo_set_source_rgb(cr, 0, 0, 0);
+                    cairo_paint(cr);
+                    Layout l = fit(texW, texH);
+                    renderer.draw(cr, engine.drawList(), l.ox, l.oy, l.scale);
+                    cairo_destroy(cr);
+                    cairo_surface_destroy(surface);
+                    SDL_UnlockTexture(texture);
+                    for (const std::string& p : renderer.problems()) std::cerr << "torii: " << p << "\n";
+                    drawn = engine.revision();
+                }
+            }
+            SDL_RenderClear(sdl);
+            SDL_RenderCopy(sdl, texture, nullptr, nullptr);
+            SDL_RenderPresent(sdl);
+        }
+        if (texture) SDL_DestroyTexture(texture);
+        if (!store.writeProblem().empty()) {
+            std::cerr << "torii: the save file could not be written: " << store.writeProblem() << "\n";
+            status = 1;
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    Mix_Quit();
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace torii

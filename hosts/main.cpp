@@ -1,0 +1,95 @@
+// The torii command: the desktop game, or headless play scripts and checks.
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/scene_loader.h"
+#include "hosts/common/session.h"
+#include "hosts/headless/play_script.h"
+
+#ifdef TORII_DESKTOP
+#include "hosts/desktop/desktop.h"
+#endif
+
+namespace {
+
+const char* kUsage =
+    "usage: torii [--scene DIR] [--fullscreen]   play in a window\n"
+    "       torii test [--shots DIR] PATH...     run play scripts headless\n"
+    "       torii check DIR                      check a scene folder\n";
+
+int runTests(const std::vector<std::string>& args) {
+    torii::RunOptions options;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--shots" && i + 1 < args.size())
+            options.shotFolder = args[++i];
+        else
+            paths.push_back(args[i]);
+    }
+    if (paths.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    std::string error;
+    auto scripts = torii::collectScripts(paths, error);
+    if (!error.empty()) {
+        std::cerr << "torii test: " << error << "\n";
+        return 2;
+    }
+    std::shared_ptr<const torii::SceneDesc> scene;
+    try {
+        scene = torii::loadOrThrow(torii::defaultSceneFolder());
+    } catch (const std::exception& e) {
+        std::cerr << "torii test: " << e.what() << "\n";
+        return 2;
+    }
+    int passed = 0, failed = 0;
+    for (const auto& script : scripts) {
+        torii::ScriptOutcome r = torii::runPlayScript(script, scene, options);
+        if (r.passed) {
+            ++passed;
+            std::cout << "ok " << script.string() << "\n";
+        } else {
+            ++failed;
+            std::cout << "FAIL " << script.string() << ":" << r.line << ": " << r.reason << "\n";
+        }
+    }
+    std::cout << passed << " passed, " << failed << " failed\n";
+    return failed ? 1 : 0;
+}
+
+int runCheck(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    torii::LoadResult r = torii::loadScene(args[0], torii::gameRegistry());
+    for (const torii::Problem& p : r.problems) std::cout << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
+    if (!r.scene) {
+        std::cout << r.problems.size() << " problem(s)\n";
+        return 1;
+    }
+    std::cout << "scene " << r.scene->name << ": " << r.scene->objects.size() << " objects, "
+              << r.scene->components.size() << " components, no problems\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (!args.empty() && args[0] == "test") return runTests({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "check") return runCheck({args.begin() + 1, args.end()});
+#ifdef TORII_DESKTOP
+    return torii::runDesktop(args);
+#else
+    std::cerr << "torii: this build has no window; run `torii test PATH...`\n";
+    return 1;
+#endif
+}

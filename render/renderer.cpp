@@ -1,0 +1,130 @@
+// Scene drawing with cairo, librsvg and pango.
+#include "render/renderer.h"
+
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace torii {
+
+Renderer::Renderer(const SceneDesc& scene, std::size_t cacheBytes)
+    : scene_(scene), limit_(cacheBytes), failed_(scene.pictures.size(), 0) {}
+
+Renderer::~Renderer() {
+    for (auto& [key, e] : cache_) cairo_surface_destroy(e.surface);
+}
+
+cairo_surface_t* Renderer::raster(int picture, int width, int height) {
+    std::string key = std::to_string(picture) + ':' + std::to_string(width) + 'x' + std::to_string(height);
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        ages_.splice(ages_.begin(), ages_, it->second.age);
+        return it->second.surface;
+    }
+    if (failed_[picture]) return nullptr;
+    std::string path = (scene_.folder / scene_.pictures[picture]).string();
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+    if (!handle) {
+        problems_.push_back(path + ": " + (error ? error->message : "cannot load"));
+        if (error) g_error_free(error);
+        failed_[picture] = 1;
+        return nullptr;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
+        problems_.push_back(path + ": " + (error ? error->message : "cannot render"));
+        if (error) g_error_free(error);
+        failed_[picture] = 1;
+    }
+    cairo_destroy(cr);
+    g_object_unref(handle);
+    if (failed_[picture]) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+
+    std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * height;
+    while (!ages_.empty() && cachedBytes_ + bytes > limit_) {
+        auto old = cache_.find(ages_.back());
+        cachedBytes_ -= old->second.bytes;
+        cairo_surface_destroy(old->second.surface);
+        cache_.erase(old);
+        ages_.pop_back();
+    }
+    ages_.push_front(key);
+    cache_.emplace(key, Entry{surface, bytes, ages_.begin()});
+    cachedBytes_ += bytes;
+    return surface;
+}
+
+void Renderer::drawText(cairo_t* cr, const DrawItem& item, double ox, double oy, double scale) {
+    if (!item.textValue || item.textValue->empty()) return;
+    const TextDesc& t = *item.text;
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK JP");
+    pango_font_description_set_absolute_size(font, t.size * scale * PANGO_SCALE);
+    if (t.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_width(layout, static_cast<int>(item.w * scale * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, t.align == TextDesc::Align::Centre  ? PANGO_ALIGN_CENTER
+                                       : t.align == TextDesc::Align::Right ? PANGO_ALIGN_RIGHT
+                                                                           : PANGO_ALIGN_LEFT);
+    pango_layout_set_text(layout, item.textValue->c_str(), -1);
+    cairo_save(cr);
+    cairo_rectangle(cr, ox + item.x * scale, oy + item.y * scale, item.w * scale, item.h * scale);
+    cairo_clip(cr);
+    cairo_move_to(cr, ox + item.x * scale, oy + item.y * scale);
+    cairo_set_source_rgba(cr, t.colour.r, t.colour.g, t.colour.b, std::min(1.f, t.colour.a * item.colour.a));
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+}
+
+void Renderer::draw(cairo_t* cr, const std::vector<DrawItem>& items, double ox, double oy, double scale) {
+    cairo_save(cr);
+    cairo_rectangle(cr, ox, oy, kCanvasWidth * scale, kCanvasHeight * scale);
+    cairo_clip(cr);
+    for (const DrawItem& item : items) {
+        double alpha = std::clamp(static_cast<double>(item.colour.a), 0.0, 1.0);
+        // Snap to whole pixels so that pictures stay crisp.
+        double x0 = std::round(ox + item.x * scale), y0 = std::round(oy + item.y * scale);
+        double x1 = std::round(ox + (item.x + item.w) * scale), y1 = std::round(oy + (item.y + item.h) * scale);
+        int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
+        if (w <= 0 || h <= 0) continue;
+        if (item.filled) {
+            cairo_set_source_rgba(cr, item.colour.r, item.colour.g, item.colour.b, alpha);
+            cairo_rectangle(cr, x0, y0, w, h);
+            cairo_fill(cr);
+        } else if (item.picture >= 0 && alpha > 0) {
+            if (cairo_surface_t* s = raster(item.picture, w, h)) {
+                cairo_set_source_surface(cr, s, x0, y0);
+                cairo_paint_with_alpha(cr, alpha);
+            }
+        }
+        if (item.text) drawText(cr, item, ox, oy, scale);
+    }
+    cairo_restore(cr);
+}
+
+std::string Renderer::writePng(const Engine& engine, const std::string& path, int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    double scale = std::min(width / kCanvasWidth, height / kCanvasHeight);
+    double ox = (width - kCanvasWidth * scale) / 2, oy = (height - kCanvasHeight * scale) / 2;
+    draw(cr, engine.drawList(), ox, oy, scale);
+    cairo_destroy(cr);
+    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) return path + ": cannot write PNG: " + cairo_status_to_string(status);
+    return {};
+}
+
+}  // namespace torii

@@ -1,0 +1,81 @@
+// Advertising services driven by hand: nothing loads, shows or rewards until
+// a test (or a play script) says so. They stand behind the same interfaces as
+// the simulated services a player sees.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "stage/services.h"
+
+namespace torii {
+
+class ManualVideoService final : public VideoService {
+public:
+    void addListener(VideoListener& listener) override;
+    void removeListener(VideoListener& listener) override;
+    void initialize(std::string_view gameId) override { initializedWith_.emplace_back(gameId); }
+    bool isReady(std::string_view placement) const override;
+    void show(std::string_view placement) override { shown_.emplace_back(placement); }
+
+    void setReady(std::string_view placement, bool ready) { ready_[std::string(placement)] = ready; }
+    std::size_t listenerCount() const;
+    const std::vector<std::string>& initializedWith() const { return initializedWith_; }
+    const std::vector<std::string>& shown() const { return shown_; }
+    // Reports the end of a video to every listener.
+    void finish(std::string_view placement, VideoListener::ShowResult result);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<VideoListener*> listeners_;
+    std::map<std::string, bool> ready_;
+    std::vector<std::string> initializedWith_;
+    std::vector<std::string> shown_;
+};
+
+class ManualAdNetwork;
+
+class ManualRewardedAd final : public RewardedAd {
+public:
+    ManualRewardedAd(ManualAdNetwork& network, std::string unit) : network_(network), unit_(std::move(unit)) {}
+    ~ManualRewardedAd() override;
+    void subscribe(Events events) override { events_ = std::move(events); }
+    void load() override { loadRequested_ = true; }
+    bool isLoaded() const override { return loaded_; }
+    void show() override;
+
+    const std::string& unit() const { return unit_; }
+    bool loadRequested() const { return loadRequested_; }
+    int timesShown() const { return timesShown_; }
+    // What the network would report; each fires the subscribed event, if any.
+    void finishLoading();
+    void failToShow(std::string_view message);
+    void earnReward(const Reward& reward);
+    void close();
+
+private:
+    ManualAdNetwork& network_;
+    std::string unit_;
+    Events events_;
+    bool loadRequested_ = false;
+    bool loaded_ = false;
+    int timesShown_ = 0;
+};
+
+class ManualAdNetwork final : public AdNetwork {
+public:
+    std::unique_ptr<RewardedAd> createRewardedAd(std::string_view adUnitId) override;
+    // The most recently created ad while its owner still holds it, or null.
+    ManualRewardedAd* latest() const { return latest_; }
+    int created() const { return created_; }
+
+private:
+    friend class ManualRewardedAd;
+    ManualRewardedAd* latest_ = nullptr;
+    int created_ = 0;
+};
+
+}  // namespace torii

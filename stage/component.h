@@ -1,0 +1,182 @@
+// The component life cycle and the tables through which the scene description
+// reaches a component's fields and steps by name.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "stage/handles.h"
+#include "stage/stage.h"
+
+namespace torii {
+
+// A game component. The engine calls created() once the scene has assigned
+// every field, started() before the first frame in which its object is
+// visible, frame() in every later frame while its object is visible, and
+// destroyed() when the scene is torn down.
+class Component {
+public:
+    virtual ~Component() = default;
+    virtual void created() {}
+    virtual void started() {}
+    virtual void frame() {}
+    virtual void destroyed() {}
+
+    void attach(Stage& stage) { stage_ = &stage; }
+
+protected:
+    Stage& stage() const { return *stage_; }
+    void show(StageObject object) const { stage_->setShown(object, true); }
+    void hide(StageObject object) const { stage_->setShown(object, false); }
+    void cue(SoundClip clip) const { stage_->playCue(clip); }
+    void schedule(std::string_view step, double seconds) const { stage_->scheduleStep(step, seconds); }
+
+private:
+    Stage* stage_ = nullptr;
+};
+
+// A reference to another component of the scene, assigned by instance name.
+template <class T>
+struct ComponentRef {
+    Component* target = nullptr;
+    T& operator*() const { return static_cast<T&>(*target); }
+    T* operator->() const { return static_cast<T*>(target); }
+};
+
+enum class FieldKind { Object, Clip, Picture, Text, Bool, Int, Float, String, IntArray, ObjectArray, PictureArray, Ref };
+
+struct FieldInfo {
+    std::string_view name;
+    FieldKind kind;
+    void* (*address)(Component&);
+    std::size_t length = 0;      // arrays: the fixed number of entries
+    std::string_view refType;    // Ref: the component type it must name
+};
+
+using StepFn = void (*)(Component&, std::size_t arg);
+using ValueStepFn = void (*)(Component&, float value);
+
+// A parameterless step. Steps written by hand ignore arg; steps generated
+// from a table row use it as the row's index.
+struct StepInfo {
+    std::string_view name;
+    StepFn run;
+    std::size_t arg = 0;
+};
+
+// A step that takes the value of a slider control.
+struct ValueStepInfo {
+    std::string_view name;
+    ValueStepFn run;
+};
+
+namespace detail {
+template <class M>
+struct MemberTraits;
+template <class C, class T>
+struct MemberTraits<T C::*> {
+    using Class = C;
+    using Type = T;
+};
+
+template <class T>
+struct KindOf;
+template <> struct KindOf<StageObject> { static constexpr FieldKind kind = FieldKind::Object; static constexpr std::size_t length = 0; };
+template <> struct KindOf<SoundClip> { static constexpr FieldKind kind = FieldKind::Clip; static constexpr std::size_t length = 0; };
+template <> struct KindOf<Picture> { static constexpr FieldKind kind = FieldKind::Picture; static constexpr std::size_t length = 0; };
+template <> struct KindOf<TextBox> { static constexpr FieldKind kind = FieldKind::Text; static constexpr std::size_t length = 0; };
+template <> struct KindOf<bool> { static constexpr FieldKind kind = FieldKind::Bool; static constexpr std::size_t length = 0; };
+template <> struct KindOf<int> { static constexpr FieldKind kind = FieldKind::Int; static constexpr std::size_t length = 0; };
+template <> struct KindOf<float> { static constexpr FieldKind kind = FieldKind::Float; static constexpr std::size_t length = 0; };
+template <> struct KindOf<std::string> { static constexpr FieldKind kind = FieldKind::String; static constexpr std::size_t length = 0; };
+template <std::size_t N> struct KindOf<std::array<int, N>> { static constexpr FieldKind kind = FieldKind::IntArray; static constexpr std::size_t length = N; };
+template <std::size_t N> struct KindOf<std::array<StageObject, N>> { static constexpr FieldKind kind = FieldKind::ObjectArray; static constexpr std::size_t length = N; };
+template <std::size_t N> struct KindOf<std::array<Picture, N>> { static constexpr FieldKind kind = FieldKind::PictureArray; static constexpr std::size_t length = N; };
+template <class T> struct KindOf<ComponentRef<T>> { static constexpr FieldKind kind = FieldKind::Ref; static constexpr std::size_t length = 0; };
+
+template <auto Member>
+void* fieldAddress(Component& c) {
+    using Class = typename MemberTraits<decltype(Member)>::Class;
+    return &(static_cast<Class&>(c).*Member);
+}
+
+template <auto Fn>
+void callStep(Component& c, std::size_t) {
+    using Class = typename MemberTraits<decltype(Fn)>::Class;
+    (static_cast<Class&>(c).*Fn)();
+}
+
+template <auto Fn>
+void callValueStep(Component& c, float value) {
+    using Class = typename MemberTraits<decltype(Fn)>::Class;
+    (static_cast<Class&>(c).*Fn)(value);
+}
+
+template <class T>
+struct RefTarget { static constexpr std::string_view name{}; };
+template <class T>
+struct RefTarget<ComponentRef<T>> { static constexpr std::string_view name = T::kTypeName; };
+}  // namespace detail
+
+template <auto Member>
+FieldInfo field(std::string_view name) {
+    using Type = typename detail::MemberTraits<decltype(Member)>::Type;
+    return {name, detail::KindOf<Type>::kind, &detail::fieldAddress<Member>, detail::KindOf<Type>::length,
+            detail::RefTarget<Type>::name};
+}
+
+template <auto Fn>
+StepInfo step(std::string_view name) {
+    return {name, &detail::callStep<Fn>};
+}
+
+template <auto Fn>
+ValueStepInfo valueStep(std::string_view name) {
+    return {name, &detail::callValueStep<Fn>};
+}
+
+// Everything the engine knows of one kind of component.
+class ComponentType {
+public:
+    ComponentType(std::string_view name, std::function<std::unique_ptr<Component>()> create,
+                  std::vector<FieldInfo> fields, std::vector<StepInfo> steps,
+                  std::vector<ValueStepInfo> valueSteps = {});
+
+    std::string_view name() const { return name_; }
+    std::unique_ptr<Component> create() const { return create_(); }
+    const std::vector<FieldInfo>& fields() const { return fields_; }
+    const std::vector<StepInfo>& steps() const { return steps_; }
+    const std::vector<ValueStepInfo>& valueSteps() const { return valueSteps_; }
+
+    // Index into steps(), or -1.
+    int findStep(std::string_view step) const;
+    const FieldInfo* findField(std::string_view field) const;
+    const ValueStepInfo* findValueStep(std::string_view step) const;
+
+private:
+    std::string name_;
+    std::function<std::unique_ptr<Component>()> create_;
+    std::vector<FieldInfo> fields_;
+    std::vector<StepInfo> steps_;
+    std::vector<ValueStepInfo> valueSteps_;
+    std::unordered_map<std::string_view, int> stepIndex_;
+};
+
+class ComponentRegistry {
+public:
+    // Fails loudly on a duplicate type or a type with two steps or fields of
+    // one name: those are programming errors, never scene errors.
+    void add(ComponentType type);
+    const ComponentType* find(std::string_view name) const;
+
+private:
+    std::vector<std::unique_ptr<ComponentType>> types_;
+};
+
+}  // namespace torii

@@ -1,0 +1,77 @@
+// The advertising services the game talks to. Our own simulated services live
+// in services/; the game sees only these interfaces.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace torii {
+
+// Receives the video service's notifications. They may arrive on any thread,
+// so implementations only record what they need for the frame loop.
+class VideoListener {
+public:
+    enum class ShowResult { Failed, Skipped, Finished };
+    virtual ~VideoListener() = default;
+    virtual void OnVideoAdReady(std::string_view placement) = 0;
+    virtual void OnVideoAdDidError(std::string_view message) = 0;
+    virtual void OnVideoAdDidStart(std::string_view placement) = 0;
+    virtual void OnVideoAdDidFinish(std::string_view placement, ShowResult result) = 0;
+};
+
+// The second video-advertising service: videos shown by placement name.
+class VideoService {
+public:
+    virtual ~VideoService() = default;
+    virtual void addListener(VideoListener& listener) = 0;
+    virtual void removeListener(VideoListener& listener) = 0;
+    virtual void initialize(std::string_view gameId) = 0;
+    virtual bool isReady(std::string_view placement) const = 0;
+    virtual void show(std::string_view placement) = 0;
+};
+
+// One rewarded advertisement of the ad network. The owner subscribes the
+// events it wants before calling load; events may come from another thread.
+class RewardedAd {
+public:
+    struct Reward {
+        std::string type;
+        double amount = 0;
+    };
+    struct Events {
+        std::function<void()> loaded;
+        std::function<void()> opening;
+        std::function<void(std::string_view message)> failedToShow;
+        std::function<void(const Reward&)> earnedReward;
+        std::function<void()> closed;
+    };
+    virtual ~RewardedAd() = default;
+    virtual void subscribe(Events events) = 0;
+    virtual void load() = 0;  // a plain request: no targeting, no extras
+    virtual bool isLoaded() const = 0;
+    virtual void show() = 0;
+};
+
+class AdNetwork {
+public:
+    virtual ~AdNetwork() = default;
+    virtual std::unique_ptr<RewardedAd> createRewardedAd(std::string_view adUnitId) = 0;
+};
+
+// Account identifiers at the services. They are settings that a host may
+// override; the defaults are our test accounts.
+struct ServiceSettings {
+    std::string videoGameId = "4827361";
+    std::string rewardedAdUnit = "ca-app-pub-5308521949164730/8472916305";
+};
+
+// What a host hands the running scene.
+struct Services {
+    VideoService& video;
+    AdNetwork& ads;
+    const ServiceSettings& settings;
+};
+
+}  // namespace torii

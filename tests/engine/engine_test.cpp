@@ -1,0 +1,223 @@
+// The scene runtime: scheduling on game time, the frame order, taps, reloads.
+#include "engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/engine_fixture.h"
+
+namespace torii::testing {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+const char* kTwoProbes = R"(
+scene: Fixture
+objects:
+  - name: Root
+    components:
+      - {type: Probe, name: A, fields: {label: a, target: Box, beep: beep.wav}}
+  - name: Box
+    shown: false
+    components:
+      - {type: Probe, name: B, fields: {label: b, target: Root, beep: beep.wav}}
+)";
+
+class Scheduling : public EngineFixture {};
+
+TEST_F(Scheduling, StepRunsInTheFirstFrameThatReachesItsDueTime) {
+    build(kTwoProbes);
+    engine->runStep(probe("A"), "SchedulePingTwice");  // 1.4 s is 84 frames exactly
+    journal().clear();
+    frames(83);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "a:Ping"), 0);
+    frames(1);
+    // Scheduled twice: runs twice, both in frame 84.
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "a:Ping"), 2);
+    frames(200);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "a:Ping"), 2);
+}
+
+TEST_F(Scheduling, SameFrameRunsGoInDueOrderThenInTheOrderScheduled) {
+    build(kTwoProbes);
+    engine->runStep(probe("A"), "ScheduleBoth");  // Ping then Pong, both at 0.5 s
+    engine->frame(kTicksPerFrame60 * 10);          // reaches 0.16 s
+    engine->runStep(probe("A"), "SchedulePingTwice");
+    journal().clear();
+    engine->frame(kTicksPerSecond * 2);  // both batches are due in this one frame
+    Journal runs;
+    for (const auto& e : journal())
+        if (e == "a:Ping" || e == "a:Pong") runs.push_back(e);
+    EXPECT_EQ(runs, (Journal{"a:Ping", "a:Pong", "a:Ping", "a:Ping"}));
+}
+
+TEST_F(Scheduling, StepScheduledWithNoDelayFromAStepWaitsForTheNextFrame) {
+    build(kTwoProbes);
+    engine->runStep(probe("A"), "ScheduleNow");
+    journal().clear();
+    frames(1);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "a:Ping"), 1);
+}
+
+TEST_F(Scheduling, UnknownStepNameIsAFaultAndNothingRuns) {
+    build(kTwoProbes);
+    engine->runStep(probe("A"), "ScheduleMissing");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("'Nope'"), std::string::npos);
+    EXPECT_EQ(engine->pendingSteps(), 0u);
+}
+
+TEST_F(Scheduling, PendingStepsNeverRunAfterAReload) {
+    build(kTwoProbes);
+    engine->runStep(probe("A"), "SchedulePingTwice");
+    engine->runStep(probe("A"), "Reload");
+    journal().clear();
+    frames(300);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "a:Ping"), 0);
+}
+
+class LifeCycle : public EngineFixture {};
+
+TEST_F(LifeCycle, HiddenComponentStartsWhenItsObjectIsFirstShownAndOnlyThenGetsFrames) {
+    build(kTwoProbes);
+    EXPECT_EQ(journal(), (Journal{"a:created", "b:created", "a:started"}));
+    journal().clear();
+    frames(1);
+    EXPECT_EQ(journal(), (Journal{"a:frame"}));
+    journal().clear();
+    engine->runStep(probe("A"), "ShowTarget");  // shows Box between frames
+    frames(1);
+    EXPECT_EQ(journal(), (Journal{"b:started", "a:frame", "b:frame"}));
+    journal().clear();
+    engine->runStep(probe("A"), "HideTarget");
+    frames(1);
+    EXPECT_EQ(journal(), (Journal{"a:frame"}));
+    engine->runStep(probe("A"), "ShowTarget");
+    journal().clear();
+    frames(1);
+    EXPECT_EQ(journal(), (Journal{"a:frame", "b:frame"}));  // started once only
+}
+
+TEST_F(LifeCycle, ReloadRebuildsObjectsAndFieldsAndRestartsComponents) {
+    build(kTwoProbes);
+    engine->runStep(probe("A"), "ShowTarget");
+    probeAt("A").count = 7;
+    journal().clear();
+    engine->runStep(probe("A"), "Reload");
+    EXPECT_FALSE(engine->isShown(object("Box")));
+    EXPECT_EQ(probeAt("A").count, 0);
+    EXPECT_EQ(journal(), (Journal{"a:destroyed", "b:destroyed", "a:created", "b:created", "a:started"}));
+}
+
+TEST_F(LifeCycle, ObjectsMarkedToSurviveKeepTheirStateAndComponentsAcrossAReload) {
+    build(R"(
+scene: Fixture
+objects:
+  - name: Root
+    components:
+      - {type: Probe, name: A, fields: {label: a, target: Keep, beep: beep.wav}}
+  - name: Keep
+    survives-reload: true
+    components:
+      - {type: Probe, name: K, fields: {label: k, target: Root, beep: beep.wav}}
+)");
+    probeAt("K").count = 3;
+    engine->runStep(probe("K"), "SchedulePingTwice");
+    engine->runStep(probe("A"), "HideTarget");
+    journal().clear();
+    engine->runStep(probe("A"), "Reload");
+    EXPECT_EQ(journal(), (Journal{"a:destroyed", "a:created", "a:started"}));
+    EXPECT_EQ(probeAt("K").count, 3);
+    EXPECT_FALSE(engine->isShown(object("Keep")));
+    frames(84);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "k:Ping"), 2);
+}
+
+TEST_F(LifeCycle, SettingTheStateAnObjectAlreadyHasChangesNothing) {
+    build(kTwoProbes);
+    auto before = engine->revision();
+    engine->runStep(probe("A"), "HideTarget");  // Box is hidden already
+    EXPECT_EQ(engine->revision(), before);
+    engine->runStep(probe("A"), "ShowTarget");
+    EXPECT_NE(engine->revision(), before);
+}
+
+TEST_F(LifeCycle, CuesNameTheComponentAndClipField) {
+    build(kTwoProbes);
+    engine->runStep(probe("A"), "Beep");
+    EXPECT_EQ(cues, (Journal{"A.beep"}));
+}
+
+class Taps : public EngineFixture {};
+
+const char* kButtons = R"(
+scene: Fixture
+objects:
+  - name: Root
+    components:
+      - {type: Probe, name: A, fields: {label: a, target: Root, beep: beep.wav}}
+  - name: Under
+    at: [0, 0]
+    size: [400, 400]
+    control: [A.Ping]
+  - name: Over
+    at: [100, 100]
+    size: [100, 100]
+    control: [A.Pong, A.Ping]
+  - name: Panel
+    at: [1000, 1000]
+    children:
+      - name: Inner
+        at: [10, 10]
+        size: [100, 100]
+        control: [A.Count]
+  - name: Cover
+    shown: false
+    size: [1500, 2500]
+    blocks-taps: true
+  - name: Volume
+    at: [0, 2000]
+    size: [1000, 100]
+    slider: {runs: A.SetLevel, min: 0, max: 100, value: 50}
+)";
+
+TEST_F(Taps, TopmostVisibleControlTakesTheTapAndRunsItsStepsInOrder) {
+    build(kButtons);
+    journal().clear();
+    EXPECT_EQ(engine->tap(150, 150), object("Over"));
+    EXPECT_EQ(journal(), (Journal{"a:Pong", "a:Ping"}));
+    journal().clear();
+    EXPECT_EQ(engine->tap(50, 50), object("Under"));
+    EXPECT_EQ(journal(), (Journal{"a:Ping"}));
+    EXPECT_EQ(engine->tap(800, 800), -1);
+}
+
+TEST_F(Taps, ChildControlsArePlacedRelativeToTheirParentAndHiddenParentsTakeNoTaps) {
+    build(kButtons);
+    EXPECT_EQ(engine->tap(1050, 1050), object("Inner"));
+    EXPECT_EQ(probeAt("A").count, 1);
+    engine->instance(probe("A"));
+    probeAt("A").target = StageObject{object("Panel")};
+    engine->runStep(probe("A"), "HideTarget");
+    EXPECT_EQ(engine->tap(1050, 1050), -1);
+    EXPECT_EQ(probeAt("A").count, 1);
+}
+
+TEST_F(Taps, ATapBlockerSwallowsTapsBeneathIt) {
+    build(kButtons);
+    probeAt("A").target = StageObject{object("Cover")};
+    engine->runStep(probe("A"), "ShowTarget");
+    journal().clear();
+    EXPECT_EQ(engine->tap(150, 150), object("Cover"));
+    EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(Taps, ASliderPassesTheValueUnderTheFingerToItsStep) {
+    build(kButtons);
+    journal().clear();
+    engine->tap(250, 2050);
+    EXPECT_EQ(journal(), (Journal{"a:level=25"}));
+    EXPECT_FLOAT_EQ(engine->sliderValue(object("Volume")), 25);
+}
+
+}  // namespace
+}  // namespace torii::testing
