@@ -202,55 +202,56 @@ void Engine::assignFields(Instance& inst, const ComponentDesc& desc) {
         void* p = f.address(*inst.component);
         std::string byName(f.name);
         switch (f.kind) {
-        case FieldKind::Object:
-            static_cast<StageObject*>(p)->id = objectIndex(given ? given->value.scalar : byName);
-            break;
-        case FieldKind::Text:
-            static_cast<TextBox*>(p)->id = objectIndex(given ? given->value.scalar : byName);
-            break;
-        case FieldKind::Clip:
-            for (std::size_t c = 0; c < clipOwners_.size(); ++c)
-                if (clipOwners_[c].first == self && clipOwners_[c].second == f.name)
-                    static_cast<SoundClip*>(p)->id = static_cast<int>(c);
-            break;
-        case FieldKind::Picture:
-            if (given) static_cast<Picture*>(p)->id = pictureIndex(given->value.scalar);
-            break;
-        case FieldKind::ObjectArray:
-            if (given) {
-                auto* a = static_cast<StageObject*>(p);
-                for (std::size_t k = 0; k < f.length; ++k) a[k].id = objectIndex(given->value.list[k]);
+            case FieldKind::Object:
+                static_cast<StageObject*>(p)->id = objectIndex(given ? given->value.scalar : byName);
+                break;
+            case FieldKind::Text:
+                static_cast<TextBox*>(p)->id = objectIndex(given ? given->value.scalar : byName);
+                break;
+            case FieldKind::Clip:
+                for (std::size_t c = 0; c < clipOwners_.size(); ++c)
+                    if (clipOwners_[c].first == self && clipOwners_[c].second == f.name)
+                        static_cast<SoundClip*>(p)->id = static_cast<int>(c);
+                break;
+            case FieldKind::Picture:
+                if (given) static_cast<Picture*>(p)->id = pictureIndex(given->value.scalar);
+                break;
+            case FieldKind::ObjectArray:
+                if (given) {
+                    auto* a = static_cast<StageObject*>(p);
+                    for (std::size_t k = 0; k < f.length; ++k) a[k].id = objectIndex(given->value.list[k]);
+                }
+                break;
+            case FieldKind::PictureArray:
+                if (given) {
+                    auto* a = static_cast<Picture*>(p);
+                    for (std::size_t k = 0; k < f.length; ++k) a[k].id = pictureIndex(given->value.list[k]);
+                }
+                break;
+            case FieldKind::IntArray:
+                if (given) {
+                    auto* a = static_cast<int*>(p);
+                    for (std::size_t k = 0; k < f.length; ++k) a[k] = std::atoi(given->value.list[k].c_str());
+                }
+                break;
+            case FieldKind::Bool:
+                if (given) *static_cast<bool*>(p) = given->value.scalar == "true";
+                break;
+            case FieldKind::Int:
+                if (given) *static_cast<int*>(p) = std::atoi(given->value.scalar.c_str());
+                break;
+            case FieldKind::Float:
+                if (given) *static_cast<float*>(p) = std::strtof(given->value.scalar.c_str(), nullptr);
+                break;
+            case FieldKind::String:
+                if (given) *static_cast<std::string*>(p) = given->value.scalar;
+                break;
+            case FieldKind::Ref: {
+                int target = given ? findInstance(given->value.scalar) : -1;
+                static_cast<ComponentRef<Component>*>(p)->target =
+                    target >= 0 ? instances_[target]->component.get() : nullptr;
+                break;
             }
-            break;
-        case FieldKind::PictureArray:
-            if (given) {
-                auto* a = static_cast<Picture*>(p);
-                for (std::size_t k = 0; k < f.length; ++k) a[k].id = pictureIndex(given->value.list[k]);
-            }
-            break;
-        case FieldKind::IntArray:
-            if (given) {
-                auto* a = static_cast<int*>(p);
-                for (std::size_t k = 0; k < f.length; ++k) a[k] = std::atoi(given->value.list[k].c_str());
-            }
-            break;
-        case FieldKind::Bool:
-            if (given) *static_cast<bool*>(p) = given->value.scalar == "true";
-            break;
-        case FieldKind::Int:
-            if (given) *static_cast<int*>(p) = std::atoi(given->value.scalar.c_str());
-            break;
-        case FieldKind::Float:
-            if (given) *static_cast<float*>(p) = std::strtof(given->value.scalar.c_str(), nullptr);
-            break;
-        case FieldKind::String:
-            if (given) *static_cast<std::string*>(p) = given->value.scalar;
-            break;
-        case FieldKind::Ref: {
-            int target = given ? findInstance(given->value.scalar) : -1;
-            static_cast<ComponentRef<Component>*>(p)->target = target >= 0 ? instances_[target]->component.get() : nullptr;
-            break;
-        }
         }
     }
 }
@@ -418,7 +419,9 @@ int Engine::findInstance(std::string_view name) const {
 }
 
 const std::string& Engine::instanceName(int instance) const { return scene_->components[instance].name; }
-const ComponentType& Engine::instanceType(int instance) const { return *registry_.find(scene_->components[instance].type); }
+const ComponentType& Engine::instanceType(int instance) const {
+    return *registry_.find(scene_->components[instance].type);
+}
 Component& Engine::instance(int instance) { return *instances_[instance]->component; }
 int Engine::instanceObject(int instance) const { return scene_->components[instance].object; }
 
@@ -464,8 +467,9 @@ std::vector<DrawItem> Engine::drawList() const {
         bool onCanvas = x < kCanvasWidth && y < kCanvasHeight && x + d.w > 0 && y + d.h > 0;
         bool drawsSomething = o.picture >= 0 || d.colour || d.text;
         if (!onCanvas || !drawsSomething || d.w <= 0 || d.h <= 0) continue;
-        items.push_back({static_cast<int>(i), x, y, d.w, d.h, o.picture, o.colour, o.picture < 0 && d.colour.has_value(),
-                         d.text ? &*d.text : nullptr, d.text ? &o.text : nullptr});
+        items.push_back({static_cast<int>(i), x, y, d.w, d.h, o.picture, o.colour,
+                         o.picture < 0 && d.colour.has_value(), d.text ? &*d.text : nullptr,
+                         d.text ? &o.text : nullptr});
     }
     return items;
 }

@@ -36,10 +36,10 @@ struct EngineEvents {
 struct DrawItem {
     int object;
     float x, y, w, h;
-    int picture;          // index into SceneDesc::pictures, or -1
-    Colour colour;        // fill when there is no picture; alpha applies to both
-    bool filled;          // a colour rectangle
-    const TextDesc* text; // may be null
+    int picture;           // index into SceneDesc::pictures, or -1
+    Colour colour;         // fill when there is no picture; alpha applies to both
+    bool filled;           // a colour rectangle
+    const TextDesc* text;  // may be null
     const std::string* textValue;
 };
 
@@ -126,9 +126,9 @@ private:
 
     std::vector<RtObject> objects_;
     std::vector<std::unique_ptr<Instance>> instances_;
-    std::vector<std::string> clipSounds_;  // clip handle -> sound file
+    std::vector<std::string> clipSounds_;                  // clip handle -> sound file
     std::vector<std::pair<int, std::string>> clipOwners_;  // clip handle -> (instance, field)
-    std::vector<Pending> queue_;           // a heap ordered by (due, seq)
+    std::vector<Pending> queue_;                           // a heap ordered by (due, seq)
     std::vector<std::pair<std::string, float>> mixer_;
     Ticks now_ = 0;
     std::uint64_t seq_ = 0;

@@ -120,7 +120,8 @@ void FileStore::write() {
 }
 
 std::filesystem::path FileStore::defaultPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "torii/save.txt";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "torii/save.txt";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local/share/torii/save.txt";
     return "torii-save.txt";

@@ -66,23 +66,23 @@ struct ObjectDesc {
     std::vector<int> children;
     bool shown = true;
     float x = 0, y = 0, w = 0, h = 0;
-    std::string picture;             // path relative to the scene folder
-    std::optional<Colour> colour;    // a filled rectangle, or the tint of the picture
+    std::string picture;           // path relative to the scene folder
+    std::optional<Colour> colour;  // a filled rectangle, or the tint of the picture
     std::optional<TextDesc> text;
     bool isControl = false;
-    std::vector<StepRef> control;    // run in this order when tapped
+    std::vector<StepRef> control;  // run in this order when tapped
     std::optional<SliderDesc> slider;
-    bool blocksTaps = false;         // swallows taps without running anything
+    bool blocksTaps = false;  // swallows taps without running anything
     bool survivesReload = false;
-    std::string music;               // plays while the object is visible
+    std::string music;  // plays while the object is visible
 };
 
 struct SceneDesc {
     std::string name;
     std::filesystem::path folder;
-    std::vector<ObjectDesc> objects;      // parents before children, in drawing order
+    std::vector<ObjectDesc> objects;  // parents before children, in drawing order
     std::vector<ComponentDesc> components;
-    std::vector<std::string> pictures;    // every picture path used, once each
+    std::vector<std::string> pictures;  // every picture path used, once each
 };
 
 struct Problem {

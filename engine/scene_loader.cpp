@@ -23,9 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> kObjectKeys = {"name",    "shown",   "at",     "size",   "picture",
-                                           "colour",  "text",    "control", "slider", "blocks-taps",
-                                           "survives-reload", "music", "components", "children"};
+const std::set<std::string> kObjectKeys = {
+    "name",        "shown",           "at",    "size",       "picture", "colour", "text", "control", "slider",
+    "blocks-taps", "survives-reload", "music", "components", "children"};
 
 class Reader {
 public:
@@ -135,8 +135,7 @@ private:
         if (node.IsScalar()) {
             std::string s = node.as<std::string>();
             unsigned v = 0;
-            if (s.size() == 7 && s[0] == '#' &&
-                std::from_chars(s.data() + 1, s.data() + 7, v, 16).ptr == s.data() + 7)
+            if (s.size() == 7 && s[0] == '#' && std::from_chars(s.data() + 1, s.data() + 7, v, 16).ptr == s.data() + 7)
                 return Colour{((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f, 1};
         } else if (node.IsSequence() && (node.size() == 3 || node.size() == 4)) {
             float c[4] = {1, 1, 1, 1};
@@ -180,7 +179,8 @@ private:
         }
         for (auto it = node.begin(); it != node.end(); ++it) {
             std::string key = it->first.as<std::string>();
-            if (!kObjectKeys.count(key)) problem(at(file, it->first), "object '" + o.name + "': unknown key '" + key + "'");
+            if (!kObjectKeys.count(key))
+                problem(at(file, it->first), "object '" + o.name + "': unknown key '" + key + "'");
         }
         if (node["shown"]) o.shown = flag(file, node["shown"], "shown", o.name);
         if (node["at"]) pair(file, node["at"], o.x, o.y, "at", o.name);
@@ -242,10 +242,14 @@ private:
                     text.bold = flag(file, v, "bold", o.name);
                 else if (key == "align") {
                     std::string a = v.as<std::string>();
-                    if (a == "left") text.align = TextDesc::Align::Left;
-                    else if (a == "centre" || a == "center") text.align = TextDesc::Align::Centre;
-                    else if (a == "right") text.align = TextDesc::Align::Right;
-                    else problem(at(file, v), "object '" + o.name + "': text align must be left, centre or right");
+                    if (a == "left")
+                        text.align = TextDesc::Align::Left;
+                    else if (a == "centre" || a == "center")
+                        text.align = TextDesc::Align::Centre;
+                    else if (a == "right")
+                        text.align = TextDesc::Align::Right;
+                    else
+                        problem(at(file, v), "object '" + o.name + "': text align must be left, centre or right");
                 } else
                     problem(at(file, it->first), "object '" + o.name + "': unknown text key '" + key + "'");
             }
@@ -313,8 +317,9 @@ private:
             const ObjectDesc& o = scene_->objects[i];
             auto [it, fresh] = objects.emplace(o.name, static_cast<int>(i));
             if (!fresh)
-                problem(o.loc, "object '" + o.name + "': duplicate name (first at " + scene_->objects[it->second].loc.file +
-                                   ":" + std::to_string(scene_->objects[it->second].loc.line) + ")");
+                problem(o.loc, "object '" + o.name + "': duplicate name (first at " +
+                                   scene_->objects[it->second].loc.file + ":" +
+                                   std::to_string(scene_->objects[it->second].loc.line) + ")");
         }
         std::map<std::string, const ComponentDesc*> instances;
         for (const ComponentDesc& c : scene_->components) {
@@ -346,9 +351,10 @@ private:
             }
             for (const FieldInfo& f : type->fields()) {
                 if (given.count(std::string(f.name))) continue;
-                bool handle = f.kind == FieldKind::Object || f.kind == FieldKind::Clip || f.kind == FieldKind::Picture ||
-                              f.kind == FieldKind::Text || f.kind == FieldKind::ObjectArray ||
-                              f.kind == FieldKind::PictureArray || f.kind == FieldKind::Ref;
+                bool handle = f.kind == FieldKind::Object || f.kind == FieldKind::Clip ||
+                              f.kind == FieldKind::Picture || f.kind == FieldKind::Text ||
+                              f.kind == FieldKind::ObjectArray || f.kind == FieldKind::PictureArray ||
+                              f.kind == FieldKind::Ref;
                 if (!handle) continue;  // plain values keep the component's own initial value
                 bool byName = (f.kind == FieldKind::Object && objects.count(std::string(f.name))) ||
                               (f.kind == FieldKind::Text && objects.count(std::string(f.name)) &&
@@ -379,7 +385,8 @@ private:
         auto bad = [&](const std::string& why) {
             problem(a.loc, "component '" + c.name + "': field '" + a.field + "': " + why);
         };
-        bool list = f.kind == FieldKind::IntArray || f.kind == FieldKind::ObjectArray || f.kind == FieldKind::PictureArray;
+        bool list =
+            f.kind == FieldKind::IntArray || f.kind == FieldKind::ObjectArray || f.kind == FieldKind::PictureArray;
         if (list != a.value.isList) return bad(list ? "expects a list" : "expects a single value");
         if (list && a.value.list.size() != f.length)
             return bad("expects " + std::to_string(f.length) + " entries, got " + std::to_string(a.value.list.size()));
@@ -387,47 +394,56 @@ private:
             if (!objects.count(name)) bad("unknown object '" + name + "'");
         };
         auto checkPicture = [&](const std::string& path) {
-            if (!fs::is_regular_file(folder_ / path)) bad("unknown picture '" + path + "'");
-            else pictures.insert(path);
+            if (!fs::is_regular_file(folder_ / path))
+                bad("unknown picture '" + path + "'");
+            else
+                pictures.insert(path);
         };
         const std::string& v = a.value.scalar;
         switch (f.kind) {
-        case FieldKind::Object: checkObject(v); break;
-        case FieldKind::Text:
-            if (!objects.count(v)) bad("unknown object '" + v + "'");
-            else if (!scene_->objects[objects.at(v)].text) bad("object '" + v + "' has no text");
-            break;
-        case FieldKind::Clip:
-            if (!fs::is_regular_file(folder_ / v)) bad("unknown sound '" + v + "'");
-            break;
-        case FieldKind::Picture: checkPicture(v); break;
-        case FieldKind::ObjectArray: for (const auto& e : a.value.list) checkObject(e); break;
-        case FieldKind::PictureArray: for (const auto& e : a.value.list) checkPicture(e); break;
-        case FieldKind::Bool:
-            if (v != "true" && v != "false") bad("expects true or false, got '" + v + "'");
-            break;
-        case FieldKind::Int:
-        case FieldKind::IntArray:
-            for (const std::string& e : list ? a.value.list : std::vector<std::string>{v}) {
-                int n = 0;
-                auto r = std::from_chars(e.data(), e.data() + e.size(), n);
-                if (r.ec != std::errc() || r.ptr != e.data() + e.size()) bad("expects an integer, got '" + e + "'");
+            case FieldKind::Object: checkObject(v); break;
+            case FieldKind::Text:
+                if (!objects.count(v))
+                    bad("unknown object '" + v + "'");
+                else if (!scene_->objects[objects.at(v)].text)
+                    bad("object '" + v + "' has no text");
+                break;
+            case FieldKind::Clip:
+                if (!fs::is_regular_file(folder_ / v)) bad("unknown sound '" + v + "'");
+                break;
+            case FieldKind::Picture: checkPicture(v); break;
+            case FieldKind::ObjectArray:
+                for (const auto& e : a.value.list) checkObject(e);
+                break;
+            case FieldKind::PictureArray:
+                for (const auto& e : a.value.list) checkPicture(e);
+                break;
+            case FieldKind::Bool:
+                if (v != "true" && v != "false") bad("expects true or false, got '" + v + "'");
+                break;
+            case FieldKind::Int:
+            case FieldKind::IntArray:
+                for (const std::string& e : list ? a.value.list : std::vector<std::string>{v}) {
+                    int n = 0;
+                    auto r = std::from_chars(e.data(), e.data() + e.size(), n);
+                    if (r.ec != std::errc() || r.ptr != e.data() + e.size()) bad("expects an integer, got '" + e + "'");
+                }
+                break;
+            case FieldKind::Float: {
+                char* end = nullptr;
+                std::strtod(v.c_str(), &end);
+                if (v.empty() || *end != '\0') bad("expects a number, got '" + v + "'");
+                break;
             }
-            break;
-        case FieldKind::Float: {
-            char* end = nullptr;
-            std::strtod(v.c_str(), &end);
-            if (v.empty() || *end != '\0') bad("expects a number, got '" + v + "'");
-            break;
-        }
-        case FieldKind::String: break;
-        case FieldKind::Ref: {
-            auto it = instances.find(v);
-            if (it == instances.end()) bad("unknown component '" + v + "'");
-            else if (it->second->type != f.refType)
-                bad("component '" + v + "' is a " + it->second->type + ", not a " + std::string(f.refType));
-            break;
-        }
+            case FieldKind::String: break;
+            case FieldKind::Ref: {
+                auto it = instances.find(v);
+                if (it == instances.end())
+                    bad("unknown component '" + v + "'");
+                else if (it->second->type != f.refType)
+                    bad("component '" + v + "' is a " + it->second->type + ", not a " + std::string(f.refType));
+                break;
+            }
         }
     }
 };

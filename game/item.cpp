@@ -14,7 +14,7 @@ namespace {
 struct Flag {
     std::string_view key;          // also the flag's name
     std::string_view restoreStep;  // "Load" + suffix
-    bool Item::* member;
+    bool Item::*member;
     bool clearedAtStart;
 };
 
@@ -140,9 +140,11 @@ ComponentType Item::type() {
     };
     for (std::size_t k = 0; k < std::size(kFlags); ++k) steps.push_back({kFlags[k].restoreStep, &Item::restoreStep, k});
     for (const walls::StoryMove& m : walls::kStoryMoves)
-        if (m.component == kTypeName) steps.push_back({m.operation, &Item::displayWall, static_cast<std::size_t>(m.wall)});
+        if (m.component == kTypeName)
+            steps.push_back({m.operation, &Item::displayWall, static_cast<std::size_t>(m.wall)});
     for (std::size_t r = 0; r < timedRows().size(); ++r) steps.push_back({timedRows()[r]->step, &Item::timedStep, r});
-    return ComponentType(kTypeName, [] { return std::make_unique<Item>(); }, std::move(fields), std::move(steps));
+    return ComponentType(
+        kTypeName, [] { return std::make_unique<Item>(); }, std::move(fields), std::move(steps));
 }
 
 }  // namespace torii::game

@@ -12,18 +12,18 @@ namespace torii::game {
 
 struct Change {
     bool show;
-    StageObject Item::* object;
+    StageObject Item::*object;
 };
 
-constexpr Change show(StageObject Item::* object) { return {true, object}; }
-constexpr Change hide(StageObject Item::* object) { return {false, object}; }
+constexpr Change show(StageObject Item::*object) { return {true, object}; }
+constexpr Change hide(StageObject Item::*object) { return {false, object}; }
 
 // A step runs its changes in order, then schedules `next` after `after`
 // seconds, then plays its cue.
 struct TimedStep {
     std::string_view step;
     std::array<Change, 5> changes;  // unused entries stay empty
-    SoundClip Item::* cue = nullptr;
+    SoundClip Item::*cue = nullptr;
     std::string_view next = {};
     double after = 0;
 };

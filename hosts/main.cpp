@@ -16,6 +16,7 @@ namespace {
 
 const char* kUsage =
     "usage: torii [--scene DIR] [--fullscreen]   play in a window\n"
+    "             [--verbose] [--quit-after S]   (report taps; close after S seconds)\n"
     "       torii test [--shots DIR] PATH...     run play scripts headless\n"
     "       torii check DIR                      check a scene folder\n";
 
@@ -66,7 +67,8 @@ int runCheck(const std::vector<std::string>& args) {
         return 2;
     }
     torii::LoadResult r = torii::loadScene(args[0], torii::gameRegistry());
-    for (const torii::Problem& p : r.problems) std::cout << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
+    for (const torii::Problem& p : r.problems)
+        std::cout << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
     if (!r.scene) {
         std::cout << r.problems.size() << " problem(s)\n";
         return 1;

@@ -9,7 +9,10 @@ namespace torii {
 ComponentType::ComponentType(std::string_view name, std::function<std::unique_ptr<Component>()> create,
                              std::vector<FieldInfo> fields, std::vector<StepInfo> steps,
                              std::vector<ValueStepInfo> valueSteps)
-    : name_(name), create_(std::move(create)), fields_(std::move(fields)), steps_(std::move(steps)),
+    : name_(name),
+      create_(std::move(create)),
+      fields_(std::move(fields)),
+      steps_(std::move(steps)),
       valueSteps_(std::move(valueSteps)) {
     std::set<std::string_view> names;
     for (const FieldInfo& f : fields_)

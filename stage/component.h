@@ -49,14 +49,27 @@ struct ComponentRef {
     T* operator->() const { return static_cast<T*>(target); }
 };
 
-enum class FieldKind { Object, Clip, Picture, Text, Bool, Int, Float, String, IntArray, ObjectArray, PictureArray, Ref };
+enum class FieldKind {
+    Object,
+    Clip,
+    Picture,
+    Text,
+    Bool,
+    Int,
+    Float,
+    String,
+    IntArray,
+    ObjectArray,
+    PictureArray,
+    Ref
+};
 
 struct FieldInfo {
     std::string_view name;
     FieldKind kind;
     void* (*address)(Component&);
-    std::size_t length = 0;      // arrays: the fixed number of entries
-    std::string_view refType;    // Ref: the component type it must name
+    std::size_t length = 0;    // arrays: the fixed number of entries
+    std::string_view refType;  // Ref: the component type it must name
 };
 
 using StepFn = void (*)(Component&, std::size_t arg);
@@ -87,18 +100,66 @@ struct MemberTraits<T C::*> {
 
 template <class T>
 struct KindOf;
-template <> struct KindOf<StageObject> { static constexpr FieldKind kind = FieldKind::Object; static constexpr std::size_t length = 0; };
-template <> struct KindOf<SoundClip> { static constexpr FieldKind kind = FieldKind::Clip; static constexpr std::size_t length = 0; };
-template <> struct KindOf<Picture> { static constexpr FieldKind kind = FieldKind::Picture; static constexpr std::size_t length = 0; };
-template <> struct KindOf<TextBox> { static constexpr FieldKind kind = FieldKind::Text; static constexpr std::size_t length = 0; };
-template <> struct KindOf<bool> { static constexpr FieldKind kind = FieldKind::Bool; static constexpr std::size_t length = 0; };
-template <> struct KindOf<int> { static constexpr FieldKind kind = FieldKind::Int; static constexpr std::size_t length = 0; };
-template <> struct KindOf<float> { static constexpr FieldKind kind = FieldKind::Float; static constexpr std::size_t length = 0; };
-template <> struct KindOf<std::string> { static constexpr FieldKind kind = FieldKind::String; static constexpr std::size_t length = 0; };
-template <std::size_t N> struct KindOf<std::array<int, N>> { static constexpr FieldKind kind = FieldKind::IntArray; static constexpr std::size_t length = N; };
-template <std::size_t N> struct KindOf<std::array<StageObject, N>> { static constexpr FieldKind kind = FieldKind::ObjectArray; static constexpr std::size_t length = N; };
-template <std::size_t N> struct KindOf<std::array<Picture, N>> { static constexpr FieldKind kind = FieldKind::PictureArray; static constexpr std::size_t length = N; };
-template <class T> struct KindOf<ComponentRef<T>> { static constexpr FieldKind kind = FieldKind::Ref; static constexpr std::size_t length = 0; };
+template <>
+struct KindOf<StageObject> {
+    static constexpr FieldKind kind = FieldKind::Object;
+    static constexpr std::size_t length = 0;
+};
+template <>
+struct KindOf<SoundClip> {
+    static constexpr FieldKind kind = FieldKind::Clip;
+    static constexpr std::size_t length = 0;
+};
+template <>
+struct KindOf<Picture> {
+    static constexpr FieldKind kind = FieldKind::Picture;
+    static constexpr std::size_t length = 0;
+};
+template <>
+struct KindOf<TextBox> {
+    static constexpr FieldKind kind = FieldKind::Text;
+    static constexpr std::size_t length = 0;
+};
+template <>
+struct KindOf<bool> {
+    static constexpr FieldKind kind = FieldKind::Bool;
+    static constexpr std::size_t length = 0;
+};
+template <>
+struct KindOf<int> {
+    static constexpr FieldKind kind = FieldKind::Int;
+    static constexpr std::size_t length = 0;
+};
+template <>
+struct KindOf<float> {
+    static constexpr FieldKind kind = FieldKind::Float;
+    static constexpr std::size_t length = 0;
+};
+template <>
+struct KindOf<std::string> {
+    static constexpr FieldKind kind = FieldKind::String;
+    static constexpr std::size_t length = 0;
+};
+template <std::size_t N>
+struct KindOf<std::array<int, N>> {
+    static constexpr FieldKind kind = FieldKind::IntArray;
+    static constexpr std::size_t length = N;
+};
+template <std::size_t N>
+struct KindOf<std::array<StageObject, N>> {
+    static constexpr FieldKind kind = FieldKind::ObjectArray;
+    static constexpr std::size_t length = N;
+};
+template <std::size_t N>
+struct KindOf<std::array<Picture, N>> {
+    static constexpr FieldKind kind = FieldKind::PictureArray;
+    static constexpr std::size_t length = N;
+};
+template <class T>
+struct KindOf<ComponentRef<T>> {
+    static constexpr FieldKind kind = FieldKind::Ref;
+    static constexpr std::size_t length = 0;
+};
 
 template <auto Member>
 void* fieldAddress(Component& c) {
@@ -119,9 +180,13 @@ void callValueStep(Component& c, float value) {
 }
 
 template <class T>
-struct RefTarget { static constexpr std::string_view name{}; };
+struct RefTarget {
+    static constexpr std::string_view name{};
+};
 template <class T>
-struct RefTarget<ComponentRef<T>> { static constexpr std::string_view name = T::kTypeName; };
+struct RefTarget<ComponentRef<T>> {
+    static constexpr std::string_view name = T::kTypeName;
+};
 }  // namespace detail
 
 template <auto Member>

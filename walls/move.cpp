@@ -7,7 +7,7 @@
 namespace torii::walls {
 
 namespace {
-constexpr StageObject Move::* kButtonMembers[] = {
+constexpr StageObject Move::*kButtonMembers[] = {
 #define TORII_MEMBER(name) &Move::name,
     TORII_OVERLAY_BUTTONS(TORII_MEMBER)
 #undef TORII_MEMBER
@@ -44,7 +44,8 @@ ComponentType Move::type() {
         steps.push_back({w.handler, &Move::handler, static_cast<std::size_t>(w.number)});
         steps.push_back({displayWallName(w.number), &Move::displayWall, static_cast<std::size_t>(w.number)});
     }
-    return ComponentType(kTypeName, [] { return std::make_unique<Move>(); }, std::move(fields), std::move(steps));
+    return ComponentType(
+        kTypeName, [] { return std::make_unique<Move>(); }, std::move(fields), std::move(steps));
 }
 
 }  // namespace torii::walls

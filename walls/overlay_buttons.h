@@ -7,13 +7,13 @@
 namespace torii::walls {
 
 // One list yields the enum, move's fields and their names.
-#define TORII_OVERLAY_BUTTONS(X)                                                                           \
-    X(FRight) X(FLeft) X(RRight) X(RLeft) X(BRight) X(BLeft) X(LRight) X(LLeft)                            \
-    X(FrontDown) X(RightDown) X(BackDown) X(LeftDown) X(ZFront) X(ZRight)                                  \
-    X(DaruFlowerD) X(MatoKataD) X(KataD) X(ZinDoorD) X(TesyakuD) X(TesyakuFD) X(OmikuziFD) X(OmikuziD)     \
-    X(OmikuziyaD) X(OmikuziInD) X(ZinjyaD) X(SaisenD) X(FrogTanD) X(OmaQD) X(BentiD) X(FlowerD) X(KoyaD)   \
-    X(ZizimenD) X(OTutiD) X(SuisyaD) X(KoyaInD) X(IdoBoxD) X(TanZiD) X(TakiDoorD) X(TakiD) X(TentoD)       \
-    X(ClockTanD) X(BakeTreeD)
+#define TORII_OVERLAY_BUTTONS(X)                                                                                      \
+    X(FRight)                                                                                                         \
+    X(FLeft) X(RRight) X(RLeft) X(BRight) X(BLeft) X(LRight) X(LLeft) X(FrontDown) X(RightDown) X(BackDown)           \
+        X(LeftDown) X(ZFront) X(ZRight) X(DaruFlowerD) X(MatoKataD) X(KataD) X(ZinDoorD) X(TesyakuD) X(TesyakuFD)     \
+            X(OmikuziFD) X(OmikuziD) X(OmikuziyaD) X(OmikuziInD) X(ZinjyaD) X(SaisenD) X(FrogTanD) X(OmaQD) X(BentiD) \
+                X(FlowerD) X(KoyaD) X(ZizimenD) X(OTutiD) X(SuisyaD) X(KoyaInD) X(IdoBoxD) X(TanZiD) X(TakiDoorD)     \
+                    X(TakiD) X(TentoD) X(ClockTanD) X(BakeTreeD)
 
 enum class Button : int {
 #define TORII_ENUM(name) name,

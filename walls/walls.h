@@ -147,10 +147,10 @@ std::string_view displayWallName(int wall);
 
 constexpr int sideRowY(Side side) {
     switch (side) {
-    case Side::Front: return 0;
-    case Side::Right: return -kCellHeight;
-    case Side::Back: return 2 * kCellHeight;
-    case Side::Left: return kCellHeight;
+        case Side::Front: return 0;
+        case Side::Right: return -kCellHeight;
+        case Side::Back: return 2 * kCellHeight;
+        case Side::Left: return kCellHeight;
     }
     return 0;
 }

@@ -29,13 +29,14 @@ std::filesystem::path defaultSceneFolder() {
 std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder) {
     LoadResult r = loadScene(folder, gameRegistry());
     if (r.scene) return r.scene;
-    std::string message = "the scene in " + folder.string() + " has " + std::to_string(r.problems.size()) +
-                          " problem(s):";
+    std::string message =
+        "the scene in " + folder.string() + " has " + std::to_string(r.problems.size()) + " problem(s):";
     for (const Problem& p : r.problems) message += "\n  " + (folder / p.text()).string();
     throw std::runtime_error(message);
 }
 
 Session::Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events)
-    : services_{video_, ads_, settings_}, engine_(std::move(scene), gameRegistry(), store, services_, std::move(events)) {}
+    : services_{video_, ads_, settings_},
+      engine_(std::move(scene), gameRegistry(), store, services_, std::move(events)) {}
 
 }  // namespace torii

@@ -68,12 +68,17 @@ Layout fit(int width, int height) {
 
 int runDesktop(const std::vector<std::string>& args) {
     std::filesystem::path sceneFolder = defaultSceneFolder();
-    bool fullscreen = false;
+    bool fullscreen = false, verbose = false;
+    double quitAfter = 0;  // seconds of real time; 0 runs until the window closes
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--scene" && i + 1 < args.size()) {
             sceneFolder = args[++i];
         } else if (args[i] == "--fullscreen") {
             fullscreen = true;
+        } else if (args[i] == "--verbose") {
+            verbose = true;
+        } else if (args[i] == "--quit-after" && i + 1 < args.size()) {
+            quitAfter = std::atof(args[++i].c_str());
         } else {
             std::cerr << "torii: unknown option '" << args[i] << "' (try torii --help)\n";
             return 2;
@@ -102,9 +107,9 @@ int runDesktop(const std::vector<std::string>& args) {
     int height = 900;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) height = std::max(500, mode.h * 4 / 5);
     int width = height * 3 / 5;
-    SDL_Window* window = SDL_CreateWindow("torii", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                              (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    SDL_Window* window = SDL_CreateWindow(
+        "torii", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
         std::cerr << "torii: cannot open a window: " << SDL_GetError() << "\n";
         SDL_Quit();
@@ -137,7 +142,9 @@ int runDesktop(const std::vector<std::string>& args) {
         int texW = 0, texH = 0;
         std::uint64_t drawn = ~std::uint64_t{0};
         bool paused = false, running = true;
+        std::size_t reported = 0;
         Uint64 last = SDL_GetPerformanceCounter();
+        const Uint64 began = last;
         double carry = 0;  // ticks not yet handed to the engine
 
         while (running) {
@@ -149,35 +156,42 @@ int runDesktop(const std::vector<std::string>& args) {
                 SDL_GetWindowSize(window, &winW, &winH);
                 Layout l = fit(outW, outH);
                 auto tapAt = [&](double px, double py) {
-                    engine.tap(static_cast<float>((px - l.ox) / l.scale), static_cast<float>((py - l.oy) / l.scale));
+                    float x = static_cast<float>((px - l.ox) / l.scale), y = static_cast<float>((py - l.oy) / l.scale);
+                    int hit = engine.tap(x, y);
+                    if (verbose)
+                        std::cerr << "tap " << int(x) << " " << int(y) << ": "
+                                  << (hit >= 0 ? scene->objects[hit].name : std::string("nothing")) << "\n";
                 };
                 switch (ev.type) {
-                case SDL_QUIT: running = false; break;
-                case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) paused = true;
-                    if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
-                        ev.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
-                        if (paused) last = SDL_GetPerformanceCounter();  // no game time passes while minimised
-                        paused = false;
-                    }
-                    drawn = ~std::uint64_t{0};
-                    break;
-                case SDL_KEYDOWN:
-                    if (ev.key.keysym.sym == SDLK_F11) {
-                        bool isFull = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                        SDL_SetWindowFullscreen(window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                    }
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID && winW > 0)
-                        tapAt(ev.button.x * double(outW) / winW, ev.button.y * double(outH) / winH);
-                    break;
-                case SDL_FINGERDOWN: tapAt(ev.tfinger.x * outW, ev.tfinger.y * outH); break;
-                default: break;
+                    case SDL_QUIT: running = false; break;
+                    case SDL_WINDOWEVENT:
+                        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) paused = true;
+                        if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                            ev.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+                            if (paused) last = SDL_GetPerformanceCounter();  // no game time passes while minimised
+                            paused = false;
+                        }
+                        drawn = ~std::uint64_t{0};
+                        break;
+                    case SDL_KEYDOWN:
+                        if (ev.key.keysym.sym == SDLK_F11) {
+                            bool isFull = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                            SDL_SetWindowFullscreen(window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                        }
+                        break;
+                    case SDL_MOUSEBUTTONDOWN:
+                        if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID && winW > 0)
+                            tapAt(ev.button.x * double(outW) / winW, ev.button.y * double(outH) / winH);
+                        break;
+                    case SDL_FINGERDOWN: tapAt(ev.tfinger.x * outW, ev.tfinger.y * outH); break;
+                    default: break;
                 }
                 got = SDL_PollEvent(&ev);
             }
             if (!running || paused) continue;
+            if (quitAfter > 0 &&
+                double(SDL_GetPerformanceCounter() - began) / SDL_GetPerformanceFrequency() > quitAfter)
+                running = false;
 
             Uint64 nowCount = SDL_GetPerformanceCounter();
             double elapsed = double(nowCount - last) / double(SDL_GetPerformanceFrequency());
@@ -211,7 +225,9 @@ int runDesktop(const std::vector<std::string>& args) {
                     cairo_destroy(cr);
                     cairo_surface_destroy(surface);
                     SDL_UnlockTexture(texture);
-                    for (const std::string& p : renderer.problems()) std::cerr << "torii: " << p << "\n";
+                    for (; reported < renderer.problems().size(); ++reported)
+                        std::cerr << "torii: " << renderer.problems()[reported] << "\n";
+                    if (verbose && drawn == ~std::uint64_t{0}) std::cerr << "drawn " << texW << "x" << texH << "\n";
                     drawn = engine.revision();
                 }
             }

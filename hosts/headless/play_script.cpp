@@ -274,7 +274,8 @@ private:
             int o = engine().findObject(wall);
             if (o < 0) fail("no object '" + wall + "' in the scene");
             auto [x, y] = engine().absolutePosition(o);
-            if (x != 0 || y != 0 || !engine().isVisible(o)) fail("wall " + t[2].text + " is not on screen" + onScreen());
+            if (x != 0 || y != 0 || !engine().isVisible(o))
+                fail("wall " + t[2].text + " is not on screen" + onScreen());
             (void)n;
         } else if (what == "panel") {
             need(4);
@@ -300,7 +301,8 @@ private:
             need(4);
             auto v = engine().mixerParameter(t[2].text);
             if (!v) fail("mixer parameter " + t[2].text + " was never set");
-            if (std::fabs(*v - number(t[3])) > 1e-4) fail("mixer " + t[2].text + " is " + fmt(*v) + ", expected " + t[3].text);
+            if (std::fabs(*v - number(t[3])) > 1e-4)
+                fail("mixer " + t[2].text + " is " + fmt(*v) + ", expected " + t[3].text);
         } else if (what == "cues") {
             std::vector<std::string> want;
             for (std::size_t i = 2; i < t.size(); ++i) want.push_back(t[i].text);
@@ -352,44 +354,44 @@ private:
         std::string got;
         bool same = false;
         switch (f.kind) {
-        case FieldKind::Bool: {
-            single();
-            bool v = *static_cast<bool*>(p);
-            got = v ? "true" : "false";
-            if (want[0].text != "true" && want[0].text != "false") fail("expected true or false");
-            same = got == want[0].text;
-            break;
-        }
-        case FieldKind::Int: {
-            single();
-            int v = *static_cast<int*>(p);
-            got = std::to_string(v);
-            same = number(want[0]) == v;
-            break;
-        }
-        case FieldKind::Float: {
-            single();
-            float v = *static_cast<float*>(p);
-            got = fmt(v);
-            same = std::fabs(v - number(want[0])) <= 1e-4 * std::max(1.0, std::fabs(number(want[0])));
-            break;
-        }
-        case FieldKind::String: {
-            single();
-            got = "\"" + *static_cast<std::string*>(p) + "\"";
-            same = *static_cast<std::string*>(p) == want[0].text;
-            break;
-        }
-        case FieldKind::IntArray: {
-            const int* a = static_cast<const int*>(p);
-            same = want.size() == f.length;
-            for (std::size_t k = 0; k < f.length; ++k) {
-                got += (k ? " " : "") + std::to_string(a[k]);
-                if (same && number(want[k]) != a[k]) same = false;
+            case FieldKind::Bool: {
+                single();
+                bool v = *static_cast<bool*>(p);
+                got = v ? "true" : "false";
+                if (want[0].text != "true" && want[0].text != "false") fail("expected true or false");
+                same = got == want[0].text;
+                break;
             }
-            break;
-        }
-        default: fail(t[2].text + " is not a bool, number, string or integer array");
+            case FieldKind::Int: {
+                single();
+                int v = *static_cast<int*>(p);
+                got = std::to_string(v);
+                same = number(want[0]) == v;
+                break;
+            }
+            case FieldKind::Float: {
+                single();
+                float v = *static_cast<float*>(p);
+                got = fmt(v);
+                same = std::fabs(v - number(want[0])) <= 1e-4 * std::max(1.0, std::fabs(number(want[0])));
+                break;
+            }
+            case FieldKind::String: {
+                single();
+                got = "\"" + *static_cast<std::string*>(p) + "\"";
+                same = *static_cast<std::string*>(p) == want[0].text;
+                break;
+            }
+            case FieldKind::IntArray: {
+                const int* a = static_cast<const int*>(p);
+                same = want.size() == f.length;
+                for (std::size_t k = 0; k < f.length; ++k) {
+                    got += (k ? " " : "") + std::to_string(a[k]);
+                    if (same && number(want[k]) != a[k]) same = false;
+                }
+                break;
+            }
+            default: fail(t[2].text + " is not a bool, number, string or integer array");
         }
         std::string w;
         for (const Token& x : want) w += (w.empty() ? "" : " ") + x.text;

@@ -40,7 +40,7 @@ TEST_F(Scheduling, StepRunsInTheFirstFrameThatReachesItsDueTime) {
 TEST_F(Scheduling, SameFrameRunsGoInDueOrderThenInTheOrderScheduled) {
     build(kTwoProbes);
     engine->runStep(probe("A"), "ScheduleBoth");  // Ping then Pong, both at 0.5 s
-    engine->frame(kTicksPerFrame60 * 10);          // reaches 0.16 s
+    engine->frame(kTicksPerFrame60 * 10);         // reaches 0.16 s
     engine->runStep(probe("A"), "SchedulePingTwice");
     journal().clear();
     engine->frame(kTicksPerSecond * 2);  // both batches are due in this one frame

@@ -15,7 +15,8 @@ class TempScene {
 public:
     TempScene() {
         std::random_device rd;
-        folder_ = std::filesystem::temp_directory_path() / ("torii-test-" + std::to_string(rd()) + std::to_string(rd()));
+        folder_ =
+            std::filesystem::temp_directory_path() / ("torii-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(folder_);
     }
     ~TempScene() {

@@ -1,0 +1,115 @@
+// Costs of drawing: from nothing to the first drawn frame, one drawn frame on
+// wall 1 and while walking, and the memory after every wall was drawn once.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include "engine/memory_store.h"
+#include "hosts/common/session.h"
+#include "render/renderer.h"
+#include "walls/walls.h"
+
+namespace {
+
+using namespace torii;
+
+// A phone-sized portrait screen.
+constexpr int kWidth = 1080, kHeight = 1800;
+
+struct Screen {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    ~Screen() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    void draw(Renderer& r, const Engine& e) {
+        double scale = std::min(kWidth / kCanvasWidth, kHeight / kCanvasHeight);
+        r.draw(cr, e.drawList(), (kWidth - kCanvasWidth * scale) / 2, (kHeight - kCanvasHeight * scale) / 2, scale);
+        cairo_surface_flush(surface);
+    }
+};
+
+// Into play on wall 1, past the title and the opening.
+void startPlay(Engine& e) {
+    e.runStep(e.findInstance("Item"), "Sta");
+    e.runStep(e.findInstance("Item"), "TuSta");
+    e.runStep(e.findInstance("Item"), "SOpE");
+    e.frame(kTicksPerFrame60);
+}
+
+void LoadBuildAndFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        auto scene = loadOrThrow(defaultSceneFolder());
+        MemoryStore store;
+        Session session(scene, store, {});
+        session.engine().build();
+        session.engine().frame(kTicksPerFrame60);
+        Renderer renderer(*scene);
+        Screen screen;
+        screen.draw(renderer, session.engine());
+    }
+}
+BENCHMARK(LoadBuildAndFirstFrame)->Unit(benchmark::kMillisecond);
+
+void DrawnFrameOnWall1(benchmark::State& state) {
+    auto scene = loadOrThrow(defaultSceneFolder());
+    MemoryStore store;
+    Session session(scene, store, {});
+    session.engine().build();
+    startPlay(session.engine());
+    Renderer renderer(*scene);
+    Screen screen;
+    for (auto _ : state) {
+        session.engine().frame(kTicksPerFrame60);
+        screen.draw(renderer, session.engine());
+    }
+}
+BENCHMARK(DrawnFrameOnWall1)->Unit(benchmark::kMillisecond);
+
+// Walking: every frame shows another wall, as fast as a player could tap.
+// Walls come back into view from the cache once they were drawn.
+void DrawnFrameWhileWalking(benchmark::State& state) {
+    auto scene = loadOrThrow(defaultSceneFolder());
+    MemoryStore store;
+    Session session(scene, store, {});
+    Engine& e = session.engine();
+    e.build();
+    startPlay(e);
+    Renderer renderer(*scene);
+    Screen screen;
+    int move = e.findInstance("move");
+    const int route[] = {1, 2, 26, 28, 26, 2, 1};
+    std::size_t at = 0;
+    for (auto _ : state) {
+        e.runStep(move, walls::kWalls[route[at++ % std::size(route)]].handler);
+        e.frame(kTicksPerFrame60);
+        screen.draw(renderer, e);
+    }
+}
+BENCHMARK(DrawnFrameWhileWalking)->Unit(benchmark::kMillisecond);
+
+void PeakMemoryAfterEveryWall(benchmark::State& state) {
+    auto scene = loadOrThrow(defaultSceneFolder());
+    MemoryStore store;
+    Session session(scene, store, {});
+    Engine& e = session.engine();
+    e.build();
+    startPlay(e);
+    Renderer renderer(*scene);
+    Screen screen;
+    int move = e.findInstance("move");
+    for (auto _ : state) {
+        for (const walls::Wall& w : walls::kWalls) {
+            e.runStep(move, w.handler);
+            e.frame(kTicksPerFrame60);
+            screen.draw(renderer, e);
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["cache_MiB"] = static_cast<double>(renderer.cachedBytes()) / (1 << 20);
+    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(PeakMemoryAfterEveryWall)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages torii needs to build, test and play.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config python3
+  libyaml-cpp-dev                       # the scene description format
+  libcairo2-dev librsvg2-dev libpango1.0-dev fonts-noto-cjk  # drawing: vector pictures, Japanese text
+  libsdl2-dev libsdl2-mixer-dev         # the desktop window, input and sound
+  libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
+  xvfb xauth xdotool                    # a display for the window test
+  clang-format
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, then builds and runs every test twice: under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and as the optimised release build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+for preset in debug release; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done

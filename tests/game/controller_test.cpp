@@ -1,0 +1,65 @@
+// The controller's life cycle: what it sets up when it starts and tears down
+// when the scene goes, and the reward that reaches it from outside the frame
+// loop.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/support/game_fixture.h"
+
+namespace torii::testing {
+namespace {
+
+class Controller : public GameFixture {};
+
+TEST_F(Controller, StartsWithEveryFlagFalseAndHelpLocked) {
+    EXPECT_EQ(item().i, 0);
+    EXPECT_FALSE(item().doesHaveSaisyo);
+    EXPECT_FALSE(item().doesHaveConSta);
+    EXPECT_FALSE(item().doesHaveSuzu);
+    EXPECT_EQ(item().myPlacementId, "rewardedVideo");
+    EXPECT_EQ(item().gameId.size(), 7u);
+    EXPECT_EQ(item().gameId.find_first_not_of("0123456789"), std::string::npos);
+}
+
+TEST_F(Controller, StartSetsUpTheVideoServiceAndLoadsARewardedAd) {
+    EXPECT_EQ(session->video().listenerCount(), 1u);
+    EXPECT_EQ(session->video().initializedWith(), std::vector<std::string>{item().gameId});
+    ASSERT_NE(session->ads().latest(), nullptr);
+    EXPECT_TRUE(session->ads().latest()->loadRequested());
+    EXPECT_EQ(session->ads().latest()->unit().size(), 38u);
+}
+
+TEST_F(Controller, ATornDownControllerNoLongerListens) {
+    engine().restart();
+    EXPECT_EQ(session->video().listenerCount(), 1u);  // the new controller only
+    EXPECT_EQ(session->ads().created(), 2);
+}
+
+TEST_F(Controller, RewardBetweenFramesIsHandedOutAtTheNextFrameOnce) {
+    frames(3);
+    session->ads().latest()->earnReward({"coins", 10});
+    EXPECT_EQ(item().i, 0);  // nothing on the stage until the frame loop sees it
+    EXPECT_FALSE(shown("Hint"));
+    frames(1);
+    EXPECT_EQ(item().i, 1);
+    EXPECT_TRUE(shown("Hint"));
+    EXPECT_FALSE(shown("HintA"));
+    EXPECT_FALSE(item().isRewarded);
+    item().i = 0;
+    frames(5);
+    EXPECT_EQ(item().i, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"HandleRewardedAdRewarded event received for 10 coins"}));
+}
+
+TEST_F(Controller, RewardFromTheNetworksOwnThreadWaitsForTheFrameLoop) {
+    std::thread network([ad = session->ads().latest()] { ad->earnReward({"coins", 2.5}); });
+    network.join();
+    EXPECT_EQ(item().i, 0);
+    frames(1);
+    EXPECT_EQ(item().i, 1);
+    EXPECT_EQ(log.back(), "HandleRewardedAdRewarded event received for 2.5 coins");
+}
+
+}  // namespace
+}  // namespace torii::testing

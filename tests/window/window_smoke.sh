@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The game in a real window on a virtual display: it opens at the title at
+# once, and mouse clicks start a new game, play the opening and turn right.
+# Usage: window_smoke.sh PATH/TO/torii
+set -euo pipefail
+torii=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_DATA_HOME=$work/data
+
+run() {
+  "$torii" --verbose --quit-after 34 2>"$work/log" &
+  pid=$!
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^torii$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "${win:-}" ] || { echo "no window appeared"; cat "$work/log"; exit 1; }
+  eval "$(xdotool getwindowgeometry --shell "$win")"  # WIDTH, HEIGHT
+  # Canvas units (1500 x 2500, scaled to fit and centred) to window pixels.
+  click() {
+    python3 - "$WIDTH" "$HEIGHT" "$1" "$2" <<'PY' | { read -r x y; xdotool mousemove --window "$win" "$x" "$y" click 1; }
+import sys
+w, h, cx, cy = map(float, sys.argv[1:])
+s = min(w / 1500, h / 2500)
+print(int((w - 1500 * s) // 2 + cx * s), int((h - 2500 * s) // 2 + cy * s))
+PY
+  }
+  sleep 1.8; click 750 1670    # new game
+  sleep 5;   click 750 1250    # the opening screen
+  sleep 19;  click 1400 1250   # play: turn right
+  wait "$pid"
+}
+export -f run
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run"
+
+grep -q '^drawn ' "$work/log" || { echo "the window never drew"; cat "$work/log"; exit 1; }
+for want in 'StaIma' 'OpeningTap' 'FRight'; do
+  grep -q ": $want\$" "$work/log" || { echo "no tap reached $want"; cat "$work/log"; exit 1; }
+done
+echo "window: title drawn, new game, opening, turned right"

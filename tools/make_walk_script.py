@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Writes tests/walls/walk_every_wall.play: a new game from the title, then a
+walk by taps alone from wall 1 into every close-up of every view and back.
+
+The tree of views comes from the wall table in walls/walls.h; the hot-spots
+are found by their names (SpotNToM on wall N leads to wall M), so a missing,
+hidden, covered or misbound hot-spot fails the script.
+"""
+import re
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+ROW = re.compile(r'^\s*\{\s*(\d+),\s*(-?\d+),\s*(-?\d+),\s*\w+,\s*"(\w+)",\s*(-?\d+),')
+
+
+def main():
+    walls = {}
+    for line in (ROOT / "walls" / "walls.h").read_text().splitlines():
+        m = ROW.match(line)
+        if m:
+            n, _, _, handler, parent = m.groups()
+            walls[int(n)] = (handler, int(parent))
+    children = {n: [] for n in walls}
+    for n, (_, parent) in walls.items():
+        if parent >= 0:
+            children[parent].append(n)
+
+    out = [
+        "# A new game from the title, then every one of the 74 walls by taps alone:",
+        "# down every hot-spot of every view and back up with the back buttons.",
+        "# Made by tools/make_walk_script.py from the wall table.",
+        "wait 1",
+        "tap Item.StaIma",
+        "wait 4",
+        "tap Item.PushButtonOp",
+        "wait 17",
+        "expect wall 1",
+    ]
+    seen = set()
+
+    def walk(n):
+        seen.add(n)
+        for c in sorted(children[n]):
+            out.append(f"tap Spot{n}To{c}")
+            out.append(f"expect wall {c}")
+            walk(c)
+            out.append(f"tap move.{walls[n][0]}")
+            out.append(f"expect wall {n}")
+
+    for view, turn in ((1, "PushButtonRight"), (0, "PushButtonBack"), (60, "PushButtonLeft"), (20, "PushButtonFront")):
+        walk(view)
+        out.append(f"tap move.{turn}")
+    out.append("expect wall 1")
+    assert len(seen) == 74, sorted(set(walls) - seen)
+    (ROOT / "tests" / "walls" / "walk_every_wall.play").write_text("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()
