@@ -197,10 +197,18 @@ private:
 
     const std::string& name(int object) { return engine().scene().objects[object].name; }
 
-    // A visible control, by name or by a step it runs.
+    bool isObjectField(const std::string& ref) {
+        auto [c, f] = split(ref, "Component.Field");
+        int inst = engine().findInstance(c);
+        const FieldInfo* info = inst >= 0 ? engine().instanceType(inst).findField(f) : nullptr;
+        return info && info->kind == FieldKind::Object;
+    }
+
+    // A visible control: by name, by a component's stage-object field, or by
+    // a step it runs.
     int control(const std::string& target, bool slider) {
         std::vector<int> candidates;
-        if (target.find('.') == std::string::npos) {
+        if (target.find('.') == std::string::npos || isObjectField(target)) {
             int o = object(target);
             const ObjectDesc& d = engine().scene().objects[o];
             if (slider ? !d.slider : !d.isControl) fail("'" + target + "' is not a " + (slider ? "slider" : "control"));
