@@ -286,7 +286,7 @@ private:
             if (key != "type" && key != "name" && key != "fields")
                 problem(at(file, it->first), "component '" + c.name + "': unknown key '" + key + "'");
         }
-        if (YAML::Node fields = node["fields"]) {
+        if (YAML::Node fields = node["fields"]; fields && !fields.IsNull()) {
             if (!fields.IsMap()) {
                 problem(at(file, fields), "component '" + c.name + "': 'fields' must be a mapping");
             } else {
