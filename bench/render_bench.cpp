@@ -29,13 +29,29 @@ struct Screen {
     }
 };
 
-// Into play on wall 1, past the title and the opening.
-void startPlay(Engine& e) {
-    e.runStep(e.findInstance("Item"), "Sta");
-    e.runStep(e.findInstance("Item"), "TuSta");
-    e.runStep(e.findInstance("Item"), "SOpE");
-    e.frame(kTicksPerFrame60);
-}
+// A game in play on wall 1, past the title and the opening, and a screen.
+struct Playing {
+    std::shared_ptr<const SceneDesc> scene = loadOrThrow(defaultSceneFolder());
+    MemoryStore store;
+    Session session{scene, store, {}};
+    Engine& e = session.engine();
+    Renderer renderer{*scene};
+    Screen screen;
+    int move = -1;
+
+    Playing() {
+        e.build();
+        int item = e.findInstance("Item");
+        for (const char* step : {"Sta", "TuSta", "SOpE"}) e.runStep(item, step);
+        e.frame(kTicksPerFrame60);
+        move = e.findInstance("move");
+    }
+    void walkTo(int wall) {
+        e.runStep(move, walls::kWalls[wall].handler);
+        e.frame(kTicksPerFrame60);
+        screen.draw(renderer, e);
+    }
+};
 
 void LoadBuildAndFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
@@ -52,16 +68,10 @@ void LoadBuildAndFirstFrame(benchmark::State& state) {
 BENCHMARK(LoadBuildAndFirstFrame)->Unit(benchmark::kMillisecond);
 
 void DrawnFrameOnWall1(benchmark::State& state) {
-    auto scene = loadOrThrow(defaultSceneFolder());
-    MemoryStore store;
-    Session session(scene, store, {});
-    session.engine().build();
-    startPlay(session.engine());
-    Renderer renderer(*scene);
-    Screen screen;
+    Playing p;
     for (auto _ : state) {
-        session.engine().frame(kTicksPerFrame60);
-        screen.draw(renderer, session.engine());
+        p.e.frame(kTicksPerFrame60);
+        p.screen.draw(p.renderer, p.e);
     }
 }
 BENCHMARK(DrawnFrameOnWall1)->Unit(benchmark::kMillisecond);
@@ -69,45 +79,20 @@ BENCHMARK(DrawnFrameOnWall1)->Unit(benchmark::kMillisecond);
 // Walking: every frame shows another wall, as fast as a player could tap.
 // Walls come back into view from the cache once they were drawn.
 void DrawnFrameWhileWalking(benchmark::State& state) {
-    auto scene = loadOrThrow(defaultSceneFolder());
-    MemoryStore store;
-    Session session(scene, store, {});
-    Engine& e = session.engine();
-    e.build();
-    startPlay(e);
-    Renderer renderer(*scene);
-    Screen screen;
-    int move = e.findInstance("move");
+    Playing p;
     const int route[] = {1, 2, 26, 28, 26, 2, 1};
     std::size_t at = 0;
-    for (auto _ : state) {
-        e.runStep(move, walls::kWalls[route[at++ % std::size(route)]].handler);
-        e.frame(kTicksPerFrame60);
-        screen.draw(renderer, e);
-    }
+    for (auto _ : state) p.walkTo(route[at++ % std::size(route)]);
 }
 BENCHMARK(DrawnFrameWhileWalking)->Unit(benchmark::kMillisecond);
 
 void PeakMemoryAfterEveryWall(benchmark::State& state) {
-    auto scene = loadOrThrow(defaultSceneFolder());
-    MemoryStore store;
-    Session session(scene, store, {});
-    Engine& e = session.engine();
-    e.build();
-    startPlay(e);
-    Renderer renderer(*scene);
-    Screen screen;
-    int move = e.findInstance("move");
-    for (auto _ : state) {
-        for (const walls::Wall& w : walls::kWalls) {
-            e.runStep(move, w.handler);
-            e.frame(kTicksPerFrame60);
-            screen.draw(renderer, e);
-        }
-    }
+    Playing p;
+    for (auto _ : state)
+        for (const walls::Wall& w : walls::kWalls) p.walkTo(w.number);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    state.counters["cache_MiB"] = static_cast<double>(renderer.cachedBytes()) / (1 << 20);
+    state.counters["cache_MiB"] = static_cast<double>(p.renderer.cachedBytes()) / (1 << 20);
     state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
 BENCHMARK(PeakMemoryAfterEveryWall)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -98,68 +98,37 @@ struct MemberTraits<T C::*> {
     using Type = T;
 };
 
+template <FieldKind K, std::size_t N = 0>
+struct Kind {
+    static constexpr FieldKind kind = K;
+    static constexpr std::size_t length = N;
+};
 template <class T>
 struct KindOf;
 template <>
-struct KindOf<StageObject> {
-    static constexpr FieldKind kind = FieldKind::Object;
-    static constexpr std::size_t length = 0;
-};
+struct KindOf<StageObject> : Kind<FieldKind::Object> {};
 template <>
-struct KindOf<SoundClip> {
-    static constexpr FieldKind kind = FieldKind::Clip;
-    static constexpr std::size_t length = 0;
-};
+struct KindOf<SoundClip> : Kind<FieldKind::Clip> {};
 template <>
-struct KindOf<Picture> {
-    static constexpr FieldKind kind = FieldKind::Picture;
-    static constexpr std::size_t length = 0;
-};
+struct KindOf<Picture> : Kind<FieldKind::Picture> {};
 template <>
-struct KindOf<TextBox> {
-    static constexpr FieldKind kind = FieldKind::Text;
-    static constexpr std::size_t length = 0;
-};
+struct KindOf<TextBox> : Kind<FieldKind::Text> {};
 template <>
-struct KindOf<bool> {
-    static constexpr FieldKind kind = FieldKind::Bool;
-    static constexpr std::size_t length = 0;
-};
+struct KindOf<bool> : Kind<FieldKind::Bool> {};
 template <>
-struct KindOf<int> {
-    static constexpr FieldKind kind = FieldKind::Int;
-    static constexpr std::size_t length = 0;
-};
+struct KindOf<int> : Kind<FieldKind::Int> {};
 template <>
-struct KindOf<float> {
-    static constexpr FieldKind kind = FieldKind::Float;
-    static constexpr std::size_t length = 0;
-};
+struct KindOf<float> : Kind<FieldKind::Float> {};
 template <>
-struct KindOf<std::string> {
-    static constexpr FieldKind kind = FieldKind::String;
-    static constexpr std::size_t length = 0;
-};
+struct KindOf<std::string> : Kind<FieldKind::String> {};
 template <std::size_t N>
-struct KindOf<std::array<int, N>> {
-    static constexpr FieldKind kind = FieldKind::IntArray;
-    static constexpr std::size_t length = N;
-};
+struct KindOf<std::array<int, N>> : Kind<FieldKind::IntArray, N> {};
 template <std::size_t N>
-struct KindOf<std::array<StageObject, N>> {
-    static constexpr FieldKind kind = FieldKind::ObjectArray;
-    static constexpr std::size_t length = N;
-};
+struct KindOf<std::array<StageObject, N>> : Kind<FieldKind::ObjectArray, N> {};
 template <std::size_t N>
-struct KindOf<std::array<Picture, N>> {
-    static constexpr FieldKind kind = FieldKind::PictureArray;
-    static constexpr std::size_t length = N;
-};
+struct KindOf<std::array<Picture, N>> : Kind<FieldKind::PictureArray, N> {};
 template <class T>
-struct KindOf<ComponentRef<T>> {
-    static constexpr FieldKind kind = FieldKind::Ref;
-    static constexpr std::size_t length = 0;
-};
+struct KindOf<ComponentRef<T>> : Kind<FieldKind::Ref> {};
 
 template <auto Member>
 void* fieldAddress(Component& c) {
