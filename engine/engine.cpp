@@ -114,6 +114,8 @@ Engine::Engine(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& 
     : scene_(std::move(scene)), registry_(registry), store_(store), services_(services), events_(std::move(events)) {
     objects_.resize(scene_->objects.size());
     instances_.resize(scene_->components.size());
+    for (std::size_t i = 0; i < scene_->objects.size(); ++i)
+        objectIndex_.emplace(scene_->objects[i].name, static_cast<int>(i));
     // Clip handles are fixed per (instance, field), so a component that
     // survives a reload keeps valid handles.
     for (std::size_t i = 0; i < scene_->components.size(); ++i)
@@ -374,9 +376,8 @@ int Engine::tap(float x, float y) {
     if (hit < 0) return -1;
     const ObjectDesc& d = scene_->objects[hit];
     if (d.slider) {
-        auto [ax, ay] = absolutePosition(hit);
-        (void)ay;
-        float t = d.w > 0 ? std::clamp((x - ax) / d.w, 0.f, 1.f) : 0;
+        float left = absolutePosition(hit).first;
+        float t = d.w > 0 ? std::clamp((x - left) / d.w, 0.f, 1.f) : 0;
         slide(hit, d.slider->min + t * (d.slider->max - d.slider->min));
         return hit;
     }
@@ -405,11 +406,8 @@ bool Engine::slide(int object, float value) {
 }
 
 int Engine::findObject(std::string_view name) const {
-    // Scenes hold a few hundred objects; a lookup by name is for set-up and
-    // tests, not for the frame loop.
-    for (std::size_t i = 0; i < scene_->objects.size(); ++i)
-        if (scene_->objects[i].name == name) return static_cast<int>(i);
-    return -1;
+    auto it = objectIndex_.find(name);
+    return it == objectIndex_.end() ? -1 : it->second;
 }
 
 int Engine::findInstance(std::string_view name) const {

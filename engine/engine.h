@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/game_time.h"
@@ -125,6 +126,7 @@ private:
     EngineEvents events_;
 
     std::vector<RtObject> objects_;
+    std::unordered_map<std::string_view, int> objectIndex_;  // names live in the scene description
     std::vector<std::unique_ptr<Instance>> instances_;
     std::vector<std::string> clipSounds_;                  // clip handle -> sound file
     std::vector<std::pair<int, std::string>> clipOwners_;  // clip handle -> (instance, field)

@@ -278,13 +278,12 @@ private:
         } else if (what == "wall") {
             need(3);
             double n = number(t[2]);
-            std::string wall = "Wall" + t[2].text;
+            if (n < 0 || n != std::floor(n)) fail("a wall is a whole number");
+            std::string wall = "Wall" + std::to_string(static_cast<long long>(n));
             int o = engine().findObject(wall);
             if (o < 0) fail("no object '" + wall + "' in the scene");
             auto [x, y] = engine().absolutePosition(o);
-            if (x != 0 || y != 0 || !engine().isVisible(o))
-                fail("wall " + t[2].text + " is not on screen" + onScreen());
-            (void)n;
+            if (x != 0 || y != 0 || !engine().isVisible(o)) fail("wall " + t[2].text + " is not on screen" + onScreen());
         } else if (what == "panel") {
             need(4);
             int o = object("panelWalls");
