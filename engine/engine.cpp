@@ -27,9 +27,10 @@ struct Engine::Instance {
 };
 
 namespace {
-bool later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 std::uint64_t nextGeneration = 1;
 }  // namespace
+
+bool Engine::later(const Pending& a, const Pending& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
 class Engine::ComponentStage final : public Stage {
 public:
@@ -280,7 +281,7 @@ void Engine::destroy(bool keepSurvivors) {
     for (std::size_t i = 0; i < instances_.size(); ++i)
         if (instances_[i] && !(keepSurvivors && survives(scene_->components[i].object))) instances_[i].reset();
     std::erase_if(queue_, [&](const Pending& p) { return !instances_[p.instance]; });
-    std::make_heap(queue_.begin(), queue_.end(), [](const Pending& a, const Pending& b) { return later(a, b); });
+    std::make_heap(queue_.begin(), queue_.end(), later);
 }
 
 void Engine::restart() {
@@ -306,7 +307,7 @@ void Engine::schedule(int instance, std::string_view step, double seconds) {
         return fault(instanceName(instance) + ": scheduleStep names unknown step '" + std::string(step) + "'");
     Ticks due = now_ + std::max<Ticks>(0, secondsToTicks(seconds));
     queue_.push_back({due, seq_++, instance, instances_[instance]->generation, index});
-    std::push_heap(queue_.begin(), queue_.end(), [](const Pending& a, const Pending& b) { return later(a, b); });
+    std::push_heap(queue_.begin(), queue_.end(), later);
 }
 
 void Engine::runPending(const Pending& p) {
@@ -322,9 +323,8 @@ void Engine::runPending(const Pending& p) {
 void Engine::frame(Ticks dt) {
     now_ += dt;
     std::vector<Pending> due;
-    auto cmp = [](const Pending& a, const Pending& b) { return later(a, b); };
     while (!queue_.empty() && queue_.front().due <= now_) {
-        std::pop_heap(queue_.begin(), queue_.end(), cmp);
+        std::pop_heap(queue_.begin(), queue_.end(), later);
         due.push_back(queue_.back());
         queue_.pop_back();
     }

@@ -107,6 +107,7 @@ private:
         int step;
     };
 
+    static bool later(const Pending& a, const Pending& b);  // heap order: earliest due, then first scheduled
     void resetObject(std::size_t object);
     void create();
     void destroy(bool keepSurvivors);
