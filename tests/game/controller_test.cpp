@@ -3,6 +3,7 @@
 // loop.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 #include "tests/support/game_fixture.h"
@@ -59,6 +60,30 @@ TEST_F(Controller, RewardFromTheNetworksOwnThreadWaitsForTheFrameLoop) {
     frames(1);
     EXPECT_EQ(item().i, 1);
     EXPECT_EQ(log.back(), "HandleRewardedAdRewarded event received for 2.5 coins");
+}
+
+}  // namespace
+}  // namespace torii::testing
+
+namespace torii::testing {
+namespace {
+
+class NewGame : public GameFixture {};
+
+TEST_F(NewGame, DeletingTheSavedGameRemovesEveryProgressKeyButTheStartedMark) {
+    const char* keys[] = {
+        "doesHaveConSta",   "doesHaveSaisyo", "doesHaveYumi",   "doesHaveYa",      "doesHaveKasa",    "doesHaveYumiK",
+        "doesHaveHasa",     "doesHaveKasaK",  "doesHaveCard",   "doesHaveOma",     "doesHaveDriver",  "doesHaveFlower",
+        "doesHaveFlowerOn", "doesHaveMatch",  "doesHaveOmaOn",  "doesHaveTuri",    "doesHaveKasaKOn", "doesHaveSyakue",
+        "doesHaveNuru",     "doesHaveMKey",   "doesHaveMKeyOn", "doesHaveHammer",  "doesHaveIta",     "doesHaveHasi",
+        "doesHaveZou",      "doesHaveZouOn",  "doesHaveOKey",   "doesHaveTKey",    "doesHaveTKeyOn",  "doesHaveScop",
+        "doesHaveMi",       "doesHaveTuriM",  "doesHaveFish",   "doesHaveMatchOn", "doesHaveYFish",   "doesHaveYFishOn",
+        "doesHaveGo",       "doesHaveDen",    "doesHaveDenOn",  "doesHaveSuzu",    "doesHaveGoOn"};
+    for (const char* k : keys) store.save(k, true);
+    ASSERT_TRUE(engine().runStep(engine().findInstance("Item"), "PushButtonSaku"));
+    std::map<std::string, bool> left(store.keys().begin(), store.keys().end());
+    EXPECT_EQ(left, (std::map<std::string, bool>{{"doesHaveGoOn", true}, {"doesHaveSaisyo", true}}));
+    EXPECT_FALSE(item().doesHaveSaisyo);  // the step touches no flag
 }
 
 }  // namespace
