@@ -251,7 +251,7 @@ void Engine::assignFields(Instance& inst, const ComponentDesc& desc) {
                 break;
             case FieldKind::Ref: {
                 int target = given ? findInstance(given->value.scalar) : -1;
-                static_cast<ComponentRef<Component>*>(p)->target =
+                static_cast<ComponentRefBase*>(p)->target =
                     target >= 0 ? instances_[target]->component.get() : nullptr;
                 break;
             }

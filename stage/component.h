@@ -42,9 +42,13 @@ private:
 };
 
 // A reference to another component of the scene, assigned by instance name.
-template <class T>
-struct ComponentRef {
+// The engine assigns it through the untyped base.
+struct ComponentRefBase {
     Component* target = nullptr;
+};
+
+template <class T>
+struct ComponentRef : ComponentRefBase {
     T& operator*() const { return static_cast<T&>(*target); }
     T* operator->() const { return static_cast<T*>(target); }
 };

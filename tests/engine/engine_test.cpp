@@ -221,3 +221,57 @@ TEST_F(Taps, ASliderPassesTheValueUnderTheFingerToItsStep) {
 
 }  // namespace
 }  // namespace torii::testing
+
+namespace torii::testing {
+namespace {
+
+class Fields : public EngineFixture {};
+
+TEST_F(Fields, ReferencesAndArraysAreAssignedFromTheScene) {
+    build(R"(
+scene: Fixture
+objects:
+  - name: Root
+    components:
+      - {type: Probe, name: A, fields: {label: a, target: Root, beep: beep.wav}}
+      - type: Linker
+        fields: {peer: A, values: [4, 5, 6], lamps: [LampA, LampB], pictures: [pic.svg, pic2.svg]}
+  - name: LampA
+    picture: pic.svg
+    size: [10, 10]
+  - name: LampB
+)");
+    auto& linker = static_cast<Linker&>(engine->instance(probe("Linker")));
+    EXPECT_EQ(linker.values, (std::array<int, 3>{4, 5, 6}));
+    EXPECT_EQ(linker.lamps[1].id, object("LampB"));
+    journal().clear();
+    engine->runStep(probe("Linker"), "PokePeer");
+    EXPECT_EQ(journal(), (Journal{"a:Ping"}));
+    engine->runStep(probe("Linker"), "LightSecond");
+    auto items = engine->drawList();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(engine->scene().pictures[items[0].picture], "pic2.svg");
+}
+
+TEST_F(Fields, ReferencesMustNameAComponentOfTheRightTypeAndArraysTheirLength) {
+    scene.write("scene.yaml", R"(scene: Fixture
+objects:
+  - name: Root
+    components:
+      - {type: Linker, name: L1, fields: {peer: L2, values: [1, 2], lamps: [Root, Root], pictures: [pic.svg, pic.svg]}}
+      - {type: Linker, name: L2, fields: {peer: Nobody, values: 3, lamps: [Root, Root], pictures: [pic.svg, no.svg]}}
+)");
+    LoadResult r = loadScene(scene.folder(), registry);
+    std::vector<std::string> found;
+    for (const Problem& p : r.problems) found.push_back(p.text());
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "scene.yaml:5: component 'L1': field 'peer': component 'L2' is a Linker, not a Probe",
+                         "scene.yaml:5: component 'L1': field 'values': expects 3 entries, got 2",
+                         "scene.yaml:6: component 'L2': field 'peer': unknown component 'Nobody'",
+                         "scene.yaml:6: component 'L2': field 'values': expects a list",
+                         "scene.yaml:6: component 'L2': field 'pictures': unknown picture 'no.svg'",
+                     }));
+}
+
+}  // namespace
+}  // namespace torii::testing

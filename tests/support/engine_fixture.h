@@ -16,9 +16,11 @@ class EngineFixture : public ::testing::Test {
 protected:
     EngineFixture() {
         registry.add(Probe::type());
+        registry.add(Linker::type());
         journal().clear();
         scene.write("beep.wav", "not really a sound");
         scene.write("pic.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>");
+        scene.write("pic2.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>");
     }
 
     // Loads FILE as scene.yaml and builds it; fails the test on problems.

@@ -22,3 +22,14 @@ ComponentType Probe::type() {
 }
 
 }  // namespace torii::testing
+
+namespace torii::testing {
+
+ComponentType Linker::type() {
+    return ComponentType(kTypeName, [] { return std::make_unique<Linker>(); },
+                         {field<&Linker::peer>("peer"), field<&Linker::values>("values"),
+                          field<&Linker::lamps>("lamps"), field<&Linker::pictures>("pictures")},
+                         {step<&Linker::PokePeer>("PokePeer"), step<&Linker::LightSecond>("LightSecond")});
+}
+
+}  // namespace torii::testing

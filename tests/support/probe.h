@@ -51,3 +51,23 @@ private:
 };
 
 }  // namespace torii::testing
+
+namespace torii::testing {
+
+// A component with the field kinds the probe lacks: a reference to another
+// component and fixed arrays.
+class Linker final : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Linker";
+    static ComponentType type();
+
+    ComponentRef<Probe> peer;
+    std::array<int, 3> values{};
+    std::array<StageObject, 2> lamps;
+    std::array<Picture, 2> pictures;
+
+    void PokePeer() { peer->Ping(); }
+    void LightSecond() { stage().setPicture(lamps[0], pictures[1]); }
+};
+
+}  // namespace torii::testing
