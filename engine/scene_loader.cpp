@@ -231,7 +231,7 @@ private:
         } else if (t.IsMap()) {
             for (auto it = t.begin(); it != t.end(); ++it) {
                 std::string key = it->first.as<std::string>();
-                const YAML::Node& v = it->second;
+                const YAML::Node v = it->second;
                 if (key == "value")
                     text.value = v.as<std::string>();
                 else if (key == "size")
@@ -294,11 +294,12 @@ private:
                     FieldAssign a;
                     a.loc = at(file, it->first);
                     a.field = it->first.as<std::string>();
-                    if (it->second.IsSequence()) {
+                    const YAML::Node value = it->second;  // a handle: the iterator's proxy is a temporary
+                    if (value.IsSequence()) {
                         a.value.isList = true;
-                        for (const YAML::Node& v : it->second) a.value.list.push_back(v.as<std::string>());
-                    } else if (it->second.IsScalar()) {
-                        a.value.scalar = it->second.as<std::string>();
+                        for (const YAML::Node& v : value) a.value.list.push_back(v.as<std::string>());
+                    } else if (value.IsScalar()) {
+                        a.value.scalar = value.as<std::string>();
                     } else {
                         problem(a.loc, "component '" + c.name + "': field '" + a.field + "' has a bad value");
                         continue;
