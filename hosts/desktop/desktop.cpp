@@ -124,6 +124,9 @@ int runDesktop(const std::vector<std::string>& args) {
         return 1;
     }
 
+    SDL_RendererInfo info{};
+    bool vsync = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+
     int status = 0;
     {
         Audio audio(scene->folder);
@@ -211,7 +214,8 @@ int runDesktop(const std::vector<std::string>& args) {
                 texH = outH;
                 drawn = ~std::uint64_t{0};
             }
-            if (drawn != engine.revision()) {
+            bool present = drawn != engine.revision();
+            if (present) {
                 void* pixels = nullptr;
                 int pitch = 0;
                 if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
@@ -231,9 +235,16 @@ int runDesktop(const std::vector<std::string>& args) {
                     drawn = engine.revision();
                 }
             }
-            SDL_RenderClear(sdl);
-            SDL_RenderCopy(sdl, texture, nullptr, nullptr);
-            SDL_RenderPresent(sdl);
+            if (present) {
+                SDL_RenderClear(sdl);
+                SDL_RenderCopy(sdl, texture, nullptr, nullptr);
+                SDL_RenderPresent(sdl);
+            }
+            if (!present || !vsync) {
+                // Nothing new to show, or no vsync to pace us: keep to about 60 frames a second.
+                double spent = double(SDL_GetPerformanceCounter() - nowCount) / double(SDL_GetPerformanceFrequency());
+                if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+            }
         }
         if (texture) SDL_DestroyTexture(texture);
         if (!store.writeProblem().empty()) {
