@@ -15,12 +15,13 @@ struct Flag {
     std::string_view key;          // also the flag's name
     std::string_view restoreStep;  // "Load" + suffix
     bool Item::*member;
+    bool deletedByNewGame;
     bool clearedAtStart;
 };
 
 constexpr Flag kFlags[] = {
 #define TORII_ROW(suffix, deletedByNewGame, clearedAtStart) \
-    {"doesHave" #suffix, "Load" #suffix, &Item::doesHave##suffix, clearedAtStart},
+    {"doesHave" #suffix, "Load" #suffix, &Item::doesHave##suffix, deletedByNewGame, clearedAtStart},
     TORII_SAVED_KEYS(TORII_ROW)
 #undef TORII_ROW
 };
@@ -101,6 +102,12 @@ void Item::restoreStep(Component& self, std::size_t key) {
     auto& item = static_cast<Item&>(self);
     const Flag& f = kFlags[key];
     if (item.stage().store().keyExists(f.key)) item.*f.member = item.stage().store().load(f.key);
+}
+
+// Deletes the saved game; "doesHaveSaisyo" stays, so the next new game asks again.
+void Item::PushButtonSaku() {
+    for (const Flag& f : kFlags)
+        if (f.deletedByNewGame) stage().store().deleteKey(f.key);
 }
 
 void Item::displayWall(Component& self, std::size_t wall) {

@@ -25,16 +25,6 @@ constexpr TimedStep kTitleSteps[] = {
 };
 // clang-format on
 
-struct SavedKey {
-    std::string_view key;
-    bool deletedByNewGame;
-};
-
-constexpr SavedKey kSavedKeys[] = {
-#define TORII_ROW(suffix, deletedByNewGame, clearedAtStart) {"doesHave" #suffix, deletedByNewGame},
-    TORII_SAVED_KEYS(TORII_ROW)
-#undef TORII_ROW
-};
 }  // namespace
 
 std::span<const TimedStep> titleSteps() { return kTitleSteps; }
@@ -49,12 +39,6 @@ void Item::PushButtonGStartS() {
     show(WhiteOp);
     schedule("Sta", 1.4);
     stage().store().save("doesHaveSaisyo", true);
-}
-
-// Deletes the saved game; "doesHaveSaisyo" stays, so the next new game asks again.
-void Item::PushButtonSaku() {
-    for (const SavedKey& k : kSavedKeys)
-        if (k.deletedByNewGame) stage().store().deleteKey(k.key);
 }
 
 }  // namespace torii::game
