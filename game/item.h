@@ -1,27 +1,77 @@
 // The game controller: owns the title, the story's stage objects, the
-// progress flags, the help lock and the rewarded-video state.
+// progress flags, the help lock and the rewarded-video state. Its fields come
+// from the lists below, each name written once; its steps come from the step
+// families of game/item_steps.h.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <string>
 
-#include "game/saved_keys.h"
 #include "stage/component.h"
 #include "stage/services.h"
 
 namespace torii::game {
 
-// Stage objects the controller holds; each is assigned from the scene object
+// Stage objects of the shell, the covers, the inventory slots, the lock
+// holders and the story's own markers. Each is assigned from the scene object
 // of the same name unless the scene says otherwise.
 // clang-format off
 #define TORII_ITEM_OBJECTS(X) \
     X(panelWalls) \
     X(Title) X(EscapeR) X(Anohimi) X(StaIma) X(ConIma) X(Saisyo) X(SOpning) X(OpOne) X(OpTwo) X(OpThree) \
-    X(WhiteOp) X(InterstiAd) X(AdBanner) \
-    X(Hint) X(HintA)
+    X(WhiteOp) X(White) X(BlackA) \
+    X(Hint) X(HintA) \
+    X(InterstiAd) X(AdBanner) \
+    X(BlackOne) X(BlackTwo) X(BlackThree) X(BlackFour) X(BlackFive)
 
-#define TORII_ITEM_CLIPS(X) X(se13)
+// The inert twin and the working lock of each lock the story swaps in.
+#define TORII_LOCK_HOLDERS(X) \
+    X(KasaQF) X(KasaQ) X(MusuQF) X(MusuQ) X(KomeQF) X(KomeQ) X(TeruQF) X(TeruQ) \
+    X(TanQF) X(TanQ) X(HataQF) X(HataQ) X(DaruQF) X(DaruQ) X(SuzuQF) X(SuzuQ)
+
+#define TORII_STORY_OBJECTS(X) \
+    X(Sikaku) X(Sankaku) X(Maru) X(LU) X(LD) X(RU) X(RD) X(FrogTanD) X(KoyaInD) X(SuzuR) X(SuzuL) X(TanZiD) \
+    X(KDoorA) X(SuiOp)
+
+// One group per item, in catalogue order: its own objects, the objects of the
+// places and scenes that belong to it, then its flags. O is a stage object,
+// B a flag.
+#define TORII_ITEM_FAMILY(O, B) \
+    O(YumiI) O(YumiL) O(YumiS) O(YumiDis) B(doesHaveYumi) B(doesHaveYumiS) \
+    O(YaI) O(YaL) O(YaS) O(YaDis) B(doesHaveYa) B(doesHaveYaS) \
+    O(YumiKI) O(YumiKS) O(YumiKDis) O(YaA) O(YaOn) O(HasaOp) B(doesHaveYumiK) B(doesHaveYumiKS) B(doesHaveYumiKOn) \
+    O(HasaI) O(HasaL) O(HasaS) O(HasaDis) B(doesHaveHasa) B(doesHaveHasaS) \
+    O(KasaI) O(KasaL) O(KasaS) O(KasaDis) O(KasaN) O(KasaKaku) B(doesHaveKasa) B(doesHaveKasaS) \
+    O(KasaKI) O(KasaKS) O(KasaKDis) O(KasaKN) O(KasaKKaku) O(ZizoKasa) O(ZizoKasaKoya) O(KoyaDoor) O(ZizimenD) O(OTutiD) B(doesHaveKasaK) B(doesHaveKasaKS) B(doesHaveKasaKOn) \
+    O(DriverI) O(DriverL) O(DriverS) O(DriverDis) O(DriverOn) O(FlowerD) O(BentiD) B(doesHaveDriver) B(doesHaveDriverS) B(doesHaveDriverOn) \
+    O(FlowerI) O(FlowerL) O(FlowerS) O(FlowerDis) O(FlowerOn) O(ZinDoor) O(FlowerKan) O(RightFlowerE) O(ZinDoorD) O(FDonwD) B(doesHaveFlower) B(doesHaveFlowerS) B(doesHaveFlowerOn) \
+    O(CardI) O(CardL) O(CardS) O(CardDis) O(CardOn) O(RyukuOp) B(doesHaveCard) B(doesHaveCardS) B(doesHaveCardOn) \
+    O(OmaI) O(OmaL) O(OmaS) O(OmaDis) O(OmaN) O(OmaKaku) O(OmaOn) O(MarutaSu) O(RightKanF) O(RightKan) O(Tesyaku) O(TesyakuFD) O(TesyakuD) B(doesHaveOma) B(doesHaveOmaS) B(doesHaveOmaOn) \
+    O(MatchI) O(MatchL) O(MatchS) O(MatchDis) O(MatchOn) O(FireMaki) O(TakiFire) B(doesHaveMatch) B(doesHaveMatchS) B(doesHaveMatchOn) \
+    O(NuruI) O(NuruL) O(NuruS) O(NuruDis) B(doesHaveNuru) B(doesHaveNuruS) \
+    O(TuI) O(TuS) O(TuDis) O(TuOn) O(MKeyEmp) B(doesHaveTu) B(doesHaveTuS) B(doesHaveTuOn) \
+    O(MKeyI) O(MKeyS) O(MKeyDis) O(MKeyOn) O(MKeyR) O(OmiOp) O(OmikuziyaD) O(OmikuziD) B(doesHaveMKey) B(doesHaveMKeyS) B(doesHaveMKeyOn) \
+    O(TuriI) O(TuriL) O(TuriS) O(TuriDis) B(doesHaveTuri) B(doesHaveTuriS) \
+    O(ItaI) O(ItaL) O(ItaS) O(ItaDis) B(doesHaveIta) B(doesHaveItaS) \
+    O(HammerI) O(HammerL) O(HammerS) O(HammerDis) B(doesHaveHammer) B(doesHaveHammerS) \
+    O(HasiI) O(HasiS) O(HasiDis) O(HasiOn) O(TreeDoor) O(TreeDoorOp) O(BackHasi) O(GTHasi) B(doesHaveHasi) B(doesHaveHasiS) B(doesHaveHasiOn) \
+    O(ZouI) O(ZouL) O(ZouS) O(ZouDis) O(ZouOn) O(DaruKan) O(FrontKan) B(doesHaveZou) B(doesHaveZouS) B(doesHaveZouOn) \
+    O(OKeyI) O(OKeyL) O(OKeyS) O(OKeyDis) B(doesHaveOKey) B(doesHaveOKeyS) \
+    O(TKeyI) O(TKeyS) O(TKeyDis) O(TKeyOn) O(TKeyR) O(TDoorOp) O(LeftKan) O(TDoorD) O(LDown) B(doesHaveTKey) B(doesHaveTKeyS) B(doesHaveTKeyOn) \
+    O(ScopI) O(ScopL) O(ScopS) O(ScopDis) O(ScopOn) B(doesHaveScop) B(doesHaveScopS) B(doesHaveScopOn) \
+    O(MiI) O(MiL) O(MiS) O(MiDis) B(doesHaveMi) B(doesHaveMiS) \
+    O(TuriMI) O(TuriMS) O(TuriMDis) O(TuriMOn) O(FishEmp) B(doesHaveTuriM) B(doesHaveTuriMS) B(doesHaveTuriMOn) \
+    O(FishI) O(FishS) O(FishDis) B(doesHaveFish) B(doesHaveFishS) B(doesHaveFishOn) \
+    O(YFishI) O(YFishS) O(YFishDis) O(YFishOn) O(YFishKan) O(YFishEmp) O(YFishOku) O(YFishZ) O(GoZ) O(DenZ) B(doesHaveYFish) B(doesHaveYFishS) B(doesHaveYFishOn) \
+    O(GoI) O(GoS) O(GoDis) O(GoOn) O(GoEmp) O(CDoorOp) O(BackKan) B(doesHaveGo) B(doesHaveGoS) B(doesHaveGoOn) \
+    O(DenI) O(DenS) O(DenDis) O(DenOn) O(SuzuOp) O(DenBF) O(DenB) O(SaisenOp) O(SaisenKan) B(doesHaveDen) B(doesHaveDenS) B(doesHaveDenOn)
+
+// Progress that belongs to no single item.
+#define TORII_PROGRESS_MARKERS(X) X(doesHaveSaisyo) X(doesHaveConSta) X(doesHaveSyakue) X(doesHaveSuzu)
+
+// Every cue plays on the controller's own audio source.
+#define TORII_ITEM_CLIPS(X) X(se) X(se1) X(se2) X(se3) X(se4) X(se5) X(se6) X(se7) X(se8) X(se9) X(se10) X(se11) X(se12) X(se13) X(se14) X(se15) X(se16) X(se17) X(se18) X(se19) X(se20) X(se21) X(se22) X(se23) X(se24) X(se25) X(se26) X(se27) X(se28)
 // clang-format on
 
 class Item final : public Component, public VideoListener {
@@ -29,15 +79,18 @@ public:
     static constexpr std::string_view kTypeName = "Item";
     static ComponentType type();
 
-#define TORII_MEMBER(name) StageObject name;
-    TORII_ITEM_OBJECTS(TORII_MEMBER)
-#undef TORII_MEMBER
-#define TORII_MEMBER(name) SoundClip name;
-    TORII_ITEM_CLIPS(TORII_MEMBER)
-#undef TORII_MEMBER
-#define TORII_MEMBER(suffix, deletedByNewGame, clearedAtStart) bool doesHave##suffix = false;
-    TORII_SAVED_KEYS(TORII_MEMBER)
-#undef TORII_MEMBER
+#define TORII_OBJECT(name) StageObject name;
+#define TORII_FLAG(name) bool name = false;
+    TORII_ITEM_OBJECTS(TORII_OBJECT)
+    #define TORII_CLIP(name) SoundClip name;
+    TORII_ITEM_CLIPS(TORII_CLIP)
+#undef TORII_CLIP
+    TORII_ITEM_FAMILY(TORII_OBJECT, TORII_FLAG)
+    TORII_PROGRESS_MARKERS(TORII_FLAG)
+    TORII_LOCK_HOLDERS(TORII_OBJECT)
+    TORII_STORY_OBJECTS(TORII_OBJECT)
+#undef TORII_OBJECT
+#undef TORII_FLAG
 
     int i = 0;  // help lock: 1 while the hint of the present stage is unlocked
     std::string gameId;
@@ -54,6 +107,12 @@ public:
     void PushButtonGStartS();
     void PushButtonSaku();
 
+    // Called by the water-wheel lock when it is solved, and at the end of its
+    // scene; called by the bell lock when it is solved.
+    void SyakueOn();
+    void TuGet();
+    void SuzuOn();
+
     // Rewarded video.
     void RequestRewardAd();
     void ShowRewardResult();
@@ -68,11 +127,6 @@ public:
     void OnVideoAdDidError(std::string_view message) override;
     void OnVideoAdDidStart(std::string_view placement) override;
     void OnVideoAdDidFinish(std::string_view placement, ShowResult result) override;
-
-private:
-    static void restoreStep(Component& self, std::size_t key);
-    static void displayWall(Component& self, std::size_t wall);
-    static void timedStep(Component& self, std::size_t row);
 };
 
 }  // namespace torii::game

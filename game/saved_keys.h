@@ -2,48 +2,84 @@
 // them. Each key is the name of the controller's flag it mirrors.
 #pragma once
 
-// One row per key: the flag's name after "doesHave"; whether a new game
-// deletes the key; whether the controller clears the flag when it starts.
+#include <array>
+#include <string_view>
+
+#include "game/item.h"
+
+namespace torii::game {
+
+// Whether a new game's delete removes the key: the started mark stays, so a
+// later new game still asks before it wipes a saved game.
+enum class OnNewGame : bool { Kept, Deleted };
+
+// One row per key: the flag's name after "doesHave", then what a new game does.
 // clang-format off
 #define TORII_SAVED_KEYS(X) \
-    X(ConSta,  true,  true) \
-    X(Saisyo,  false, true) \
-    X(Yumi,    true,  true) \
-    X(Ya,      true,  true) \
-    X(Kasa,    true,  true) \
-    X(YumiK,   true,  true) \
-    X(Hasa,    true,  true) \
-    X(KasaK,   true,  true) \
-    X(Card,    true,  true) \
-    X(Oma,     true,  true) \
-    X(Driver,  true,  true) \
-    X(Flower,  true,  true) \
-    X(FlowerOn, true,  true) \
-    X(Match,   true,  true) \
-    X(OmaOn,   true,  true) \
-    X(Turi,    true,  true) \
-    X(KasaKOn, true,  true) \
-    X(Syakue,  true,  false) \
-    X(Nuru,    true,  true) \
-    X(MKey,    true,  true) \
-    X(MKeyOn,  true,  true) \
-    X(Hammer,  true,  true) \
-    X(Ita,     true,  true) \
-    X(Hasi,    true,  true) \
-    X(Zou,     true,  true) \
-    X(ZouOn,   true,  true) \
-    X(OKey,    true,  true) \
-    X(TKey,    true,  true) \
-    X(TKeyOn,  true,  false) \
-    X(Scop,    true,  true) \
-    X(Mi,      true,  true) \
-    X(TuriM,   true,  true) \
-    X(Fish,    true,  true) \
-    X(MatchOn, true,  true) \
-    X(YFish,   true,  true) \
-    X(YFishOn, true,  true) \
-    X(Go,      true,  true) \
-    X(Den,     true,  true) \
-    X(DenOn,   true,  true) \
-    X(Suzu,    true,  true)
+    X(ConSta,   Deleted) \
+    X(Saisyo,   Kept)    \
+    X(Yumi,     Deleted) \
+    X(Ya,       Deleted) \
+    X(Kasa,     Deleted) \
+    X(YumiK,    Deleted) \
+    X(Hasa,     Deleted) \
+    X(KasaK,    Deleted) \
+    X(Card,     Deleted) \
+    X(Oma,      Deleted) \
+    X(Driver,   Deleted) \
+    X(Flower,   Deleted) \
+    X(FlowerOn, Deleted) \
+    X(Match,    Deleted) \
+    X(OmaOn,    Deleted) \
+    X(Turi,     Deleted) \
+    X(KasaKOn,  Deleted) \
+    X(Syakue,   Deleted) \
+    X(Nuru,     Deleted) \
+    X(MKey,     Deleted) \
+    X(MKeyOn,   Deleted) \
+    X(Hammer,   Deleted) \
+    X(Ita,      Deleted) \
+    X(Hasi,     Deleted) \
+    X(Zou,      Deleted) \
+    X(ZouOn,    Deleted) \
+    X(OKey,     Deleted) \
+    X(TKey,     Deleted) \
+    X(TKeyOn,   Deleted) \
+    X(Scop,     Deleted) \
+    X(Mi,       Deleted) \
+    X(TuriM,    Deleted) \
+    X(Fish,     Deleted) \
+    X(MatchOn,  Deleted) \
+    X(YFish,    Deleted) \
+    X(YFishOn,  Deleted) \
+    X(Go,       Deleted) \
+    X(Den,      Deleted) \
+    X(DenOn,    Deleted) \
+    X(Suzu,     Deleted)
 // clang-format on
+
+struct SavedKey {
+    std::string_view key;          // also the flag's name
+    std::string_view restoreStep;  // "Load" + the key after "doesHave"
+    bool Item::*flag;
+    OnNewGame onNewGame;
+};
+
+inline constexpr SavedKey kSavedKeys[] = {
+#define TORII_ROW(suffix, newGame) {"doesHave" #suffix, "Load" #suffix, &Item::doesHave##suffix, OnNewGame::newGame},
+    TORII_SAVED_KEYS(TORII_ROW)
+#undef TORII_ROW
+};
+static_assert(std::size(kSavedKeys) == 40);
+
+// Using the coin also writes this key; nothing restores or deletes it.
+inline constexpr SavedKey kGoOnKey = {"doesHaveGoOn", {}, &Item::doesHaveGoOn, OnNewGame::Kept};
+
+// The key under which a flag is saved, or an empty view if it is never saved.
+constexpr std::string_view keyOf(bool Item::*flag) {
+    for (const SavedKey& k : kSavedKeys)
+        if (k.flag == flag) return k.key;
+    return flag == kGoOnKey.flag ? kGoOnKey.key : std::string_view{};
+}
+
+}  // namespace torii::game

@@ -1,4 +1,6 @@
 // The title, the new game with its confirmation, and the opening pages.
+#include "game/item_steps.h"
+#include "game/saved_keys.h"
 #include "game/timed_steps.h"
 
 namespace torii::game {
@@ -7,38 +9,44 @@ namespace {
 using I = Item;
 
 // clang-format off
-constexpr TimedStep kTitleSteps[] = {
+constexpr TimedStep<Item> kTitleSteps[] = {
 //   step                 changes (in order)                                                   cue        next      after
     {"TiOp",              {show(&I::EscapeR), show(&I::Anohimi), show(&I::StaIma), show(&I::ConIma)}},
-    {"PushButtonGStart",  {show(&I::WhiteOp), hide(&I::Saisyo)},                               nullptr,   "Sta",    1.4},
+    {"PushButtonGStart",  {show(&I::WhiteOp), hide(&I::Saisyo)},                               nullptr,   "Sta",    1.4_s},
     {"PushButtonSaisyoF", {hide(&I::Saisyo)}},
-    {"Sta",               {hide(&I::Title), show(&I::SOpning)},                                nullptr,   "Ara",    2.6},
+    {"Sta",               {hide(&I::Title), show(&I::SOpning)},                                nullptr,   "Ara",    2.6_s},
     {"Ara",               {show(&I::InterstiAd), hide(&I::WhiteOp)}},
-    {"PushButtonOp",      {show(&I::WhiteOp)},                                                 nullptr,   "OpIti",  1.4},
-    {"OpIti",             {show(&I::OpOne)},                                                   nullptr,   "OpHazi", 2.6},
-    {"OpHazi",            {hide(&I::WhiteOp)},                                                 nullptr,   "OpNi",   3.0},
-    {"OpNi",              {show(&I::OpTwo)},                                                   &I::se13,  "OpSan",  3.0},
-    {"OpSan",             {show(&I::OpThree)},                                                 &I::se13,  "OpOwa",  3.0},
-    {"OpOwa",             {show(&I::WhiteOp)},                                                 nullptr,   "SOpE",   1.4},
-    {"SOpE",              {hide(&I::SOpning)},                                                 nullptr,   "TuSta",  2.6},
+    {"PushButtonOp",      {show(&I::WhiteOp)},                                                 nullptr,   "OpIti",  1.4_s},
+    {"OpIti",             {show(&I::OpOne)},                                                   nullptr,   "OpHazi", 2.6_s},
+    {"OpHazi",            {hide(&I::WhiteOp)},                                                 nullptr,   "OpNi",   3_s},
+    {"OpNi",              {show(&I::OpTwo)},                                                   &I::se13,  "OpSan",  3_s},
+    {"OpSan",             {show(&I::OpThree)},                                                 &I::se13,  "OpOwa",  3_s},
+    {"OpOwa",             {show(&I::WhiteOp)},                                                 nullptr,   "SOpE",   1.4_s},
+    {"SOpE",              {hide(&I::SOpning)},                                                 nullptr,   "TuSta",  2.6_s},
     {"TuSta",             {show(&I::AdBanner), hide(&I::WhiteOp)}},
 };
 // clang-format on
+static_assert(chainsAreClosed<Item>(kTitleSteps));
+
+void titleStep(Component& self, std::size_t k) { runTimed(static_cast<Item&>(self), kTitleSteps[k]); }
 
 }  // namespace
 
-std::span<const TimedStep> titleSteps() { return kTitleSteps; }
-
 // The new-game control runs LoadSaisyo first, so the flag tells whether a game
-// was ever started on this device.
+// was ever started on this device. Without one, it starts at once as the
+// confirmation's yes does.
 void Item::PushButtonGStartS() {
     if (doesHaveSaisyo) {
         show(Saisyo);
         return;
     }
-    show(WhiteOp);
-    schedule("Sta", 1.4);
-    stage().store().save("doesHaveSaisyo", true);
+    runTimed(*this, *findRow<Item>(kTitleSteps, "PushButtonGStart"));
+    stage().store().save(keyOf(&Item::doesHaveSaisyo), true);
+}
+
+void addTitleSteps(StepList& steps) {
+    steps.push_back(step<&Item::PushButtonGStartS>("PushButtonGStartS"));
+    for (std::size_t k = 0; k < std::size(kTitleSteps); ++k) steps.push_back({kTitleSteps[k].step, &titleStep, k});
 }
 
 }  // namespace torii::game

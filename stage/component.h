@@ -29,9 +29,10 @@ public:
     virtual void destroyed() {}
 
     void attach(Stage& stage) { stage_ = &stage; }
+    // The platform, bound to this component: table runners reach it from outside.
+    Stage& stage() const { return *stage_; }
 
 protected:
-    Stage& stage() const { return *stage_; }
     void show(StageObject object) const { stage_->setShown(object, true); }
     void hide(StageObject object) const { stage_->setShown(object, false); }
     void cue(SoundClip clip) const { stage_->playCue(clip); }

@@ -2,6 +2,7 @@
 // of that wall and plays its cue.
 #include "walls/move.h"
 
+#include "walls/show_wall.h"
 #include "walls/walls.h"
 
 namespace torii::walls {
@@ -19,7 +20,7 @@ StageObject& Move::button(Button b) { return this->*kButtonMembers[static_cast<i
 
 void Move::displayWall(Component& self, std::size_t wall) {
     auto& m = static_cast<Move&>(self);
-    m.stage().setPanelPosition(m.panelWalls, static_cast<float>(kWalls[wall].x), static_cast<float>(kWalls[wall].y));
+    showWall(m.stage(), m.panelWalls, static_cast<int>(wall));
 }
 
 void Move::handler(Component& self, std::size_t wall) {

@@ -1,0 +1,30 @@
+// The step families of the controller. Each family lives with its part of the
+// game and adds its steps to the controller's type; Item::type() walks
+// kStepFamilies, so a new family is one line there and one file of its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/item.h"
+
+namespace torii::game {
+
+using StepList = std::vector<StepInfo>;
+
+void addTitleSteps(StepList& steps);          // game/title.cpp
+void addSavedProgressSteps(StepList& steps);  // game/saved_progress.cpp
+void addStoryMoveSteps(StepList& steps);      // game/item.cpp
+void addRewardSteps(StepList& steps);         // help_ads/rewarded.cpp
+void addInventorySteps(StepList& steps);      // items/inventory.cpp
+void addUseSteps(StepList& steps);            // items/uses.cpp
+void addCombinationSteps(StepList& steps);    // items/combinations.cpp
+void addSceneSteps(StepList& steps);          // items/scenes.cpp
+void addLockCallSteps(StepList& steps);       // items/lock_calls.cpp
+
+// A step name made from a pattern ("PushButton" + item + "Get"), kept alive
+// for as long as the program runs, once per distinct name.
+std::string_view keepName(std::string name);
+
+}  // namespace torii::game

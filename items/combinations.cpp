@@ -1,0 +1,40 @@
+// A combination: the selected item and its partner become one, in the slot of
+// whichever of the two the result reuses. The partner is not checked: the
+// scene offers the step only on the partner's own detail view.
+#include "game/item_steps.h"
+#include "items/uses.h"
+
+namespace torii::items {
+
+namespace {
+
+void combine(Component& self, std::size_t k) {
+    auto& item = static_cast<Item&>(self);
+    const CombineRow& c = kCombinations[k];
+    if (!(item.*itemRow(c.needs).selected)) return;
+    Stage& stage = item.stage();
+    item.i = 0;
+    stage.setShown(item.*slotBackdrop(freedSlotOwner(c)), false);
+    for (ItemId id : {c.needs, c.partner}) {
+        const ItemRow& r = itemRow(id);
+        stage.setShown(item.*r.icon, false);
+        stage.setShown(item.*r.mark, false);
+        stage.setShown(item.*r.detail, false);
+        item.*r.selected = false;
+    }
+    game::apply(item, c.extra);
+    receive(item, c.result, false);
+    stage.store().save(game::keyOf(itemRow(c.result).have), true);
+}
+
+}  // namespace
+}  // namespace torii::items
+
+namespace torii::game {
+
+void addCombinationSteps(StepList& steps) {
+    for (std::size_t k = 0; k < std::size(items::kCombinations); ++k)
+        steps.push_back({items::kCombinations[k].step, &items::combine, k});
+}
+
+}  // namespace torii::game

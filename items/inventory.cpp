@@ -1,0 +1,110 @@
+// The inventory's steps, one runner each over the catalogue: pick up,
+// select, open and close the detail view, zoom.
+#include "items/inventory.h"
+
+#include "game/item_steps.h"
+
+namespace torii::items {
+
+namespace {
+
+const ItemRow& rowOf(std::size_t k) { return kItems[k]; }
+Item& itemOf(Component& self) { return static_cast<Item&>(self); }
+
+// Back to the normal picture of a view that zooms.
+void unzoom(Item& item, const ItemRow& r) {
+    if (!r.zoomed) return;
+    item.stage().setShown(item.*r.normal, true);
+    item.stage().setShown(item.*r.zoomed, false);
+}
+
+template <class Fn>
+void forEachListed(ItemSet set, Fn fn) {
+    for (const ItemRow& r : kItems)
+        if (contains(set, r.id)) fn(r);
+}
+
+void pickUp(Component& self, std::size_t k) {
+    Item& item = itemOf(self);
+    const ItemRow& r = rowOf(k);
+    if (r.pickUp == PickUp::Tested && item.*r.have) return;
+    item.i = 0;
+    receive(item, r.id, r.cover != nullptr);
+    game::apply(item, r.pickUpAlso);
+    item.stage().store().save(game::keyOf(r.have), true);
+    if (r.savesConSta) item.stage().store().save(game::keyOf(&Item::doesHaveConSta), true);
+}
+
+void select(Component& self, std::size_t k) {
+    Item& item = itemOf(self);
+    const ItemRow& r = rowOf(k);
+    if (!(item.*r.have) || item.*r.selected) return;
+    item.stage().setShown(item.*r.mark, true);
+    item.*r.selected = true;
+    forEachListed(r.excludes, [&](const ItemRow& other) {
+        item.stage().setShown(item.*other.mark, false);
+        item.*other.selected = false;
+    });
+    item.stage().playCue(item.se1);
+}
+
+void openDetail(Component& self, std::size_t k) {
+    Item& item = itemOf(self);
+    const ItemRow& r = rowOf(k);
+    item.stage().setShown(item.*r.detail, true);
+    forEachListed(r.excludes, [&](const ItemRow& other) {
+        item.stage().setShown(item.*other.detail, false);
+        unzoom(item, other);
+    });
+    item.stage().playCue(item.se2);
+}
+
+void closeDetail(Component& self, std::size_t k) {
+    Item& item = itemOf(self);
+    const ItemRow& r = rowOf(k);
+    item.stage().setShown(item.*r.detail, false);
+    unzoom(item, r);
+    item.stage().playCue(item.se3);
+}
+
+void zoom(Component& self, std::size_t k) {
+    Item& item = itemOf(self);
+    const ItemRow& r = rowOf(k);
+    item.stage().setShown(item.*r.normal, false);
+    item.stage().setShown(item.*r.zoomed, true);
+}
+
+std::string_view stepName(std::size_t k, std::string_view suffix) {
+    return game::keepName("PushButton" + std::string(kItemNames[k]) + std::string(suffix));
+}
+
+}  // namespace
+
+void receive(Item& item, ItemId id, bool withCover) {
+    const ItemRow& r = itemRow(id);
+    Stage& stage = item.stage();
+    stage.setShown(item.*slotBackdrop(id), true);
+    stage.setShown(item.*r.icon, true);
+    if (withCover) stage.setShown(item.*r.cover, true);
+    stage.setShown(item.*r.detail, true);
+    item.*r.have = true;
+    stage.playCue(item.se);
+}
+
+}  // namespace torii::items
+
+namespace torii::game {
+
+void addInventorySteps(StepList& steps) {
+    using namespace items;
+    for (std::size_t k = 0; k < std::size(kItems); ++k) {
+        const ItemRow& r = kItems[k];
+        if (r.pickUp != PickUp::None) steps.push_back({stepName(k, "Get"), &pickUp, k});
+        steps.push_back({stepName(k, "S"), &select, k});
+        steps.push_back({stepName(k, "Dis"), &openDetail, k});
+        steps.push_back({stepName(k, "DisF"), &closeDetail, k});
+        if (r.zoomed) steps.push_back({stepName(k, "Kaku"), &zoom, k});
+    }
+}
+
+}  // namespace torii::game

@@ -1,0 +1,32 @@
+// The three operations of the controller that locks call: the water wheel
+// solved and its grabber handed over, the bells rung.
+#include "game/item_steps.h"
+#include "items/uses.h"
+
+namespace torii::game {
+
+void Item::SyakueOn() {
+    i = 0;
+    show(KDoorA);
+    doesHaveSyakue = true;
+    items::swapInKomeQIfDone<&Item::doesHaveKasaKOn>(*this);
+    stage().store().save(keyOf(&Item::doesHaveSyakue), true);
+}
+
+void Item::TuGet() {
+    i = 0;
+    items::receive(*this, items::ItemId::Tu, false);
+}
+
+void Item::SuzuOn() {
+    doesHaveSuzu = true;
+    stage().store().save(keyOf(&Item::doesHaveSuzu), true);
+}
+
+void addLockCallSteps(StepList& steps) {
+    steps.push_back(step<&Item::SyakueOn>("SyakueOn"));
+    steps.push_back(step<&Item::TuGet>("TuGet"));
+    steps.push_back(step<&Item::SuzuOn>("SuzuOn"));
+}
+
+}  // namespace torii::game
