@@ -43,6 +43,26 @@ void FrameWithDrawList(benchmark::State& state) {
 }
 BENCHMARK(FrameWithDrawList);
 
+// The bell scene has the most steps: a frame while it plays, restarted as
+// soon as it ends, with the inventory full.
+void FrameWhileTheBellsPlay(benchmark::State& state) {
+    auto scene = loadOrThrow(defaultSceneFolder());
+    MemoryStore store;
+    Session session(scene, store, {});
+    Engine& e = session.engine();
+    e.build();
+    int item = e.findInstance("Item");
+    for (const char* step : {"Sta", "TuSta", "SOpE", "PushButtonYumiGet", "PushButtonYaGet", "PushButtonKasaGet",
+                             "PushButtonTuriGet", "PushButtonHammerGet"})
+        e.runStep(item, step);
+    for (int k = 0; k < 60 * 6; ++k) e.frame(kTicksPerFrame60);
+    for (auto _ : state) {
+        if (e.pendingSteps() == 0) e.runStep(item, "PushButtonSuzuAni");
+        e.frame(kTicksPerFrame60);
+    }
+}
+BENCHMARK(FrameWhileTheBellsPlay);
+
 }  // namespace
 
 BENCHMARK_MAIN();

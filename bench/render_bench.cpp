@@ -86,6 +86,20 @@ void DrawnFrameWhileWalking(benchmark::State& state) {
 }
 BENCHMARK(DrawnFrameWhileWalking)->Unit(benchmark::kMillisecond);
 
+// Wall 1 with the inventory full and the bow's detail view open over it.
+void DrawnFrameWithADetailView(benchmark::State& state) {
+    Playing p;
+    int item = p.e.findInstance("Item");
+    for (const char* step : {"PushButtonYaGet", "PushButtonKasaGet", "PushButtonTuriGet", "PushButtonHammerGet",
+                             "PushButtonYumiGet"})
+        p.e.runStep(item, step);
+    for (auto _ : state) {
+        p.e.frame(kTicksPerFrame60);
+        p.screen.draw(p.renderer, p.e);
+    }
+}
+BENCHMARK(DrawnFrameWithADetailView)->Unit(benchmark::kMillisecond);
+
 void PeakMemoryAfterEveryWall(benchmark::State& state) {
     Playing p;
     for (auto _ : state)

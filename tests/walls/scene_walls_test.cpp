@@ -45,6 +45,9 @@ TEST_F(SceneWalls, EveryWallSitsAtItsNegatedOffsetInThePanel) {
     }
 }
 
+// A hot-spot may sit inside a changed place of its wall (an opened door holds
+// the way through it), so the whole tree under the wall is searched; story
+// controls bound to other components are not hot-spots.
 TEST_F(SceneWalls, HotSpotsLeadIntoEachCloseUpOfTheirWallClearOfTheBands) {
     std::map<int, std::set<int>> want;
     for (const Wall& w : kWalls)
@@ -53,18 +56,23 @@ TEST_F(SceneWalls, HotSpotsLeadIntoEachCloseUpOfTheirWallClearOfTheBands) {
         const ObjectDesc* wall = find("Wall" + std::to_string(w.number));
         ASSERT_NE(wall, nullptr);
         std::set<int> got;
-        for (int c : wall->children) {
+        std::vector<std::pair<int, std::pair<float, float>>> todo;
+        for (int c : wall->children) todo.push_back({c, {0.f, 0.f}});
+        while (!todo.empty()) {
+            auto [c, origin] = todo.back();
+            todo.pop_back();
             const ObjectDesc& spot = scene_->objects[c];
-            if (!spot.isControl) continue;
+            float x = origin.first + spot.x, y = origin.second + spot.y;
+            for (int g : spot.children) todo.push_back({g, {x, y}});
+            if (!spot.isControl || spot.control[0].component != "move") continue;
             ASSERT_EQ(spot.control.size(), 1u) << spot.name;
-            EXPECT_EQ(spot.control[0].component, "move") << spot.name;
             int target = handlerWall(spot.control[0].step);
             EXPECT_EQ(spot.name, "Spot" + std::to_string(w.number) + "To" + std::to_string(target));
             got.insert(target);
-            EXPECT_GE(spot.x, 200) << spot.name;
-            EXPECT_LE(spot.x + spot.w, 1300) << spot.name;
-            EXPECT_GE(spot.y, 420) << spot.name;
-            EXPECT_LE(spot.y + spot.h, 2080) << spot.name;
+            EXPECT_GE(x, 200) << spot.name;
+            EXPECT_LE(x + spot.w, 1300) << spot.name;
+            EXPECT_GE(y, 420) << spot.name;
+            EXPECT_LE(y + spot.h, 2080) << spot.name;
             EXPECT_GE(std::min(spot.w, spot.h), 220) << spot.name << " is too small for a finger";
         }
         EXPECT_EQ(got, want[w.number]) << "hot-spots of wall " << w.number;
