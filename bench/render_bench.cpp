@@ -90,8 +90,8 @@ BENCHMARK(DrawnFrameWhileWalking)->Unit(benchmark::kMillisecond);
 void DrawnFrameWithADetailView(benchmark::State& state) {
     Playing p;
     int item = p.e.findInstance("Item");
-    for (const char* step : {"PushButtonYaGet", "PushButtonKasaGet", "PushButtonTuriGet", "PushButtonHammerGet",
-                             "PushButtonYumiGet"})
+    for (const char* step :
+         {"PushButtonYaGet", "PushButtonKasaGet", "PushButtonTuriGet", "PushButtonHammerGet", "PushButtonYumiGet"})
         p.e.runStep(item, step);
     for (auto _ : state) {
         p.e.frame(kTicksPerFrame60);

@@ -42,7 +42,8 @@ std::string_view keepName(std::string name) {
 
 void addStoryMoveSteps(StepList& steps) {
     for (const walls::StoryMove& m : walls::kStoryMoves)
-        if (m.component == Item::kTypeName) steps.push_back({m.operation, &storyMove, static_cast<std::size_t>(m.wall)});
+        if (m.component == Item::kTypeName)
+            steps.push_back({m.operation, &storyMove, static_cast<std::size_t>(m.wall)});
 }
 
 void Item::created() {

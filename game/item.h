@@ -82,7 +82,7 @@ public:
 #define TORII_OBJECT(name) StageObject name;
 #define TORII_FLAG(name) bool name = false;
     TORII_ITEM_OBJECTS(TORII_OBJECT)
-    #define TORII_CLIP(name) SoundClip name;
+#define TORII_CLIP(name) SoundClip name;
     TORII_ITEM_CLIPS(TORII_CLIP)
 #undef TORII_CLIP
     TORII_ITEM_FAMILY(TORII_OBJECT, TORII_FLAG)

@@ -23,6 +23,13 @@ void addCombinationSteps(StepList& steps);    // items/combinations.cpp
 void addSceneSteps(StepList& steps);          // items/scenes.cpp
 void addLockCallSteps(StepList& steps);       // items/lock_calls.cpp
 
+// One step per row of a table whose rows name their step; the step gets the
+// row's index.
+template <class Row, std::size_t N>
+void addRowSteps(StepList& steps, const Row (&rows)[N], StepFn run) {
+    for (std::size_t k = 0; k < N; ++k) steps.push_back({rows[k].step, run, k});
+}
+
 // A step name made from a pattern ("PushButton" + item + "Get"), kept alive
 // for as long as the program runs, once per distinct name.
 std::string_view keepName(std::string name);

@@ -46,7 +46,7 @@ void Item::PushButtonGStartS() {
 
 void addTitleSteps(StepList& steps) {
     steps.push_back(step<&Item::PushButtonGStartS>("PushButtonGStartS"));
-    for (std::size_t k = 0; k < std::size(kTitleSteps); ++k) steps.push_back({kTitleSteps[k].step, &titleStep, k});
+    addRowSteps(steps, kTitleSteps, &titleStep);
 }
 
 }  // namespace torii::game

@@ -32,9 +32,6 @@ void combine(Component& self, std::size_t k) {
 
 namespace torii::game {
 
-void addCombinationSteps(StepList& steps) {
-    for (std::size_t k = 0; k < std::size(items::kCombinations); ++k)
-        steps.push_back({items::kCombinations[k].step, &items::combine, k});
-}
+void addCombinationSteps(StepList& steps) { addRowSteps(steps, items::kCombinations, &items::combine); }
 
 }  // namespace torii::game

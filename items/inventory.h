@@ -27,13 +27,13 @@ struct ItemRow {
     StageObject Item::*detail;
     bool Item::*have;
     bool Item::*selected;
-    int slot;                                                // 1..5
-    StageObject Item::*cover;                                // XxxL, or null
-    StageObject Item::*normal, Item::*zoomed;                // the detail view's two pictures, or null
-    ItemSet excludes;                                        // selection and detail views cleared by this one
+    int slot;                                  // 1..5
+    StageObject Item::*cover;                  // XxxL, or null
+    StageObject Item::*normal, Item::*zoomed;  // the detail view's two pictures, or null
+    ItemSet excludes;                          // selection and detail views cleared by this one
     PickUp pickUp;
-    bool savesConSta;                                        // the pick-up also marks a saved game
-    game::Changes<Item, 2> pickUpAlso;                      // further changes of the pick-up
+    bool savesConSta;                   // the pick-up also marks a saved game
+    game::Changes<Item, 2> pickUpAlso;  // further changes of the pick-up
 };
 
 namespace table {
@@ -44,8 +44,7 @@ using game::hide;
 using game::show;
 using game::swap;
 
-#define TORII_OWN(name) \
-    ItemId::name, &I::name##I, &I::name##S, &I::name##Dis, &I::doesHave##name, &I::doesHave##name##S
+#define TORII_OWN(name) ItemId::name, &I::name##I, &I::name##S, &I::name##Dis, &I::doesHave##name, &I::doesHave##name##S
 #define TORII_ZOOM(name) &I::name##N, &I::name##Kaku
 #define TORII_NO_ZOOM nullptr, nullptr
 #define TORII_SET(...) itemSet({__VA_ARGS__})

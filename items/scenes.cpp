@@ -14,7 +14,8 @@ constexpr bool movesAreStoryMoves() {
     for (const game::TimedStep<Item>& r : kSceneSteps) {
         if (r.wall < 0) continue;
         bool known = false;
-        for (const walls::StoryMove& m : walls::kStoryMoves) known = known || (m.component == "Item" && m.wall == r.wall);
+        for (const walls::StoryMove& m : walls::kStoryMoves)
+            known = known || (m.component == "Item" && m.wall == r.wall);
         if (!known) return false;
     }
     return true;
@@ -28,9 +29,6 @@ void sceneStep(Component& self, std::size_t k) { game::runTimed(static_cast<Item
 
 namespace torii::game {
 
-void addSceneSteps(StepList& steps) {
-    for (std::size_t k = 0; k < std::size(items::kSceneSteps); ++k)
-        steps.push_back({items::kSceneSteps[k].step, &items::sceneStep, k});
-}
+void addSceneSteps(StepList& steps) { addRowSteps(steps, items::kSceneSteps, &items::sceneStep); }
 
 }  // namespace torii::game

@@ -36,8 +36,6 @@ void use(Component& self, std::size_t k) {
 
 namespace torii::game {
 
-void addUseSteps(StepList& steps) {
-    for (std::size_t k = 0; k < std::size(items::kUses); ++k) steps.push_back({items::kUses[k].step, &items::use, k});
-}
+void addUseSteps(StepList& steps) { addRowSteps(steps, items::kUses, &items::use); }
 
 }  // namespace torii::game

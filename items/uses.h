@@ -18,15 +18,15 @@ void swapInKomeQIfDone(Item& item) {
 struct UseRow {
     std::string_view step;
     ItemId item;
-    bool Item::*used;                 // doesHaveXxxOn
-    StageObject Item::*inUse;         // the item seen at its place
-    game::Changes<Item, 6> extra;     // the place's own changes
-    int wall = -1;                    // the panel moves to this wall
+    bool Item::*used;              // doesHaveXxxOn
+    StageObject Item::*inUse;      // the item seen at its place
+    game::Changes<Item, 6> extra;  // the place's own changes
+    int wall = -1;                 // the panel moves to this wall
     void (*also)(Item&) = nullptr;
-    std::string_view scene = {};      // the scene's first step, or none
+    std::string_view scene = {};  // the scene's first step, or none
     game::Tenths after = {};
     SoundClip Item::*clip = nullptr;
-    bool Item::*key = nullptr;        // the flag whose key is saved, or none
+    bool Item::*key = nullptr;  // the flag whose key is saved, or none
     bool resetsHelp = true;
 };
 

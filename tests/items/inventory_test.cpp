@@ -12,13 +12,13 @@ namespace {
 
 // Each item's slot backdrop, as the catalogue gives it.
 const std::map<std::string, std::string> kSlotOf = {
-    {"Yumi", "BlackOne"},    {"YumiK", "BlackOne"},  {"Hasa", "BlackOne"},    {"KasaK", "BlackOne"},
-    {"Nuru", "BlackOne"},    {"TKey", "BlackOne"},   {"Scop", "BlackOne"},    {"Mi", "BlackOne"},
-    {"TuriM", "BlackOne"},   {"Fish", "BlackOne"},   {"YFish", "BlackOne"},   {"Go", "BlackOne"},
-    {"Ya", "BlackTwo"},      {"Driver", "BlackTwo"}, {"Flower", "BlackTwo"},  {"Match", "BlackTwo"},
-    {"Den", "BlackTwo"},     {"Kasa", "BlackThree"}, {"Card", "BlackThree"},  {"Oma", "BlackThree"},
-    {"Tu", "BlackThree"},    {"MKey", "BlackThree"}, {"Ita", "BlackThree"},   {"Hasi", "BlackThree"},
-    {"Zou", "BlackThree"},   {"OKey", "BlackThree"}, {"Turi", "BlackFour"},   {"Hammer", "BlackFive"},
+    {"Yumi", "BlackOne"},  {"YumiK", "BlackOne"},  {"Hasa", "BlackOne"},   {"KasaK", "BlackOne"},
+    {"Nuru", "BlackOne"},  {"TKey", "BlackOne"},   {"Scop", "BlackOne"},   {"Mi", "BlackOne"},
+    {"TuriM", "BlackOne"}, {"Fish", "BlackOne"},   {"YFish", "BlackOne"},  {"Go", "BlackOne"},
+    {"Ya", "BlackTwo"},    {"Driver", "BlackTwo"}, {"Flower", "BlackTwo"}, {"Match", "BlackTwo"},
+    {"Den", "BlackTwo"},   {"Kasa", "BlackThree"}, {"Card", "BlackThree"}, {"Oma", "BlackThree"},
+    {"Tu", "BlackThree"},  {"MKey", "BlackThree"}, {"Ita", "BlackThree"},  {"Hasi", "BlackThree"},
+    {"Zou", "BlackThree"}, {"OKey", "BlackThree"}, {"Turi", "BlackFour"},  {"Hammer", "BlackFive"},
 };
 
 // The exclusion lists as written, every item.
@@ -34,8 +34,8 @@ const std::map<std::string, std::vector<std::string>> kExcludes = {
     {"Card", {"KasaK"}},
     {"Oma", {"KasaK", "Driver", "Flower", "Match"}},
     {"Match",
-     {"KasaK", "Oma", "Nuru", "Tu", "MKey", "Turi", "Hammer", "Ita", "Hasi", "Zou", "OKey", "TKey", "Scop", "Mi", "TuriM",
-      "Fish"}},
+     {"KasaK", "Oma", "Nuru", "Tu", "MKey", "Turi", "Hammer", "Ita", "Hasi", "Zou", "OKey", "TKey", "Scop", "Mi",
+      "TuriM", "Fish"}},
     {"Nuru", {"Match", "Tu", "Turi", "Hammer", "Ita", "Hasi", "Zou", "OKey", "MKey"}},
     {"Tu", {"KasaK", "Nuru", "Match", "Turi"}},
     {"MKey", {"KasaK", "Nuru", "Match", "Turi"}},

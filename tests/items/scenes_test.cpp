@@ -33,12 +33,12 @@ struct LengthCase {
 };
 
 const LengthCase kLengths[] = {
-    {"PushButtonFrogA", "", 105},   {"PushButtonSeimaA", "", 105},  {"PushButtonDenOn", "Den", 155},
-    {"PushButtonSuzuAni", "", 136}, {"PushButtonYumiKOn", "YumiK", 35}, {"PushButtonKasaKOn", "KasaK", 35},
+    {"PushButtonFrogA", "", 105},         {"PushButtonSeimaA", "", 105},        {"PushButtonDenOn", "Den", 155},
+    {"PushButtonSuzuAni", "", 136},       {"PushButtonYumiKOn", "YumiK", 35},   {"PushButtonKasaKOn", "KasaK", 35},
     {"PushButtonDriverOn", "Driver", 15}, {"PushButtonFlowerOn", "Flower", 40}, {"PushButtonCardOn", "Card", 20},
-    {"PushButtonOmaOn", "Oma", 90},  {"PushButtonTuOn", "Tu", 20},    {"PushButtonMKeyOn", "MKey", 55},
-    {"PushButtonHasiOn", "Hasi", 35}, {"PushButtonTKeyOn", "TKey", 55}, {"PushButtonTuriMOn", "TuriM", 51},
-    {"PushButtonFishOn", "Fish", 51}, {"PushButtonYFishOn", "YFish", 45}, {"PushButtonGoOn", "Go", 125},
+    {"PushButtonOmaOn", "Oma", 90},       {"PushButtonTuOn", "Tu", 20},         {"PushButtonMKeyOn", "MKey", 55},
+    {"PushButtonHasiOn", "Hasi", 35},     {"PushButtonTKeyOn", "TKey", 55},     {"PushButtonTuriMOn", "TuriM", 51},
+    {"PushButtonFishOn", "Fish", 51},     {"PushButtonYFishOn", "YFish", 45},   {"PushButtonGoOn", "Go", 125},
 };
 
 TEST_F(Scenes, EachSceneLastsAsLongAsWrittenAndEndsUncovered) {

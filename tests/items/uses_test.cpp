@@ -29,27 +29,86 @@ struct UseCase {
 
 const UseCase kUses[] = {
     {"PushButtonYumiKOn", "YumiK", "YaA", "BlackOne", {}, {}, -1, "se7", "", true},
-    {"PushButtonKasaKOn", "KasaK", "ZizoKasa", "BlackOne", {"ZizoKasaKoya"}, {"OTutiD"}, 17, "se13", "doesHaveKasaKOn", true},
+    {"PushButtonKasaKOn",
+     "KasaK",
+     "ZizoKasa",
+     "BlackOne",
+     {"ZizoKasaKoya"},
+     {"OTutiD"},
+     17,
+     "se13",
+     "doesHaveKasaKOn",
+     true},
     {"PushButtonDriverOn", "Driver", "DriverOn", "BlackTwo", {}, {"FlowerD"}, 11, "se4", "", true},
     {"PushButtonFlowerOn", "Flower", "FlowerOn", "BlackTwo", {}, {"ZinDoorD"}, -1, "se5", "doesHaveFlowerOn", true},
     {"PushButtonCardOn", "Card", "CardOn", "BlackThree", {}, {}, -1, "se11", "", true},
-    {"PushButtonOmaOn", "Oma", "OmaOn", "BlackThree", {"TeruQ", "RightKan", "Tesyaku"}, {"TeruQF", "TesyakuFD"}, -1, "se13",
-     "doesHaveOmaOn", true},
-    {"PushButtonMatchOn", "Match", "MatchOn", "BlackTwo", {"FireMaki", "TakiFire"}, {}, -1, "se18", "doesHaveMatchOn", false},
+    {"PushButtonOmaOn",
+     "Oma",
+     "OmaOn",
+     "BlackThree",
+     {"TeruQ", "RightKan", "Tesyaku"},
+     {"TeruQF", "TesyakuFD"},
+     -1,
+     "se13",
+     "doesHaveOmaOn",
+     true},
+    {"PushButtonMatchOn",
+     "Match",
+     "MatchOn",
+     "BlackTwo",
+     {"FireMaki", "TakiFire"},
+     {},
+     -1,
+     "se18",
+     "doesHaveMatchOn",
+     false},
     {"PushButtonTuOn", "Tu", "TuOn", "BlackThree", {}, {}, -1, "se13", "doesHaveMKey", true},
-    {"PushButtonMKeyOn", "MKey", "MKeyOn", "BlackThree", {"HataQ", "TanQ", "OmikuziD"}, {"HataQF", "TanQF", "OmikuziyaD"},
-     -1, "se15", "doesHaveMKeyOn", true},
+    {"PushButtonMKeyOn",
+     "MKey",
+     "MKeyOn",
+     "BlackThree",
+     {"HataQ", "TanQ", "OmikuziD"},
+     {"HataQF", "TanQF", "OmikuziyaD"},
+     -1,
+     "se15",
+     "doesHaveMKeyOn",
+     true},
     {"PushButtonHasiOn", "Hasi", "HasiOn", "BlackThree", {"GTHasi", "BackHasi"}, {}, -1, "se8", "", true},
-    {"PushButtonZouOn", "Zou", "ZouOn", "BlackThree", {"DaruQ", "DaruKan", "FrontKan"}, {"DaruQF"}, -1, "se17",
-     "doesHaveZouOn", false},
-    {"PushButtonTKeyOn", "TKey", "TKeyOn", "BlackOne", {"LDown", "LeftKan"}, {"TDoorD"}, -1, "se15", "doesHaveTKeyOn", true},
+    {"PushButtonZouOn",
+     "Zou",
+     "ZouOn",
+     "BlackThree",
+     {"DaruQ", "DaruKan", "FrontKan"},
+     {"DaruQF"},
+     -1,
+     "se17",
+     "doesHaveZouOn",
+     false},
+    {"PushButtonTKeyOn",
+     "TKey",
+     "TKeyOn",
+     "BlackOne",
+     {"LDown", "LeftKan"},
+     {"TDoorD"},
+     -1,
+     "se15",
+     "doesHaveTKeyOn",
+     true},
     {"PushButtonScopOn", "Scop", "ScopOn", "BlackOne", {}, {}, -1, "se19", "", false},
     {"PushButtonTuriMOn", "TuriM", "TuriMOn", "BlackOne", {}, {}, -1, "se20", "doesHaveFish", true},
     {"PushButtonFishOn", "Fish", "YFishOn", "BlackOne", {}, {}, -1, "se26", "doesHaveYFish", true},
     {"PushButtonYFishOn", "YFish", "YFishOku", "BlackOne", {}, {}, -1, "se13", "doesHaveYFishOn", true},
     {"PushButtonGoOn", "Go", "GoOn", "BlackOne", {"BackKan"}, {}, -1, "se25", "doesHaveGoOn", true},
-    {"PushButtonDenOn", "Den", "DenOn", "BlackTwo", {"SuzuQ", "DenB"}, {"SuzuQF", "DenBF", "TanZiD"}, -1, "se28",
-     "doesHaveDenOn", true},
+    {"PushButtonDenOn",
+     "Den",
+     "DenOn",
+     "BlackTwo",
+     {"SuzuQ", "DenB"},
+     {"SuzuQF", "DenBF", "TanZiD"},
+     -1,
+     "se28",
+     "doesHaveDenOn",
+     true},
 };
 
 TEST_F(Uses, AUseWithoutItsItemSelectedDoesNothing) {
@@ -79,13 +138,15 @@ TEST_F(Uses, EveryUseFollowsTheOneFrameWithItsOwnChanges) {
         EXPECT_EQ(item().i, u.item == "Scop" ? 1 : 0);
         EXPECT_FALSE(flag("doesHave" + u.item + "S"));
         EXPECT_TRUE(flag("doesHave" + u.item + "On"));
-        for (const std::string& o : {u.item + "I", u.item + "S", u.item + "Dis", u.backdrop}) EXPECT_FALSE(shown(o)) << o;
+        for (const std::string& o : {u.item + "I", u.item + "S", u.item + "Dis", u.backdrop})
+            EXPECT_FALSE(shown(o)) << o;
         EXPECT_TRUE(shown(u.inUse));
         EXPECT_EQ(shown("White"), u.scene);
         for (const std::string& o : u.shows) EXPECT_TRUE(shown(o)) << o;
         for (const std::string& o : u.hides) EXPECT_FALSE(shown(o)) << o;
         if (u.wall >= 0)
-            EXPECT_EQ(panel(), (std::pair<float, float>(float(walls::kWalls[u.wall].x), float(walls::kWalls[u.wall].y))));
+            EXPECT_EQ(panel(),
+                      (std::pair<float, float>(float(walls::kWalls[u.wall].x), float(walls::kWalls[u.wall].y))));
         else
             EXPECT_EQ(panel(), before);
         EXPECT_EQ(takeCues(), std::vector<std::string>{u.clip});
@@ -174,10 +235,16 @@ TEST_F(Uses, TheShapeLockComesInAtWhicheverOfItsTwoEventsIsSecond) {
             hold("KasaK");
             run("PushButtonKasaKOn");
         };
-        if (umbrellaFirst) offer(); else run("SyakueOn");
+        if (umbrellaFirst)
+            offer();
+        else
+            run("SyakueOn");
         EXPECT_TRUE(shown("KomeQF"));
         EXPECT_FALSE(shown("KomeQ"));
-        if (umbrellaFirst) run("SyakueOn"); else offer();
+        if (umbrellaFirst)
+            run("SyakueOn");
+        else
+            offer();
         EXPECT_FALSE(shown("KomeQF"));
         EXPECT_TRUE(shown("KomeQ"));
     }
@@ -212,17 +279,30 @@ TEST_F(Uses, TheBellLockOnlyRecordsItsSolution) {
 }
 
 // The progress steps that lock help again, as listed with the hints.
-const std::set<std::string> kLocksHelp = {
-    "PushButtonYumiGet",  "PushButtonYaGet",    "PushButtonYumiKan",   "PushButtonYaKan",    "PushButtonYumiKOn",
-    "PushButtonHasaGet",  "PushButtonKasaGet",  "PushButtonKasaKan",   "PushButtonKasaKOn",  "SyakueOn",
-    "PushButtonDriverGet", "PushButtonDriverOn", "PushButtonFlowerGet", "PushButtonFlowerOn", "PushButtonCardGet",
-    "PushButtonCardOn",   "PushButtonOmaGet",   "PushButtonOmaOn",     "PushButtonMatchGet", "PushButtonMatchOn",
-    "PushButtonNuruGet",  "TuGet",              "PushButtonTuOn",      "PushButtonMKeyOn",   "PushButtonTuriGet",
-    "PushButtonItaGet",   "PushButtonHammerGet", "PushButtonHammerOn", "PushButtonItaOn",    "PushButtonHasiOn",
-    "PushButtonZouGet",   "PushButtonZouOn",    "PushButtonOKeyGet",   "PushButtonNuruOn",   "PushButtonOKeyOn",
-    "PushButtonTKeyOn",   "PushButtonScopGet",  "PushButtonMiGet",     "PushButtonMiOn",     "PushButtonTuriOn",
-    "PushButtonTuriMOn",  "PushButtonFishOn",   "PushButtonYFishOn",   "PushButtonGoGet",    "PushButtonGoOn",
-    "PushButtonDenGet",   "PushButtonDenOn"};
+const std::set<std::string> kLocksHelp = {"PushButtonYumiGet",   "PushButtonYaGet",
+                                          "PushButtonYumiKan",   "PushButtonYaKan",
+                                          "PushButtonYumiKOn",   "PushButtonHasaGet",
+                                          "PushButtonKasaGet",   "PushButtonKasaKan",
+                                          "PushButtonKasaKOn",   "SyakueOn",
+                                          "PushButtonDriverGet", "PushButtonDriverOn",
+                                          "PushButtonFlowerGet", "PushButtonFlowerOn",
+                                          "PushButtonCardGet",   "PushButtonCardOn",
+                                          "PushButtonOmaGet",    "PushButtonOmaOn",
+                                          "PushButtonMatchGet",  "PushButtonMatchOn",
+                                          "PushButtonNuruGet",   "TuGet",
+                                          "PushButtonTuOn",      "PushButtonMKeyOn",
+                                          "PushButtonTuriGet",   "PushButtonItaGet",
+                                          "PushButtonHammerGet", "PushButtonHammerOn",
+                                          "PushButtonItaOn",     "PushButtonHasiOn",
+                                          "PushButtonZouGet",    "PushButtonZouOn",
+                                          "PushButtonOKeyGet",   "PushButtonNuruOn",
+                                          "PushButtonOKeyOn",    "PushButtonTKeyOn",
+                                          "PushButtonScopGet",   "PushButtonMiGet",
+                                          "PushButtonMiOn",      "PushButtonTuriOn",
+                                          "PushButtonTuriMOn",   "PushButtonFishOn",
+                                          "PushButtonYFishOn",   "PushButtonGoGet",
+                                          "PushButtonGoOn",      "PushButtonDenGet",
+                                          "PushButtonDenOn"};
 
 TEST_F(Uses, ExactlyTheProgressStepsLockHelpAgain) {
     ASSERT_EQ(kLocksHelp.size(), 47u);
@@ -239,7 +319,8 @@ TEST_F(Uses, ExactlyTheProgressStepsLockHelpAgain) {
                 !std::string_view(f.name).ends_with("On") && f.name != "doesHaveSaisyo")
                 *static_cast<bool*>(f.address(item())) = true;
         // ...except that the tested pick-ups must find their item not yet held.
-        if (name.starts_with("PushButton") && name.ends_with("Get")) flag("doesHave" + name.substr(10, name.size() - 13)) = false;
+        if (name.starts_with("PushButton") && name.ends_with("Get"))
+            flag("doesHave" + name.substr(10, name.size() - 13)) = false;
         item().i = 1;
         run(name);
         if (item().i == 0) locking.insert(name);

@@ -21,9 +21,10 @@ protected:
     // pictures of the zooming views, the back buttons and the empty battery box.
     static bool shownAtStart(std::string_view name) {
         static const std::set<std::string_view> shown = {
-            "KasaQF", "MusuQF", "KomeQF", "TeruQF", "TanQF", "HataQF", "DaruQF", "SuzuQF", "KasaN", "KasaKN",
-            "OmaN", "DenBF", "FrogTanD", "KoyaInD", "TanZiD", "ZizimenD", "OTutiD", "FlowerD", "BentiD",
-            "ZinDoorD", "TesyakuFD", "TesyakuD", "OmikuziyaD", "OmikuziD", "FDonwD", "LDown", "TDoorD", "panelWalls"};
+            "KasaQF",   "MusuQF",     "KomeQF",   "TeruQF",  "TanQF",  "HataQF",   "DaruQF",
+            "SuzuQF",   "KasaN",      "KasaKN",   "OmaN",    "DenBF",  "FrogTanD", "KoyaInD",
+            "TanZiD",   "ZizimenD",   "OTutiD",   "FlowerD", "BentiD", "ZinDoorD", "TesyakuFD",
+            "TesyakuD", "OmikuziyaD", "OmikuziD", "FDonwD",  "LDown",  "TDoorD",   "panelWalls"};
         return shown.count(name) > 0;
     }
 
@@ -37,8 +38,7 @@ protected:
             if (f.kind == FieldKind::Clip) yaml << "          " << f.name << ": beep.wav\n";
         for (const FieldInfo& f : type.fields())
             if (f.kind == FieldKind::Object || f.kind == FieldKind::Text)
-                yaml << "  - name: " << f.name << "\n    shown: " << (shownAtStart(f.name) ? "true" : "false")
-                     << "\n";
+                yaml << "  - name: " << f.name << "\n    shown: " << (shownAtStart(f.name) ? "true" : "false") << "\n";
         folder_->write("scene.yaml", yaml.str());
         scene_ = loadOrThrow(folder_->folder());
     }
@@ -72,9 +72,7 @@ protected:
         static bool none = false;
         return f ? *static_cast<bool*>(f->address(item())) : none;
     }
-    void run(std::string_view step) {
-        ASSERT_TRUE(engine().runStep(engine().findInstance("Item"), step)) << step;
-    }
+    void run(std::string_view step) { ASSERT_TRUE(engine().runStep(engine().findInstance("Item"), step)) << step; }
     void frames(int n) {
         for (int k = 0; k < n; ++k) engine().frame(kTicksPerFrame60);
     }
