@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes tests/walls/walk_every_wall.play: a new game from the title, then a
-walk by taps alone from wall 1 into every close-up of every view and back.
+walk by taps from wall 1 into every close-up of every view and back. The
+four ways that the story opens (a door, a storehouse, a gate, the hut) are
+opened by the last step of their scene on arrival.
 
 The tree of views comes from the wall table in walls/walls.h; the hot-spots
 are found by their names (SpotNToM on wall N leads to wall M), so a missing,
@@ -10,6 +12,9 @@ import re
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+# Views whose way further in opens in the story: the last step of the scene
+# that opens it, run on arrival, stands in for the story.
+OPENED_BY = {43: "ZDOp", 52: "KuziOp", 37: "TakOp", 70: "KoDOp"}
 ROW = re.compile(r'^\s*\{\s*(\d+),\s*(-?\d+),\s*(-?\d+),\s*\w+,\s*"(\w+)",\s*(-?\d+),')
 
 
@@ -26,8 +31,9 @@ def main():
             children[parent].append(n)
 
     out = [
-        "# A new game from the title, then every one of the 74 walls by taps alone:",
-        "# down every hot-spot of every view and back up with the back buttons.",
+        "# A new game from the title, then every one of the 74 walls by taps:",
+        "# down every hot-spot of every view and back up with the back buttons;",
+        "# the ways the story opens are opened by their scenes' last steps.",
         "# Made by tools/make_walk_script.py from the wall table.",
         "wait 1",
         "tap Item.StaIma",
@@ -40,6 +46,8 @@ def main():
 
     def walk(n):
         seen.add(n)
+        if n in OPENED_BY:
+            out.append(f"call Item.{OPENED_BY[n]}")
         for c in sorted(children[n]):
             out.append(f"tap Spot{n}To{c}")
             out.append(f"expect wall {c}")

@@ -43,6 +43,12 @@ protected:
             if (scene_->objects[p].name == ancestor) return true;
         return false;
     }
+    static std::string fieldName(StageObject game::Item::*member) {
+        game::Item probe;
+        for (const FieldInfo& f : gameRegistry().find("Item")->fields())
+            if (f.kind == FieldKind::Object && f.address(probe) == &(probe.*member)) return std::string(f.name);
+        return {};
+    }
     // The one control that runs STEP.
     static const ObjectDesc* control(std::string_view step) {
         auto it = controls_.find(std::string(step));
@@ -83,13 +89,9 @@ TEST_F(SceneItems, EveryUsedPlaceStopsTakingTaps) {
             EXPECT_EQ(place->name, "DenBF");  // the empty battery box, hidden by the use
             continue;
         }
-        // Find the in-use object by its field name: it is the object of that name.
-        std::string inUse;
-        for (const FieldInfo& f : gameRegistry().find("Item")->fields())
-            if (f.kind == FieldKind::Object && f.address && u.inUse) {
-                game::Item probe;
-                if (f.address(probe) == &(probe.*u.inUse)) inUse = std::string(f.name);
-            }
+        // The in-use object is the scene object of its field's name; the
+        // match's place is covered by the fire it lights.
+        std::string inUse = u.item == items::ItemId::Match ? "FireMaki" : fieldName(u.inUse);
         const ObjectDesc& used = object(inUse);
         EXPECT_FALSE(used.shown) << inUse;
         EXPECT_TRUE(used.blocksTaps) << inUse;
