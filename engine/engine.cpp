@@ -11,6 +11,7 @@ namespace torii {
 
 struct Engine::RtObject {
     bool shown = true;
+    std::uint64_t raisedAt = 0;  // when a raising object was last shown
     float x = 0, y = 0;
     int picture = -1;
     Colour colour;
@@ -42,6 +43,10 @@ public:
         if (obj.shown != shown) {
             obj.shown = shown;
             ++e_.revision_;
+            if (shown && e_.scene_->objects[o.id].raiseWhenShown) {
+                obj.raisedAt = ++e_.raises_;
+                e_.orderDirty_ = true;
+            }
         }
     }
     void setPanelPosition(StageObject o, float x, float y) override {
@@ -151,6 +156,7 @@ bool Engine::survives(int object) const {
 void Engine::resetObject(std::size_t i) {
     const ObjectDesc& d = scene_->objects[i];
     RtObject& o = objects_[i];
+    if (o.raisedAt) orderDirty_ = true;
     o = RtObject{};
     o.shown = d.shown;
     o.x = d.x;
@@ -353,11 +359,36 @@ bool Engine::runStep(int instance, std::string_view step) {
     return true;
 }
 
+const std::vector<int>& Engine::drawOrder() const {
+    if (!orderDirty_) return order_;
+    order_.clear();
+    std::vector<int> roots;
+    for (std::size_t i = 0; i < scene_->objects.size(); ++i)
+        if (scene_->objects[i].parent < 0) roots.push_back(static_cast<int>(i));
+    auto visit = [this](auto& self, std::vector<int> siblings) -> void {
+        std::vector<int> raising;
+        for (int k : siblings)
+            if (scene_->objects[k].raiseWhenShown) raising.push_back(k);
+        std::stable_sort(raising.begin(), raising.end(),
+                         [this](int a, int b) { return objects_[a].raisedAt < objects_[b].raisedAt; });
+        auto next = raising.begin();
+        for (int& k : siblings)
+            if (scene_->objects[k].raiseWhenShown) k = *next++;
+        for (int k : siblings) {
+            order_.push_back(k);
+            self(self, scene_->objects[k].children);
+        }
+    };
+    visit(visit, roots);
+    orderDirty_ = false;
+    return order_;
+}
+
 int Engine::hitTest(float x, float y) const {
     std::vector<char> visible(objects_.size());
     std::vector<std::pair<float, float>> abs(objects_.size());
     int hit = -1;
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
+    for (int i : drawOrder()) {
         const ObjectDesc& d = scene_->objects[i];
         const RtObject& o = objects_[i];
         bool parentVisible = d.parent < 0 || visible[d.parent];
@@ -455,7 +486,7 @@ std::vector<DrawItem> Engine::drawList() const {
     std::vector<DrawItem> items;
     std::vector<char> visible(objects_.size());
     std::vector<std::pair<float, float>> abs(objects_.size());
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
+    for (int i : drawOrder()) {
         const ObjectDesc& d = scene_->objects[i];
         const RtObject& o = objects_[i];
         visible[i] = (d.parent < 0 || visible[d.parent]) && o.shown;

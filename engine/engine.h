@@ -119,6 +119,9 @@ private:
     void fault(const std::string& message) const;
     bool validObject(StageObject o, const char* op, int instance) const;
     bool survives(int object) const;
+    // Parents before children, siblings in scene order except that raising
+    // siblings come in the order they were last shown.
+    const std::vector<int>& drawOrder() const;
 
     std::shared_ptr<const SceneDesc> scene_;
     const ComponentRegistry& registry_;
@@ -136,6 +139,9 @@ private:
     Ticks now_ = 0;
     std::uint64_t seq_ = 0;
     std::uint64_t revision_ = 0;
+    mutable std::vector<int> order_;
+    mutable bool orderDirty_ = true;
+    std::uint64_t raises_ = 0;
     bool reloadRequested_ = false;
     int depth_ = 0;  // nesting of running steps
 };

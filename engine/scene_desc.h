@@ -74,6 +74,9 @@ struct ObjectDesc {
     std::optional<SliderDesc> slider;
     bool blocksTaps = false;  // swallows taps without running anything
     bool survivesReload = false;
+    // Among its siblings that also raise, the one shown last is drawn on top
+    // and takes taps first (panels that open over each other in any order).
+    bool raiseWhenShown = false;
     std::string music;  // plays while the object is visible
 };
 

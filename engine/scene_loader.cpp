@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 const std::set<std::string> kObjectKeys = {
     "name",        "shown",           "at",    "size",       "picture", "colour", "text", "control", "slider",
-    "blocks-taps", "survives-reload", "music", "components", "children"};
+    "blocks-taps", "survives-reload", "raise-when-shown", "music", "components", "children"};
 
 class Reader {
 public:
@@ -191,6 +191,8 @@ private:
         if (node["music"]) o.music = node["music"].as<std::string>();
         if (node["blocks-taps"]) o.blocksTaps = flag(file, node["blocks-taps"], "blocks-taps", o.name);
         if (node["survives-reload"]) o.survivesReload = flag(file, node["survives-reload"], "survives-reload", o.name);
+        if (node["raise-when-shown"])
+            o.raiseWhenShown = flag(file, node["raise-when-shown"], "raise-when-shown", o.name);
         if (YAML::Node t = node["text"]) readText(file, t, o);
         if (YAML::Node c = node["control"]) {
             o.isControl = true;

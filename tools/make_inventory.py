@@ -60,7 +60,8 @@ def main():
     for name, _, stem, caption in ITEMS:
         out += ["", f"# {caption}",
                 f"- name: {name}Dis", "  shown: false", "  at: [0, 240]", "  size: [1500, 2060]",
-                "  colour: [0.05, 0.04, 0.03, 0.6]", "  blocks-taps: true", "  children:",
+                "  colour: [0.05, 0.04, 0.03, 0.6]", "  blocks-taps: true", "  raise-when-shown: true",
+                "  children:",
                 f"    - name: {name}Panel", "      at: [150, 180]", "      size: [1200, 1300]",
                 "      picture: pictures/ui/detail_panel.svg", "      children:"]
         picture = f"{name}N" if name in ZOOMS else f"{name}Picture"
@@ -74,6 +75,8 @@ def main():
                     f"              control: [Item.PushButton{name}Kaku]",
                     f"        - name: {name}Kaku", "          shown: false", "          at: [100, 100]",
                     "          size: [1000, 1000]", f"          picture: pictures/items/{stem}_zoom.svg"]
+            if name in COMBINE_ON:  # the close-up takes the partner too
+                out += [f"          control: [Item.{COMBINE_ON[name]}]"]
         out += [f"        - name: {name}Caption", "          at: [100, 1120]", "          size: [1000, 140]",
                 f"          text: {{value: \"{caption}\", size: 72, align: centre, bold: true}}",
                 f"        - name: {name}Close", "          at: [1000, -40]", "          size: [220, 220]",

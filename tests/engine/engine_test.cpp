@@ -211,6 +211,56 @@ TEST_F(Taps, ATapBlockerSwallowsTapsBeneathIt) {
     EXPECT_TRUE(journal().empty());
 }
 
+// Two panels that open over each other in either order: the one opened last
+// is on top, in the picture and for taps; other objects keep their order.
+TEST_F(Taps, ARaisingPanelShownLastIsOnTop) {
+    build(R"(
+scene: Fixture
+objects:
+  - name: Root
+    components:
+      - {type: Probe, name: A, fields: {label: a, target: First, beep: beep.wav}}
+  - name: First
+    shown: false
+    size: [500, 500]
+    colour: "#ff0000"
+    raise-when-shown: true
+    control: [A.Ping]
+  - name: Second
+    shown: false
+    size: [500, 500]
+    colour: "#00ff00"
+    raise-when-shown: true
+    control: [A.Pong]
+  - name: Frame
+    size: [100, 100]
+    colour: "#000000"
+)");
+    auto drawn = [&] {
+        std::vector<std::string> names;
+        for (const DrawItem& d : engine->drawList()) names.push_back(engine->scene().objects[d.object].name);
+        return names;
+    };
+    auto showing = [&](const char* name) {
+        probeAt("A").target = StageObject{object(name)};
+        engine->runStep(probe("A"), "ShowTarget");
+    };
+    showing("Second");
+    showing("First");
+    EXPECT_EQ(engine->hitTest(250, 250), object("First"));
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"Second", "First", "Frame"}));
+    probeAt("A").target = StageObject{object("Second")};
+    engine->runStep(probe("A"), "HideTarget");
+    showing("Second");
+    EXPECT_EQ(engine->hitTest(250, 250), object("Second"));
+    engine->restart();  // a new scene: the order as written again
+    showing("First");
+    showing("Second");
+    showing("First");  // already shown: not raised again
+    EXPECT_EQ(engine->hitTest(250, 250), object("Second"));
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"First", "Second", "Frame"}));
+}
+
 TEST_F(Taps, ASliderPassesTheValueUnderTheFingerToItsStep) {
     build(kButtons);
     journal().clear();

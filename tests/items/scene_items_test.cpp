@@ -100,12 +100,15 @@ TEST_F(SceneItems, EveryUsedPlaceStopsTakingTaps) {
     }
 }
 
+// The partner's picture takes the combination, and so does its close-up.
 TEST_F(SceneItems, CombiningIsTappingThePartnerInItsDetailView) {
     for (const items::CombineRow& c : items::kCombinations) {
         SCOPED_TRACE(c.step);
-        const ObjectDesc* target = control(c.step);
-        if (!target) continue;
-        EXPECT_TRUE(inside(*target, std::string(items::kItemNames[static_cast<int>(c.partner)]) + "Dis"));
+        const auto& targets = controls_[std::string(c.step)];
+        EXPECT_FALSE(targets.empty());
+        for (const ObjectDesc* target : targets)
+            EXPECT_TRUE(inside(*target, std::string(items::kItemNames[static_cast<int>(c.partner)]) + "Dis"))
+                << target->name;
     }
 }
 
