@@ -90,9 +90,11 @@ BENCHMARK(DrawnFrameWhileWalking)->Unit(benchmark::kMillisecond);
 void DrawnFrameWithADetailView(benchmark::State& state) {
     Playing p;
     int item = p.e.findInstance("Item");
-    for (const char* step :
-         {"PushButtonYaGet", "PushButtonKasaGet", "PushButtonTuriGet", "PushButtonHammerGet", "PushButtonYumiGet"})
-        p.e.runStep(item, step);
+    for (const char* name : {"Ya", "Kasa", "Turi", "Hammer"}) {
+        p.e.runStep(item, std::string("PushButton") + name + "Get");
+        p.e.runStep(item, std::string("PushButton") + name + "DisF");
+    }
+    p.e.runStep(item, "PushButtonYumiGet");
     for (auto _ : state) {
         p.e.frame(kTicksPerFrame60);
         p.screen.draw(p.renderer, p.e);

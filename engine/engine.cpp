@@ -257,8 +257,7 @@ void Engine::assignFields(Instance& inst, const ComponentDesc& desc) {
                 break;
             case FieldKind::Ref: {
                 int target = given ? findInstance(given->value.scalar) : -1;
-                static_cast<ComponentRefBase*>(p)->target =
-                    target >= 0 ? instances_[target]->component.get() : nullptr;
+                static_cast<ComponentRefBase*>(p)->target = target >= 0 ? instances_[target]->component.get() : nullptr;
                 break;
             }
         }

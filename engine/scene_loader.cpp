@@ -24,8 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::set<std::string> kObjectKeys = {
-    "name",        "shown",           "at",    "size",       "picture", "colour", "text", "control", "slider",
-    "blocks-taps", "survives-reload", "raise-when-shown", "music", "components", "children"};
+    "name",  "shown",      "at",      "size",        "picture",         "colour",
+    "text",  "control",    "slider",  "blocks-taps", "survives-reload", "raise-when-shown",
+    "music", "components", "children"};
 
 class Reader {
 public:

@@ -16,8 +16,8 @@ namespace torii {
 
 class Renderer {
 public:
-    // Rasterised pictures are cached up to `cacheBytes`; the least recently
-    // drawn go first, so the 74 walls never sit in memory at once.
+    // Rasterised pictures and texts are cached up to `cacheBytes`; the least
+    // recently drawn go first, so the 74 walls never sit in memory at once.
     explicit Renderer(const SceneDesc& scene, std::size_t cacheBytes = 96u << 20);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -41,8 +41,12 @@ private:
         std::size_t bytes;
         std::list<std::string>::iterator age;
     };
+    cairo_surface_t* cached(const std::string& key);
+    void keep(const std::string& key, cairo_surface_t* surface);
     cairo_surface_t* raster(int picture, int width, int height);
-    void drawText(cairo_t* cr, const DrawItem& item, double ox, double oy, double scale);
+    static cairo_surface_t* withoutAlphaIfOpaque(cairo_surface_t* surface);
+    // A text is laid out once per value, size and box, then drawn from the cache.
+    cairo_surface_t* textRaster(const DrawItem& item, int width, int height, double scale);
 
     const SceneDesc& scene_;
     std::size_t limit_;
