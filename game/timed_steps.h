@@ -95,36 +95,23 @@ void runTimed(Owner& owner, const TimedStep<Owner>& row) {
     if (row.cue) owner.stage().playCue(owner.*row.cue);
 }
 
+// The index of the row of that step, or -1. (An index rather than a pointer:
+// the sanitizers' checks keep a pointer comparison out of constant expressions.)
 template <class Owner>
-constexpr const TimedStep<Owner>* findRow(std::span<const TimedStep<Owner>> rows, std::string_view step) {
-    for (const TimedStep<Owner>& r : rows)
-        if (r.step == step) return &r;
-    return nullptr;
+constexpr std::ptrdiff_t rowOf(std::span<const TimedStep<Owner>> rows, std::string_view step) {
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (rows[k].step == step) return static_cast<std::ptrdiff_t>(k);
+    return -1;
 }
 
 // Every `next` names a row of the same table, and no step is listed twice.
 template <class Owner>
 constexpr bool chainsAreClosed(std::span<const TimedStep<Owner>> rows) {
     for (std::size_t k = 0; k < rows.size(); ++k) {
-        if (!rows[k].next.empty() && !findRow(rows, rows[k].next)) return false;
-        for (std::size_t j = 0; j < k; ++j)
-            if (rows[j].step == rows[k].step) return false;
+        if (!rows[k].next.empty() && rowOf(rows, rows[k].next) < 0) return false;
+        if (rowOf(rows, rows[k].step) != static_cast<std::ptrdiff_t>(k)) return false;
     }
     return true;
-}
-
-// The time from the first step to the last of the chain that starts at
-// `first`; -1 if the chain does not end within the table.
-template <class Owner>
-constexpr int chainLength(std::span<const TimedStep<Owner>> rows, std::string_view first) {
-    int total = 0;
-    const TimedStep<Owner>* r = findRow(rows, first);
-    for (std::size_t hops = 0; r && hops <= rows.size(); ++hops) {
-        if (r->next.empty()) return total;
-        total += r->after.value;
-        r = findRow(rows, r->next);
-    }
-    return -1;
 }
 
 }  // namespace torii::game

@@ -27,6 +27,8 @@ constexpr TimedStep<Item> kTitleSteps[] = {
 };
 // clang-format on
 static_assert(chainsAreClosed<Item>(kTitleSteps));
+constexpr std::ptrdiff_t kGStart = rowOf<Item>(kTitleSteps, "PushButtonGStart");
+static_assert(kGStart >= 0);
 
 void titleStep(Component& self, std::size_t k) { runTimed(static_cast<Item&>(self), kTitleSteps[k]); }
 
@@ -40,7 +42,7 @@ void Item::PushButtonGStartS() {
         show(Saisyo);
         return;
     }
-    runTimed(*this, *findRow<Item>(kTitleSteps, "PushButtonGStart"));
+    runTimed(*this, kTitleSteps[kGStart]);
     stage().store().save(keyOf(&Item::doesHaveSaisyo), true);
 }
 

@@ -96,7 +96,7 @@ constexpr ItemId freedSlotOwner(const CombineRow& c) {
 constexpr bool usesAreSound() {
     if (std::size(kUses) != 18 || std::size(kCombinations) != 9) return false;
     for (const UseRow& u : kUses) {
-        if (!u.scene.empty() && !game::findRow<Item>(kSceneSteps, u.scene)) return false;
+        if (!u.scene.empty() && game::rowOf<Item>(kSceneSteps, u.scene) < 0) return false;
         if (u.scene.empty() != (u.after.value == 0)) return false;
         if (u.key && game::keyOf(u.key).empty()) return false;
     }
