@@ -473,6 +473,7 @@ std::pair<float, float> Engine::absolutePosition(int object) const {
 }
 
 const std::string& Engine::text(int object) const { return objects_[object].text; }
+int Engine::picture(int object) const { return objects_[object].picture; }
 float Engine::sliderValue(int object) const { return objects_[object].slider; }
 
 std::optional<float> Engine::mixerParameter(std::string_view name) const {

@@ -88,6 +88,7 @@ public:
     std::pair<float, float> position(int object) const;
     std::pair<float, float> absolutePosition(int object) const;
     const std::string& text(int object) const;
+    int picture(int object) const;  // index into scene().pictures, or -1
     float sliderValue(int object) const;
     std::optional<float> mixerParameter(std::string_view name) const;
     int objectOfHandle(StageObject handle) const { return handle.id; }

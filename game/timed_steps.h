@@ -73,7 +73,7 @@ void apply(Owner& owner, const Changes<Owner, N>& changes) {
 }
 
 // A step runs its changes in order, moves the owner's panel to `wall` (when
-// it has one), runs `also` (a hand-over, a call), schedules `next` after
+// it has one; only owners with a `panelWalls` field move it), runs `also` (a hand-over, a call), schedules `next` after
 // `after`, then plays its cue.
 template <class Owner>
 struct TimedStep {
@@ -89,7 +89,8 @@ struct TimedStep {
 template <class Owner>
 void runTimed(Owner& owner, const TimedStep<Owner>& row) {
     apply(owner, row.changes);
-    if (row.wall >= 0) walls::showWall(owner.stage(), owner.panelWalls, row.wall);
+    if constexpr (requires { owner.panelWalls; })
+        if (row.wall >= 0) walls::showWall(owner.stage(), owner.panelWalls, row.wall);
     if (row.also) row.also(owner);
     if (!row.next.empty()) owner.stage().scheduleStep(row.next, row.after.seconds());
     if (row.cue) owner.stage().playCue(owner.*row.cue);
