@@ -491,6 +491,102 @@ def battery_in(rng):
     return fade_out(out)
 
 
+def lock_click(rng):
+    """A press on a lock's button: a short, soft mechanical click and its tiny release."""
+    out = silence(0.08)
+    place(out, level(tick(rng, 2200, 0.006, 2.0), 0.6), 0.0)
+    place(out, level(struck(0.05, ((820, 1.0, 110.0), (1930, 0.35, 160.0))), 0.55), 0.0)
+    place(out, level(tick(rng, 3100, 0.004, 2.5), 0.2), 0.03)
+    return fade_out(lowpass(out, 7000), 0.01)
+
+
+def lock_solved(rng):
+    """The press that solves a lock: its click, then a bright chime of two notes rising a fourth."""
+    out = silence(0.75)
+    place(out, level(tick(rng, 2400, 0.006, 2.0), 0.45), 0.0)
+    place(out, level(struck(0.05, ((900, 1.0, 100.0),)), 0.35), 0.0)
+    for at, f in ((0.035, 1568.0), (0.145, 2093.0)):
+        note = struck(0.75 - at, ((f, 1.0, 6.5), (f * 1.003, 0.4, 6.5), (2.01 * f, 0.3, 12.0), (3.0 * f, 0.08, 18.0)), attack=0.002)
+        place(out, level(note, 0.55), at)
+    return fade_out(out, 0.04)
+
+
+def lock_open(rng):
+    """A lock opens: its latch lets go, a small drawer slides out on wood, knocks its stop and a little chime rings."""
+    out = silence(0.85)
+    place(out, level(tick(rng, 3000, 0.008, 3.0), 0.35), 0.0)
+    seconds = 0.5
+    rub = bandpass(lowpass(noise(rng, int(seconds * RATE)), 1800), 700, 0.8)
+    grain = lambda t: hump(t, 0.0, 0.12, seconds) * (0.75 + 0.25 * math.sin(2 * math.pi * 17 * t))
+    place(out, level(shaped(rub, grain), 0.4), 0.02)
+    creak = stick_slip(rng, seconds, lambda t: 70 + 50 * t, lambda t: hump(t, 0.0, 0.2, seconds),
+                       ((900, 7.0, 1.0), (1600, 9.0, 0.4)))
+    place(out, level(creak, 0.2), 0.02)
+    place(out, level(struck(0.35, ((210, 1.0, 28.0), (480, 0.5, 40.0), (880, 0.2, 60.0))), 0.7), 0.5)
+    place(out, level(tick(rng, 1400, 0.008), 0.3), 0.5)
+    chime = struck(0.33, ((2349, 1.0, 10.0), (2353, 0.5, 10.0), (2349 * 2.7, 0.1, 18.0)), attack=0.003)
+    place(out, level(chime, 0.45), 0.52)
+    return fade_out(out, 0.05)
+
+
+def mill(rng):
+    """The water wheel's mill starts: the axle creaks, water pours, and a wooden pestle thumps into its mortar."""
+    seconds = 1.5
+    out = silence(seconds)
+    n = len(out)
+    water = bandpass(noise(rng, n), 1800, 0.7)
+    wander = level(lowpass(noise(rng, n), 9), 1.0)
+    pour = [w * (0.4 + 0.6 * abs(v)) * hump(i / RATE, 0.0, 0.4, seconds + 0.3) for i, (w, v) in enumerate(zip(water, wander))]
+    place(out, level(pour, 0.2), 0.0)
+    for _ in range(18):
+        place(out, level(bubble(rng.uniform(400, 1200), 0.05), 0.08), rng.uniform(0.05, 1.4))
+    rumble = lowpass(lowpass(noise(rng, n), 140), 140)
+    place(out, level(shaped(rumble, lambda t: hump(t, 0.0, 0.7, seconds + 0.2)), 0.3), 0.0)
+    creak = stick_slip(rng, 0.6, lambda t: 28 + 20 * t, lambda t: hump(t, 0.0, 0.2, 0.6),
+                       ((380, 6.0, 1.0), (760, 8.0, 0.5)))
+    place(out, level(creak, 0.25), 0.0)
+    for at, gain in ((0.18, 0.75), (0.68, 0.9), (1.12, 1.0)):
+        thump = struck(0.35, ((72, 1.0, 14.0), (128, 0.7, 20.0), (260, 0.35, 32.0), (520, 0.12, 50.0)), attack=0.003)
+        hit = shaped(lowpass(noise(rng, len(thump)), 600), lambda t: min(1.0, t / 0.001) * math.exp(-t * 40))
+        place(thump, level(hit, 0.8), 0.0)
+        place(out, level(thump, gain), at)
+    return fade_out(out, 0.08)
+
+
+def suzu_bell(rng):
+    """Pulling a shrine bell: a cluster of small round bells jingles in a few shakes and rings down."""
+    out = silence(1.2)
+    pitches = (2960.0, 3380.0, 3720.0, 4150.0, 4610.0)
+    for at, gain in ((0.0, 1.0), (0.2, 0.85), (0.39, 0.7), (0.57, 0.5), (0.74, 0.3)):
+        for _ in range(7):
+            f = rng.choice(pitches) * rng.uniform(0.995, 1.005)
+            when = at + rng.uniform(0.0, 0.07)
+            strength = gain * rng.uniform(0.4, 1.0)
+            bell = struck(0.45, ((f, 1.0, 11.0), (f * 1.007, 0.5, 11.0), (f * 1.68, 0.35, 18.0), (f * 2.53, 0.12, 26.0)),
+                          attack=0.0008)
+            place(out, bell, when, strength)
+            place(out, level(tick(rng, rng.uniform(4500, 6500), 0.004, 2.0), 0.6), when, strength)
+    return fade_out(lowpass(out, 9000), 0.06)
+
+
+def shrine_open(rng):
+    """The offering box awakens: a deep, softly struck gong whose shimmer blooms and fades."""
+    seconds = 1.5
+    f = 110.0
+    out = level(struck(seconds, ((f, 1.0, 2.2), (f * 1.006, 0.6, 2.2), (f * 1.51, 0.55, 3.0), (f * 2.03, 0.45, 3.6),
+                                 (f * 2.48, 0.3, 4.5), (f * 3.07, 0.2, 5.5), (f * 3.72, 0.12, 7.0)), attack=0.018), 1.0)
+    shimmer = silence(seconds)
+    for k, (ratio, wobble) in enumerate(((11.3, 3.1), (13.9, 4.3), (16.6, 2.7), (19.2, 5.2), (23.5, 3.7))):
+        swell = lambda t, w=wobble, k=k: hump(t, 0.02, 0.35 + 0.06 * k, seconds + 0.3) * (0.6 + 0.4 * math.sin(2 * math.pi * w * t))
+        place(shimmer, glide(seconds, lambda t, r=ratio: f * r * (1 - 0.004 * t), swell), 0.0)
+    place(out, level(shimmer, 0.22), 0.0)
+    thump = shaped(lowpass(noise(rng, int(0.08 * RATE)), 300), lambda t: min(1.0, t / 0.004) * math.exp(-t * 45))
+    place(out, level(thump, 0.3), 0.0)
+    air = shaped(highpass(lowpass(noise(rng, int(seconds * RATE)), 7000), 3000), lambda t: hump(t, 0.05, 0.5, seconds))
+    place(out, level(air, 0.04), 0.0)
+    return fade_out(out, 0.15)
+
+
 NEW_CUES = (
     ("item_get.wav", item_get),
     ("item_select.wav", item_select),
@@ -520,6 +616,12 @@ NEW_CUES = (
     ("sizzle.wav", sizzle),
     ("tree_door.wav", tree_door),
     ("battery_in.wav", battery_in),
+    ("lock_click.wav", lock_click),
+    ("lock_solved.wav", lock_solved),
+    ("lock_open.wav", lock_open),
+    ("mill.wav", mill),
+    ("suzu_bell.wav", suzu_bell),
+    ("shrine_open.wav", shrine_open),
 )
 
 
