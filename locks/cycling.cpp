@@ -140,7 +140,8 @@ ComponentType CyclingLock<Row, Twin>::type() {
 
     std::vector<StepInfo> steps;
     for (std::size_t k = 0; k < N; ++k)
-        steps.push_back({kLampSteps[k], [](Component& self, std::size_t button) {
+        steps.push_back({kLampSteps[k],
+                         [](Component& self, std::size_t button) {
                              auto& lock = static_cast<L&>(self);
                              lock.ChangeButtonColor(static_cast<int>(button));
                              lock.stage().playCue(lock.se);
@@ -175,8 +176,6 @@ void addAll(ComponentRegistry& registry, std::index_sequence<Rows...>) {
 }
 }  // namespace
 
-void addCyclingLocks(ComponentRegistry& registry) {
-    addAll(registry, std::make_index_sequence<kCyclingLockCount>());
-}
+void addCyclingLocks(ComponentRegistry& registry) { addAll(registry, std::make_index_sequence<kCyclingLockCount>()); }
 
 }  // namespace torii::locks

@@ -5,7 +5,7 @@
 
 namespace torii::locks {
 
-void addCyclingLocks(ComponentRegistry& registry);  // locks/cycling.cpp
+void addCyclingLocks(ComponentRegistry& registry);   // locks/cycling.cpp
 void addSequenceLocks(ComponentRegistry& registry);  // locks/sequence.cpp
 
 }  // namespace torii::locks

@@ -13,7 +13,6 @@ using game::hide;
 using game::show;
 using game::operator""_s;
 
-
 template <class L, std::size_t B, std::size_t O, std::size_t I>
 int progressOf(const L& lock, const SequenceLockRow<L, B, O, I>& row) {
     int k = 0;
@@ -54,7 +53,8 @@ void pressInert(Component& self, std::size_t b) {
 template <class L, const auto& Row>
 void hideFeedback(Component& self, std::size_t k) {
     auto& lock = static_cast<L&>(self);
-    StageObject L::*feedback = k < Row.buttons.size() ? Row.buttons[k].feedback : Row.inert[k - Row.buttons.size()].feedback;
+    StageObject L::*feedback =
+        k < Row.buttons.size() ? Row.buttons[k].feedback : Row.inert[k - Row.buttons.size()].feedback;
     lock.stage().setShown(lock.*feedback, false);
 }
 

@@ -46,7 +46,7 @@ struct SequenceLockRow {
     std::array<int, Order> order;  // indices into buttons
     game::Tenths feedback;         // how long a press's feedback shows
     std::array<InertButton<L>, Inert> inert;
-    game::TimedStep<L> solving;             // what the solving press adds to a press
+    game::TimedStep<L> solving;                 // what the solving press adds to a press
     std::array<game::TimedStep<L>, 2> opening;  // Syou, then Seikai
 };
 

@@ -114,8 +114,11 @@ TEST_F(CyclingLocks, TheWaterWheelMillsAndHandsOverTheGrabberAtTwelveSeconds) {
         int frame;
         const char* shows;
     };
-    const Moment moments[] = {{30, "SyakueQ_FrontOp"}, {150, "SyakueQ_Op"}, {270, "SyakueQ_Seimai"},
-                              {360, "SyakueQ_SeimaiS"}, {480, "SyakueQ_Black"}};
+    const Moment moments[] = {{30, "SyakueQ_FrontOp"},
+                              {150, "SyakueQ_Op"},
+                              {270, "SyakueQ_Seimai"},
+                              {360, "SyakueQ_SeimaiS"},
+                              {480, "SyakueQ_Black"}};
     int at = 0;
     for (const Moment& m : moments) {
         frames(m.frame - at - 1);
@@ -154,8 +157,8 @@ TEST_F(CyclingLocks, TwinsReachTheTargetAndNeverOpenTheirValuesTheirOwn) {
         EXPECT_EQ(values(twin, r.buttons), std::vector<int>(r.target.begin(), r.target.begin() + r.buttons));
         EXPECT_EQ(log, r.twinSaysTrue ? std::vector<std::string>{"true"} : std::vector<std::string>{});
         frames(150);
-        for (const std::string& o : {std::string(r.name) + "_Op", std::string(r.name) + "_FrontOp",
-                                     std::string(r.name) + "_White"})
+        for (const std::string& o :
+             {std::string(r.name) + "_Op", std::string(r.name) + "_FrontOp", std::string(r.name) + "_White"})
             EXPECT_FALSE(shown(o)) << o;
         for (const std::string& cue : takeCues()) EXPECT_EQ(cue, twin + ".se");
         EXPECT_EQ(values(std::string(r.name), r.buttons), std::vector<int>(r.buttons, r.start));

@@ -51,7 +51,8 @@ TEST_F(SceneLocks, EveryButtonShowsItsStartAndPressesItsOwnStep) {
             const FieldAssign* lamps = assigned(*c, "buttonLamp");
             ASSERT_TRUE(pictures && lamps);
             for (int v = 0; v < r.values; ++v)
-                EXPECT_EQ(pictures->value.list[v], "pictures/locks/" + snake(r.name) + "_" + std::to_string(v) + ".svg");
+                EXPECT_EQ(pictures->value.list[v],
+                          "pictures/locks/" + snake(r.name) + "_" + std::to_string(v) + ".svg");
             for (int b = 0; b < r.buttons; ++b) {
                 const ObjectDesc* lamp = object(lamps->value.list[b]);
                 ASSERT_NE(lamp, nullptr) << lamps->value.list[b];

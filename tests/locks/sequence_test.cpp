@@ -10,8 +10,8 @@ namespace {
 
 struct Lock {
     std::string name;
-    std::vector<std::string> presses;   // handler of each button, in the table's column order
-    std::vector<std::string> counters;  // in the table's order
+    std::vector<std::string> presses;     // handler of each button, in the table's column order
+    std::vector<std::string> counters;    // in the table's order
     std::vector<std::vector<int>> table;  // row = progress: the counters, then the progress after each column
 };
 
@@ -35,17 +35,11 @@ const Lock kFrogQ = {"FrogQ",
                       {1, 1, 1, 1, 0, 0, 5, 0},
                       {1, 1, 1, 2, 0, 0, 1, 6},
                       {1, 1, 2, 2, 0, 0, 1, 0}}};
-const Lock kSuzuQ = {"SuzuQ",
-                     {"PushButtonL", "PushButtonR"},
-                     {"R", "L"},
-                     {{0, 0, 1, 0},
-                      {0, 1, 2, 0},
-                      {0, 2, 1, 3},
-                      {1, 2, 4, 0},
-                      {1, 3, 1, 5},
-                      {2, 3, 1, 6},
-                      {3, 3, 1, 7},
-                      {4, 3, 1, 0}}};
+const Lock kSuzuQ = {
+    "SuzuQ",
+    {"PushButtonL", "PushButtonR"},
+    {"R", "L"},
+    {{0, 0, 1, 0}, {0, 1, 2, 0}, {0, 2, 1, 3}, {1, 2, 4, 0}, {1, 3, 1, 5}, {2, 3, 1, 6}, {3, 3, 1, 7}, {4, 3, 1, 0}}};
 
 class SequenceLocks : public LockFixture {
 protected:
@@ -90,7 +84,7 @@ TEST_F(SequenceLocks, TheWrittenPressSequences) {
         int progress;
     };
     const Case cases[] = {
-        {&kKomeQ, {1, 1, 2, 1, 0, 1, 2}, 6},     // the second triangle restarts with itself
+        {&kKomeQ, {1, 1, 2, 1, 0, 1, 2}, 6},  // the second triangle restarts with itself
         {&kKomeQ, {0}, 0},
         {&kKomeQ, {0, 1, 2, 1, 0, 1, 2}, 6},
         {&kFrogQ, {2, 1, 2, 1, 0, 3, 2, 3}, 6},  // the second lower left restarts
@@ -112,13 +106,14 @@ TEST_F(SequenceLocks, APressShowsItsFeedbackForItsTimeRightOrWrong) {
         std::string lock, step, feedback;
         int frames;
     };
-    const Case cases[] = {{"KomeQ", "PushButtonS", "KomeQ_Sika", 6},    {"KomeQ", "PushButtonSa", "KomeQ_Sanka", 6},
-                          {"KomeQ", "PushButtonM", "KomeQ_Maru", 6},    {"FrogQ", "PushButtonLU", "FrogQ_LUp", 6},
-                          {"FrogQ", "PushButtonRU", "FrogQ_RUp", 6},    {"FrogQ", "PushButtonLD", "FrogQ_LDown", 6},
-                          {"FrogQ", "PushButtonRD", "FrogQ_RDown", 6},  {"SuzuQ", "PushButtonL", "SuzuQ_Left", 30},
-                          {"SuzuQ", "PushButtonR", "SuzuQ_Right", 30},  {"KomeQ", "PushButtonSF", "KomeQ_SikaF", 6},
-                          {"KomeQ", "PushButtonSaF", "KomeQ_SankaF", 6}, {"KomeQ", "PushButtonMF", "KomeQ_MaruF", 6},
-                          {"SuzuQ", "PushButtonLeftF", "SuzuQ_LeftF", 30}, {"SuzuQ", "PushButtonRightF", "SuzuQ_RightF", 30}};
+    const Case cases[] = {
+        {"KomeQ", "PushButtonS", "KomeQ_Sika", 6},       {"KomeQ", "PushButtonSa", "KomeQ_Sanka", 6},
+        {"KomeQ", "PushButtonM", "KomeQ_Maru", 6},       {"FrogQ", "PushButtonLU", "FrogQ_LUp", 6},
+        {"FrogQ", "PushButtonRU", "FrogQ_RUp", 6},       {"FrogQ", "PushButtonLD", "FrogQ_LDown", 6},
+        {"FrogQ", "PushButtonRD", "FrogQ_RDown", 6},     {"SuzuQ", "PushButtonL", "SuzuQ_Left", 30},
+        {"SuzuQ", "PushButtonR", "SuzuQ_Right", 30},     {"KomeQ", "PushButtonSF", "KomeQ_SikaF", 6},
+        {"KomeQ", "PushButtonSaF", "KomeQ_SankaF", 6},   {"KomeQ", "PushButtonMF", "KomeQ_MaruF", 6},
+        {"SuzuQ", "PushButtonLeftF", "SuzuQ_LeftF", 30}, {"SuzuQ", "PushButtonRightF", "SuzuQ_RightF", 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         press(c.lock, c.step);
@@ -132,8 +127,8 @@ TEST_F(SequenceLocks, APressShowsItsFeedbackForItsTimeRightOrWrong) {
 }
 
 TEST_F(SequenceLocks, InertButtonsLeaveTheCountersAlone) {
-    for (const char* step : {"PushButtonSaF", "PushButtonMF", "PushButtonSaF", "PushButtonSF", "PushButtonSaF",
-                             "PushButtonMF"})
+    for (const char* step :
+         {"PushButtonSaF", "PushButtonMF", "PushButtonSaF", "PushButtonSF", "PushButtonSaF", "PushButtonMF"})
         press("KomeQ", step);
     for (const char* step : {"PushButtonLeftF", "PushButtonLeftF", "PushButtonRightF"}) press("SuzuQ", step);
     EXPECT_EQ(progress(kKomeQ), 0);
