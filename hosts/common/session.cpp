@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "game/components.h"
+#include "registry/components.h"
 
 #ifndef TORII_SCENE_DIR
 #define TORII_SCENE_DIR "content/temple"

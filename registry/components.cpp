@@ -1,5 +1,5 @@
 // The game's component types.
-#include "game/components.h"
+#include "registry/components.h"
 
 #include "game/item.h"
 #include "locks/locks.h"
