@@ -32,7 +32,7 @@ namespace torii::game {
 
 #define TORII_STORY_OBJECTS(X) \
     X(Sikaku) X(Sankaku) X(Maru) X(LU) X(LD) X(RU) X(RD) X(FrogTanD) X(KoyaInD) X(SuzuR) X(SuzuL) X(TanZiD) \
-    X(KDoorA) X(SuiOp)
+    X(KDoorA) X(SuiOp) X(SeimaiB) X(SeimaiBF)
 
 // One group per item, in catalogue order: its own objects, the objects of the
 // places and scenes that belong to it, then its flags. O is a stage object,

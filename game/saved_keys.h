@@ -55,7 +55,8 @@ enum class OnNewGame : bool { Kept, Deleted };
     X(Go,       Deleted) \
     X(Den,      Deleted) \
     X(DenOn,    Deleted) \
-    X(Suzu,     Deleted)
+    X(Suzu,     Deleted)  \
+    X(GoOn,     Deleted)
 // clang-format on
 
 struct SavedKey {
@@ -70,16 +71,16 @@ inline constexpr SavedKey kSavedKeys[] = {
     TORII_SAVED_KEYS(TORII_ROW)
 #undef TORII_ROW
 };
-static_assert(std::size(kSavedKeys) == 40);
-
-// Using the coin also writes this key; nothing restores or deletes it.
-inline constexpr SavedKey kGoOnKey = {"doesHaveGoOn", {}, &Item::doesHaveGoOn, OnNewGame::Kept};
+// The coin's use is saved like the other uses, restored and rebuilt with
+// them, and deleted by a new game, so that a game continued after it keeps
+// the open gate.
+static_assert(std::size(kSavedKeys) == 41);
 
 // The key under which a flag is saved, or an empty view if it is never saved.
 constexpr std::string_view keyOf(bool Item::*flag) {
     for (const SavedKey& k : kSavedKeys)
         if (k.flag == flag) return k.key;
-    return flag == kGoOnKey.flag ? kGoOnKey.key : std::string_view{};
+    return {};
 }
 
 }  // namespace torii::game

@@ -1,7 +1,9 @@
 // The saved progress: the restore steps that copy stored keys into their
-// flags, and the delete of a new game. Both walk the saved-key table.
+// flags, the rebuild steps that put the grounds back as those flags say, and
+// the delete of a new game. All walk the saved-key table.
+#include "game/saved_progress.h"
+
 #include "game/item_steps.h"
-#include "game/saved_keys.h"
 
 namespace torii::game {
 
@@ -12,6 +14,32 @@ void restore(Component& self, std::size_t k) {
     auto& item = static_cast<Item&>(self);
     const SavedKey& key = kSavedKeys[k];
     if (item.stage().store().keyExists(key.key)) item.*key.flag = item.stage().store().load(key.key);
+}
+
+bool applies(const Item& item, const RebuildRow& row) {
+    return item.*row.when && !(row.unless && item.*row.unless);
+}
+
+// The first row fades into play when no saved game exists; and also when one
+// is marked but none of the others applies, so that continue always leads
+// into play instead of leaving the title up with a control that does nothing.
+bool appliesAsFirst(const Item& item) {
+    if (!item.doesHaveConSta) return true;
+    for (std::size_t r = 1; r < std::size(kRebuild); ++r)
+        if (applies(item, kRebuild[r])) return false;
+    return true;
+}
+
+void rebuild(Component& self, std::size_t r) {
+    auto& item = static_cast<Item&>(self);
+    const RebuildRow& row = kRebuild[r];
+    if (!(r == 0 ? appliesAsFirst(item) : applies(item, row))) return;
+    game::apply(item, row.changes);
+    game::apply(item, row.places);
+    if (row.swapsKomeQIf && item.*row.swapsKomeQIf) game::apply(item, Changes<Item, 1>{swap(&Item::KomeQF, &Item::KomeQ)});
+    if (row.sets) item.*row.sets = true;
+    item.stage().setShown(item.WhiteOp, true);
+    item.stage().scheduleStep("Con", 1.4);
 }
 
 }  // namespace
@@ -25,6 +53,7 @@ void Item::PushButtonSaku() {
 void addSavedProgressSteps(StepList& steps) {
     steps.push_back(step<&Item::PushButtonSaku>("PushButtonSaku"));
     for (std::size_t k = 0; k < std::size(kSavedKeys); ++k) steps.push_back({kSavedKeys[k].restoreStep, &restore, k});
+    addRowSteps(steps, kRebuild, &rebuild);
 }
 
 }  // namespace torii::game

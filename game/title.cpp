@@ -1,4 +1,5 @@
-// The title, the new game with its confirmation, and the opening pages.
+// The title, the new game with its confirmation, the opening pages, and the
+// fade of a continue into play.
 #include "game/item_steps.h"
 #include "game/saved_keys.h"
 #include "game/timed_steps.h"
@@ -24,6 +25,9 @@ constexpr TimedStep<Item> kTitleSteps[] = {
     {"OpOwa",             {show(&I::WhiteOp)},                                                 nullptr,   "SOpE",   1.4_s},
     {"SOpE",              {hide(&I::SOpning)},                                                 nullptr,   "TuSta",  2.6_s},
     {"TuSta",             {show(&I::AdBanner), hide(&I::WhiteOp)}},
+    // Continue: every rebuild step that applies fades into play through these.
+    {"Con",               {hide(&I::Title)},                                                   nullptr,   "ConH",   2.6_s},
+    {"ConH",              {show(&I::InterstiAd), show(&I::AdBanner), hide(&I::WhiteOp)}},
 };
 // clang-format on
 static_assert(chainsAreClosed<Item>(kTitleSteps));

@@ -82,7 +82,7 @@ TEST_F(NewGame, DeletingTheSavedGameRemovesEveryProgressKeyButTheStartedMark) {
     for (const char* k : keys) store.save(k, true);
     ASSERT_TRUE(engine().runStep(engine().findInstance("Item"), "PushButtonSaku"));
     std::map<std::string, bool> left(store.keys().begin(), store.keys().end());
-    EXPECT_EQ(left, (std::map<std::string, bool>{{"doesHaveGoOn", true}, {"doesHaveSaisyo", true}}));
+    EXPECT_EQ(left, (std::map<std::string, bool>{{"doesHaveSaisyo", true}}));
     EXPECT_FALSE(item().doesHaveSaisyo);  // the step touches no flag
 }
 

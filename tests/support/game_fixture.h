@@ -5,6 +5,7 @@
 
 #include "engine/memory_store.h"
 #include "game/item.h"
+#include "game/saved_keys.h"
 #include "hosts/common/session.h"
 
 namespace torii::testing {
