@@ -154,5 +154,19 @@ TEST_F(Continue, TheContinueControlRestoresEveryKeyThenRebuildsInTableOrder) {
     EXPECT_EQ(steps, want);
 }
 
+TEST_F(Continue, TheNewGameDialogCoversTheWholeTitle) {
+    store.save("doesHaveSaisyo", true);
+    engine().restart();
+    frames(61);
+    ASSERT_TRUE(engine().runStep(item(), "LoadSaisyo"));
+    ASSERT_TRUE(engine().runStep(item(), "PushButtonGStartS"));
+    for (const char* control : {"ConIma", "StaIma"}) {
+        auto [x, y] = engine().absolutePosition(engine().findObject(control));
+        const ObjectDesc& d = engine().scene().objects[engine().findObject(control)];
+        for (float dy : {1.f, d.h - 1})
+            EXPECT_EQ(engine().hitTest(x + d.w / 2, y + dy), engine().findObject("Saisyo")) << control;
+    }
+}
+
 }  // namespace
 }  // namespace torii::testing
