@@ -26,38 +26,58 @@ bool validKey(std::string_view key) {
 }  // namespace
 
 FileStore::FileStore(std::filesystem::path path) : path_(std::move(path)) {
-    std::ifstream in(path_);
-    if (!in) return;  // no save yet
-    std::string line;
-    std::map<std::string, bool> keys;
+    std::error_code ec;
+    // A temporary file left by a write that was cut short is never the save.
+    std::filesystem::remove(path_.string() + ".tmp", ec);
+    auto status = std::filesystem::status(path_, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return;  // no save yet
+
     std::string problem;
-    int number = 0;
-    if (!std::getline(in, line) || line != kHeader) {
+    std::map<std::string, bool> keys;
+    std::ifstream in(path_, std::ios::binary);
+    std::string line;
+    if (!std::filesystem::is_regular_file(status) || !in) {
+        problem = "cannot be read";
+    } else if (!std::getline(in, line) || (line != kHeader && line != std::string(kHeader) + "\r")) {
         problem = "first line is not '" + std::string(kHeader) + "'";
     } else {
-        while (std::getline(in, line)) {
-            ++number;
+        for (int number = 2; std::getline(in, line); ++number) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();  // written on Windows
             if (line.empty()) continue;
             auto eq = line.find('=');
             std::string key = line.substr(0, eq);
             std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
             if (eq == std::string::npos || !validKey(key) || (value != "true" && value != "false")) {
-                problem = "line " + std::to_string(number + 1) + " is not key=true or key=false";
+                problem = "line " + std::to_string(number) + " is not key=true or key=false";
                 break;
             }
             keys[key] = value == "true";
         }
+        if (problem.empty() && in.bad()) problem = "cannot be read to the end";
     }
     if (problem.empty()) {
         keys_ = std::move(keys);
         return;
     }
-    loadProblem_ = path_.string() + ": " + problem + "; kept as " + path_.string() + ".bad, starting with no save";
-    std::error_code ec;
-    std::filesystem::rename(path_, path_.string() + ".bad", ec);
+    // Never write over a save that could not be read: keep it aside, or, if
+    // even that fails, refuse to save at all.
+    in.close();
+    std::string aside = path_.string() + ".bad";
+    std::filesystem::rename(path_, aside, ec);
+    if (!ec) {
+        loadProblem_ = path_.string() + ": " + problem + "; kept as " + aside + ", starting with no save";
+    } else {
+        readOnly_ = true;
+        loadProblem_ = path_.string() + ": " + problem + ", and it could not be kept aside as " + aside + " (" +
+                       ec.message() + "); nothing will be saved, so that it is not overwritten";
+    }
 }
 
 void FileStore::save(std::string_view key, bool value) {
+    if (readOnly_) {
+        writeProblem_ = "not saved, to keep the unreadable save file: " + loadProblem_;
+        return;
+    }
     if (!validKey(key)) {
         writeProblem_ = "refused to save the key '" + std::string(key) + "'";
         return;
@@ -74,7 +94,7 @@ bool FileStore::load(std::string_view key) const {
 bool FileStore::keyExists(std::string_view key) const { return keys_.count(std::string(key)) > 0; }
 
 void FileStore::deleteKey(std::string_view key) {
-    if (keys_.erase(std::string(key))) write();
+    if (keys_.erase(std::string(key)) && !readOnly_) write();
 }
 
 void FileStore::write() {
@@ -108,14 +128,17 @@ void FileStore::write() {
     }
     if (std::rename(temp.c_str(), path_.c_str()) != 0) {
         writeProblem_ = path_.string() + ": cannot replace: " + std::strerror(errno);
+        std::filesystem::remove(temp, ec);
         return;
     }
     // Make the rename itself durable.
     int dir = ::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    if (dir < 0 || ::fsync(dir) != 0) {
+        writeProblem_ = path_.parent_path().string() + ": cannot flush the folder: " + std::strerror(errno);
+        if (dir >= 0) ::close(dir);
+        return;
     }
+    ::close(dir);
     writeProblem_.clear();
 }
 

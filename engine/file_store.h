@@ -14,7 +14,9 @@ class FileStore final : public SaveStore {
 public:
     // Reads the file if it exists. A file that cannot be read or does not
     // parse is kept aside as PATH.bad and the game starts from an empty store,
-    // with the reason in loadProblem().
+    // with the reason in loadProblem(); if it cannot even be moved aside,
+    // nothing is ever written over it. Every save and delete is on disk when
+    // it returns.
     explicit FileStore(std::filesystem::path path);
 
     void save(std::string_view key, bool value) override;
@@ -37,6 +39,7 @@ private:
     std::map<std::string, bool> keys_;
     std::string loadProblem_;
     std::string writeProblem_;
+    bool readOnly_ = false;  // an unreadable save could not be kept aside
 };
 
 }  // namespace torii

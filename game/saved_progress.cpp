@@ -16,9 +16,7 @@ void restore(Component& self, std::size_t k) {
     if (item.stage().store().keyExists(key.key)) item.*key.flag = item.stage().store().load(key.key);
 }
 
-bool applies(const Item& item, const RebuildRow& row) {
-    return item.*row.when && !(row.unless && item.*row.unless);
-}
+bool applies(const Item& item, const RebuildRow& row) { return item.*row.when && !(row.unless && item.*row.unless); }
 
 // The first row fades into play when no saved game exists; and also when one
 // is marked but none of the others applies, so that continue always leads
@@ -36,7 +34,8 @@ void rebuild(Component& self, std::size_t r) {
     if (!(r == 0 ? appliesAsFirst(item) : applies(item, row))) return;
     game::apply(item, row.changes);
     game::apply(item, row.places);
-    if (row.swapsKomeQIf && item.*row.swapsKomeQIf) game::apply(item, Changes<Item, 1>{swap(&Item::KomeQF, &Item::KomeQ)});
+    if (row.swapsKomeQIf && item.*row.swapsKomeQIf)
+        game::apply(item, Changes<Item, 1>{swap(&Item::KomeQF, &Item::KomeQ)});
     if (row.sets) item.*row.sets = true;
     item.stage().setShown(item.WhiteOp, true);
     item.stage().scheduleStep("Con", 1.4);

@@ -11,9 +11,9 @@ namespace torii::game {
 
 struct RebuildRow {
     std::string_view step;
-    bool Item::*when;              // the flag the row needs
-    bool Item::*unless = nullptr;  // a flag that keeps it from applying
-    Changes<Item, 8> changes = {}; // the slot, the icon, the cover, the lock swapped in
+    bool Item::*when;               // the flag the row needs
+    bool Item::*unless = nullptr;   // a flag that keeps it from applying
+    Changes<Item, 8> changes = {};  // the slot, the icon, the cover, the lock swapped in
     // The places a use or an opening left changed in play, which the rebuild
     // shows too, so that a continued game looks as it was left.
     Changes<Item, 4> places = {};

@@ -32,8 +32,8 @@ const std::vector<std::vector<std::string>> kCourse = {
      "PushButtonTKeyOn", "wait"},
     {"PushButtonScopGet", "PushButtonScopS", "PushButtonScopOn", "PushButtonMiGet", "PushButtonTuriGet",
      "PushButtonMiS", "PushButtonMiOn"},
-    {"PushButtonTuriMS", "PushButtonTuriMOn", "wait", "PushButtonMatchGet", "PushButtonMatchS",
-     "PushButtonMatchOn", "PushButtonFishS", "PushButtonFishOn", "wait"},
+    {"PushButtonTuriMS", "PushButtonTuriMOn", "wait", "PushButtonMatchGet", "PushButtonMatchS", "PushButtonMatchOn",
+     "PushButtonFishS", "PushButtonFishOn", "wait"},
     {"PushButtonYFishS", "PushButtonYFishOn", "wait", "PushButtonGoGet", "PushButtonDenGet"},
     {"PushButtonDenS", "PushButtonDenOn", "wait", "SuzuQ.PushButtonL", "SuzuQ.PushButtonL", "SuzuQ.PushButtonR",
      "SuzuQ.PushButtonL", "SuzuQ.PushButtonR", "SuzuQ.PushButtonR", "SuzuQ.PushButtonR", "wait", "PushButtonGoS",
@@ -61,22 +61,24 @@ protected:
     }
     // The controller's objects that a continue brings back.
     std::set<std::string> shownObjects() {
-        static const std::set<std::string> left = {"Title",  "EscapeR", "Anohimi",  "StaIma",    "ConIma",
-                                                   "Saisyo", "SOpning", "OpOne",    "OpTwo",     "OpThree",
-                                                   "WhiteOp", "White",  "BlackA",   "InterstiAd", "AdBanner",
-                                                   "Hint",   "HintA",   "FDonwD",   "LDown",     "TDoorD",
-                                                   "ZizimenD", "OTutiD", "FlowerD", "BentiD",    "ZinDoorD",
-                                                   "TesyakuFD", "TesyakuD", "OmikuziyaD", "OmikuziD", "FrogTanD",
-                                                   "KoyaInD", "TanZiD", "panelWalls"};
+        static const std::set<std::string> left = {
+            "Title",    "EscapeR",  "Anohimi", "StaIma",   "ConIma",    "Saisyo",   "SOpning",
+            "OpOne",    "OpTwo",    "OpThree", "WhiteOp",  "White",     "BlackA",   "InterstiAd",
+            "AdBanner", "Hint",     "HintA",   "FDonwD",   "LDown",     "TDoorD",   "ZizimenD",
+            "OTutiD",   "FlowerD",  "BentiD",  "ZinDoorD", "TesyakuFD", "TesyakuD", "OmikuziyaD",
+            "OmikuziD", "FrogTanD", "KoyaInD", "TanZiD",   "panelWalls"};
         std::set<std::string> shown;
         for (const FieldInfo& f : engine().instanceType(item()).fields()) {
             if (f.kind != FieldKind::Object) continue;
             std::string name(f.name);
             bool detail = name.size() > 3 && name.ends_with("Dis");
-            bool mark = name.size() > 1 && name.back() == 'S' && engine().findObject(name.substr(0, name.size() - 1) + "I") >= 0;
-            bool zoom = name.ends_with("Kaku") || (name.ends_with("N") && engine().findObject(name.substr(0, name.size() - 1) + "Kaku") >= 0);
+            bool mark = name.size() > 1 && name.back() == 'S' &&
+                        engine().findObject(name.substr(0, name.size() - 1) + "I") >= 0;
+            bool zoom = name.ends_with("Kaku") ||
+                        (name.ends_with("N") && engine().findObject(name.substr(0, name.size() - 1) + "Kaku") >= 0);
             if (left.count(name) || detail || mark || zoom) continue;
-            if (engine().isShown(engine().objectOfHandle(*static_cast<StageObject*>(f.address(engine().instance(item()))))))
+            if (engine().isShown(
+                    engine().objectOfHandle(*static_cast<StageObject*>(f.address(engine().instance(item()))))))
                 shown.insert(name);
         }
         return shown;
@@ -97,7 +99,8 @@ TEST_F(Continue, AfterEachStepOfTheCourseTheGroundsComeBackAsTheyWereLeft) {
         std::set<std::string> continued = shownObjects();
         std::vector<std::string> lost, extra;
         std::set_difference(played.begin(), played.end(), continued.begin(), continued.end(), std::back_inserter(lost));
-        std::set_difference(continued.begin(), continued.end(), played.begin(), played.end(), std::back_inserter(extra));
+        std::set_difference(continued.begin(), continued.end(), played.begin(), played.end(),
+                            std::back_inserter(extra));
         EXPECT_EQ(lost, std::vector<std::string>{}) << "shown in play, not after continue";
         EXPECT_EQ(extra, std::vector<std::string>{}) << "shown after continue, not in play";
         EXPECT_FALSE(engine().isShown(engine().findObject("Title")));
@@ -115,10 +118,16 @@ struct EdgeCase {
 const EdgeCase kEdges[] = {
     {"an empty store", {}, {}, {"BlackOne", "YumiI"}, 1},
     {"one pick-up of the bow", {"doesHaveConSta", "doesHaveYumi"}, {"BlackOne", "YumiI", "YumiL"}, {}, 1},
-    {"the bow with the arrow", {"doesHaveConSta", "doesHaveYumi", "doesHaveYa", "doesHaveYumiK"}, {"BlackOne", "YumiKI"},
-     {"YumiI", "YaI", "BlackTwo"}, 3},
-    {"the rod already baited", {"doesHaveConSta", "doesHaveTuri", "doesHaveTuriM"}, {"TuriL", "TuriMI", "BlackOne"},
-     {"TuriI", "BlackFour"}, 1},
+    {"the bow with the arrow",
+     {"doesHaveConSta", "doesHaveYumi", "doesHaveYa", "doesHaveYumiK"},
+     {"BlackOne", "YumiKI"},
+     {"YumiI", "YaI", "BlackTwo"},
+     3},
+    {"the rod already baited",
+     {"doesHaveConSta", "doesHaveTuri", "doesHaveTuriM"},
+     {"TuriL", "TuriMI", "BlackOne"},
+     {"TuriI", "BlackFour"},
+     1},
     {"a saved game marked but no item", {"doesHaveConSta"}, {}, {"BlackOne"}, 1},
 };
 
