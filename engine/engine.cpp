@@ -101,6 +101,7 @@ public:
     }
     Colour readImageColour() override { return e_.objects_[e_.instanceObject(self_)].colour; }
     void setImageColour(Colour c) override {
+        c.a = std::clamp(c.a, 0.f, 1.f);  // 1 or more draws fully opaque
         RtObject& obj = e_.objects_[e_.instanceObject(self_)];
         if (!(obj.colour == c)) {
             obj.colour = c;
@@ -406,9 +407,7 @@ int Engine::tap(float x, float y) {
     if (hit < 0) return -1;
     const ObjectDesc& d = scene_->objects[hit];
     if (d.slider) {
-        float left = absolutePosition(hit).first;
-        float t = d.w > 0 ? std::clamp((x - left) / d.w, 0.f, 1.f) : 0;
-        slide(hit, d.slider->min + t * (d.slider->max - d.slider->min));
+        slideTo(hit, x);
         return hit;
     }
     // Copy the bindings first: a step may rebuild the scene under us.
@@ -416,6 +415,14 @@ int Engine::tap(float x, float y) {
     for (const StepRef& s : d.control) steps.emplace_back(findInstance(s.component), s.step);
     for (auto& [inst, step] : steps) runStep(inst, step);
     return hit;
+}
+
+bool Engine::slideTo(int object, float x) {
+    if (object < 0 || object >= static_cast<int>(objects_.size()) || !scene_->objects[object].slider) return false;
+    const ObjectDesc& d = scene_->objects[object];
+    float left = absolutePosition(object).first;
+    float t = d.w > 0 ? std::clamp((x - left) / d.w, 0.f, 1.f) : 0;
+    return slide(object, d.slider->min + t * (d.slider->max - d.slider->min));
 }
 
 bool Engine::slide(int object, float value) {
@@ -499,6 +506,14 @@ std::vector<DrawItem> Engine::drawList() const {
         items.push_back({static_cast<int>(i), x, y, d.w, d.h, o.picture, o.colour,
                          o.picture < 0 && d.colour.has_value(), d.text ? &*d.text : nullptr,
                          d.text ? &o.text : nullptr});
+        if (d.slider && !d.slider->knob.empty()) {
+            const SliderDesc& sl = *d.slider;
+            float t = (o.slider - sl.min) / (sl.max - sl.min);
+            int knob = int(std::lower_bound(scene_->pictures.begin(), scene_->pictures.end(), sl.knob) -
+                           scene_->pictures.begin());
+            items.push_back(
+                {static_cast<int>(i), x + t * (d.w - d.h), y, d.h, d.h, knob, o.colour, false, nullptr, nullptr});
+        }
     }
     return items;
 }

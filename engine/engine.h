@@ -70,6 +70,8 @@ public:
     int hitTest(float x, float y) const;
     // Moves a slider control to a value and runs its bound step.
     bool slide(int object, float value);
+    // Moves a slider to the value under a canvas x, as a finger dragging it does.
+    bool slideTo(int object, float x);
 
     // Runs one step of a component instance directly, as a bound control would.
     bool runStep(int instance, std::string_view step);

@@ -57,6 +57,7 @@ struct TextDesc {
 struct SliderDesc {
     StepRef runs;
     float min = 0, max = 1, value = 0;
+    std::string knob;  // a picture drawn at the value, as tall as the slider; none if empty
 };
 
 struct ObjectDesc {

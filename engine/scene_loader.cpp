@@ -273,6 +273,11 @@ private:
         if (s["max"]) number(file, s["max"], slider.max, "slider max", o.name);
         if (s["value"]) number(file, s["value"], slider.value, "slider value", o.name);
         if (slider.max <= slider.min) problem(at(file, s), "object '" + o.name + "': slider max must exceed min");
+        if (YAML::Node k = s["knob"]) {
+            slider.knob = k.IsScalar() ? k.as<std::string>() : std::string();
+            if (slider.knob.empty() || !fs::is_regular_file(folder_ / slider.knob))
+                problem(at(file, k), "object '" + o.name + "': unknown slider knob picture '" + slider.knob + "'");
+        }
         o.slider = slider;
     }
 
@@ -337,6 +342,7 @@ private:
         std::set<std::string> pictures;
         for (const ObjectDesc& o : scene_->objects) {
             if (!o.picture.empty()) pictures.insert(o.picture);
+            if (o.slider && !o.slider->knob.empty()) pictures.insert(o.slider->knob);
             for (const StepRef& s : o.control) checkStep(o, s, instances, false);
             if (o.slider) checkStep(o, o.slider->runs, instances, true);
         }

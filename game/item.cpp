@@ -24,8 +24,8 @@ constexpr bool Item::*kFlags[] = {
 };
 
 constexpr void (*kStepFamilies[])(StepList&) = {
-    addTitleSteps, addSavedProgressSteps, addStoryMoveSteps, addRewardSteps,   addInventorySteps,
-    addUseSteps,   addCombinationSteps,   addSceneSteps,     addLockCallSteps,
+    addTitleSteps,       addSavedProgressSteps, addStoryMoveSteps, addRewardSteps, addInventorySteps, addUseSteps,
+    addCombinationSteps, addSceneSteps,         addLockCallSteps,  addMenuSteps,   addEndingSteps,
 };
 
 void storyMove(Component& self, std::size_t wall) {

@@ -21,6 +21,9 @@ namespace torii::game {
     X(panelWalls) \
     X(Title) X(EscapeR) X(Anohimi) X(StaIma) X(ConIma) X(Saisyo) X(SOpning) X(OpOne) X(OpTwo) X(OpThree) \
     X(WhiteOp) X(White) X(BlackA) \
+    X(OpBGM) X(EndBGM) \
+    X(EndZezi) X(Succes) X(Congra) X(ReviewG) X(BackG) \
+    X(MenuG) X(SoundB) X(HomeB) \
     X(Hint) X(HintA) \
     X(InterstiAd) X(AdBanner) \
     X(BlackOne) X(BlackTwo) X(BlackThree) X(BlackFour) X(BlackFive)

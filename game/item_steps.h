@@ -22,6 +22,8 @@ void addUseSteps(StepList& steps);            // items/uses.cpp
 void addCombinationSteps(StepList& steps);    // items/combinations.cpp
 void addSceneSteps(StepList& steps);          // items/scenes.cpp
 void addLockCallSteps(StepList& steps);       // items/lock_calls.cpp
+void addMenuSteps(StepList& steps);           // game/menu.cpp
+void addEndingSteps(StepList& steps);         // game/ending.cpp
 
 // One step per row of a table whose rows name their step; the step gets the
 // row's index.

@@ -2,6 +2,7 @@
 #include "registry/components.h"
 
 #include "game/item.h"
+#include "game/shell_components.h"
 #include "locks/locks.h"
 #include "walls/move.h"
 
@@ -10,6 +11,8 @@ namespace torii::game {
 void registerComponents(ComponentRegistry& registry) {
     registry.add(Item::type());
     registry.add(walls::Move::type());
+    registry.add(SoundOption::type());
+    registry.add(Fade::type());
     locks::addCyclingLocks(registry);
     locks::addSequenceLocks(registry);
 }

@@ -72,6 +72,8 @@ def main():
            "  picture: pictures/ui/inventory_band.svg",
            "  blocks-taps: true",
            "  children:"]
+    out += ["    - name: MenuButton", "      at: [1270, 20]", "      size: [200, 200]",
+            "      picture: pictures/ui/menu_button.svg", "      control: [Item.PushButtonMenu]"]
     for k, name in enumerate(SLOTS, start=1):
         out += [f"    - name: {name}", "      shown: false", f"      at: [{slot_x(k)}, {SLOT_Y}]",
                 f"      size: [{SLOT_SIZE}, {SLOT_SIZE}]", "      picture: pictures/ui/slot.svg"]

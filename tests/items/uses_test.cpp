@@ -310,7 +310,8 @@ TEST_F(Uses, ExactlyTheProgressStepsLockHelpAgain) {
     std::set<std::string> locking;
     for (const StepInfo& s : type.steps()) {
         std::string name(s.name);
-        if (name == "PushButtonGStartS" || name == "PushButtonGStart" || name == "RequestRewardAd") continue;
+        if (name == "PushButtonGStartS" || name == "PushButtonGStart" || name == "RequestRewardAd" || name == "TitB")
+            continue;  // these leave the controller or the scene for another
         engine().restart();
         frames(61);
         // Every item held and selected, so that no test of a step fails.

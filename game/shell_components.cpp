@@ -1,0 +1,31 @@
+// The music volume and the fading overlay.
+#include "game/shell_components.h"
+
+namespace torii::game {
+
+ComponentType SoundOption::type() {
+    return ComponentType(kTypeName, [] { return std::make_unique<SoundOption>(); },
+                         {field<&SoundOption::audioMixer>("audioMixer")}, {},
+                         {valueStep<&SoundOption::SetBGM>("SetBGM")});
+}
+
+void Fade::started() {
+    Colour c = stage().readImageColour();
+    red = c.r;
+    green = c.g;
+    blue = c.b;
+}
+
+void Fade::frame() {
+    stage().setImageColour({red, green, blue, alfa});
+    alfa += speed;
+}
+
+ComponentType Fade::type() {
+    return ComponentType(kTypeName, [] { return std::make_unique<Fade>(); },
+                         {field<&Fade::alfa>("alfa"), field<&Fade::speed>("speed"), field<&Fade::red>("red"),
+                          field<&Fade::green>("green"), field<&Fade::blue>("blue")},
+                         {});
+}
+
+}  // namespace torii::game
