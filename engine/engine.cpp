@@ -511,8 +511,9 @@ std::vector<DrawItem> Engine::drawList() const {
             float t = (o.slider - sl.min) / (sl.max - sl.min);
             int knob = int(std::lower_bound(scene_->pictures.begin(), scene_->pictures.end(), sl.knob) -
                            scene_->pictures.begin());
+            // The knob draws whole, whatever the track's own colour.
             items.push_back(
-                {static_cast<int>(i), x + t * (d.w - d.h), y, d.h, d.h, knob, o.colour, false, nullptr, nullptr});
+                {static_cast<int>(i), x + t * (d.w - d.h), y, d.h, d.h, knob, Colour{}, false, nullptr, nullptr});
         }
     }
     return items;

@@ -82,8 +82,11 @@ def koto(freq, seconds, rng, velocity=1.0, t60=2.4):
         idx += 1
         if idx == delay:
             idx = 0
-    head = out[:int(0.25 * RATE)]        # loudness judged over the first quarter second
-    scale = 0.35 * velocity / max(1e-9, math.sqrt(sum(s * s for s in head) / len(head)))
+    # Loudness is judged over the first quarter second, but the first sharp
+    # edge of a high string is kept from standing out above the rest.
+    head = out[:int(0.25 * RATE)]
+    rms = math.sqrt(sum(s * s for s in head) / len(head))
+    scale = velocity * min(0.35 / max(1e-9, rms), 1.0 / max(1e-9, max(abs(s) for s in head)))
     lp, click_n = 0.0, int(0.004 * RATE)
     for i in range(n):
         out[i] *= scale
@@ -378,7 +381,7 @@ def grounds():
     BASS = [(0, 0, 0.8), (0.06, 1, 0.5)]
     patterns = [OPEN, FLOW, OPEN, FLOW,  OPEN, FLOW, OPEN, SPARSE,
                 FLOW, FLOW, FLOW, OPEN,  OPEN, SPARSE, OPEN, BASS]
-    accompany(s, chords, patterns, 0.24)
+    accompany(s, chords, patterns, 0.55)
 
     flute = [
         # A (bars 1-4): from D down to A, then answered lower.
@@ -400,7 +403,7 @@ def grounds():
     # and the figure of the last bar that turns back to the start.
     play_koto(s, [(15, 81, 0.42), (15.5, 79, 0.36),
                   (60, 69, 0.5), (60.5, 70, 0.44), (61, 74, 0.55), (62, 75, 0.48),
-                  (62.5, 74, 0.42), (63, 70, 0.4), (63.5, 69, 0.44)], 0.24)
+                  (62.5, 74, 0.42), (63, 70, 0.4), (63.5, 69, 0.44)], 0.55)
 
     # The bowl opens each half; the drum marks the end of A' and of the loop.
     s.add(0, bowl(midi_hz(57), 9.0, rng, 0.7), 0.22)
@@ -438,7 +441,7 @@ def ending():
 
     ROLL = [(0, 0, 0.7), (0.5, 1, 0.34), (1, 2, 0.32), (1.5, 3, 0.36),
             (2, 1, 0.4), (2.5, 2, 0.3), (3, 3, 0.34), (3.5, 2, 0.3)]
-    accompany(s, chords, [ROLL] * len(chords), 0.2)
+    accompany(s, chords, [ROLL] * len(chords), 0.36)
 
     melody = [
         # A (bars 1-4): rises to G and is answered a step higher.
@@ -447,7 +450,7 @@ def ending():
         (8, 76, 0.85), (9, 79, 0.7), (9.5, 81, 0.85), (11, 83, 0.8),
         (12, 81, 0.85), (13.5, 79, 0.6), (14, 74, 0.8),
         # B (bars 5-8): climbs to the high D, falls back to D.
-        (16, 79, 0.85), (17.5, 81, 0.6), (18, 83, 0.8), (19, 86, 0.9),
+        (16, 79, 0.85), (17.5, 81, 0.6), (18, 83, 0.8), (19, 86, 0.8),
         (20, 83, 0.85), (22, 81, 0.7), (23, 79, 0.7),
         (24, 76, 0.85), (25.5, 79, 0.6), (26, 81, 0.75), (27, 76, 0.7),
         (28, 74, 0.85), (29.5, 74, 0.4),
@@ -457,7 +460,7 @@ def ending():
         (40, 76, 0.85), (41, 79, 0.7), (42, 74, 0.75), (43, 71, 0.7),
         (44, 71, 0.8), (45.5, 69, 0.6), (46, 67, 0.9),
     ]
-    play_koto(s, melody, 0.34, ring=3.2, t60=2.8)
+    play_koto(s, melody, 0.7, ring=3.2, t60=2.8)
 
     flute = [
         # B: a second voice under the koto.
@@ -466,7 +469,7 @@ def ending():
         (32, 83, 3.0), (35, 81, 1.0), (36, 79, 2.0), (38, 81, 2.0),
         (40, 83, 2.5), (42.5, 81, 0.5), (43, 79, 1.0), (44, 79, 3.5),
     ]
-    play_flute(s, flute, 0.22)
+    play_flute(s, flute, 0.13)
 
     # A small bowl greets each return of the melody; the drum marks the
     # sections and leads into A'.

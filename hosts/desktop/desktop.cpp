@@ -32,8 +32,36 @@ public:
         open_ = true;
     }
     ~Audio() {
+        if (music_) {
+            Mix_HaltMusic();
+            Mix_FreeMusic(music_);
+        }
         for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
         if (open_) Mix_CloseAudio();
+    }
+    // Plays, looping, the music of the music object that is visible (the
+    // last one in drawing order, if several), at the mixer's "BGMVol" (0..1,
+    // full when never set); stops when none is.
+    void follow(const Engine& engine) {
+        if (!open_) return;
+        std::vector<int> playing = engine.visibleMusic();
+        std::string want = playing.empty() ? std::string() : engine.scene().objects[playing.back()].music;
+        if (want != current_) {
+            if (music_) {
+                Mix_HaltMusic();
+                Mix_FreeMusic(music_);
+                music_ = nullptr;
+            }
+            current_ = want;
+            if (!want.empty()) {
+                music_ = Mix_LoadMUS((folder_ / want).string().c_str());
+                if (!music_) std::cerr << "torii: " << (folder_ / want).string() << ": " << Mix_GetError() << "\n";
+                if (music_) Mix_PlayMusic(music_, -1);
+            }
+        }
+        float volume = std::clamp(engine.mixerParameter("BGMVol").value_or(1.f), 0.f, 1.f);
+        int level = static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f);
+        if (level != level_) Mix_VolumeMusic(level_ = level);
     }
     void play(const std::string& sound) {
         if (!open_) return;
@@ -49,6 +77,9 @@ public:
 private:
     std::filesystem::path folder_;
     std::map<std::string, Mix_Chunk*> chunks_;
+    Mix_Music* music_ = nullptr;
+    std::string current_;
+    int level_ = -1;
     bool open_ = false;
 };
 
@@ -145,6 +176,7 @@ int runDesktop(const std::vector<std::string>& args) {
         int texW = 0, texH = 0;
         std::uint64_t drawn = ~std::uint64_t{0};
         bool paused = false, running = true;
+        int dragging = -1;  // the slider a finger or the mouse holds
         std::size_t reported = 0;
         Uint64 last = SDL_GetPerformanceCounter();
         const Uint64 began = last;
@@ -158,9 +190,11 @@ int runDesktop(const std::vector<std::string>& args) {
                 SDL_GetRendererOutputSize(sdl, &outW, &outH);
                 SDL_GetWindowSize(window, &winW, &winH);
                 Layout l = fit(outW, outH);
+                auto canvasX = [&](double px) { return static_cast<float>((px - l.ox) / l.scale); };
                 auto tapAt = [&](double px, double py) {
-                    float x = static_cast<float>((px - l.ox) / l.scale), y = static_cast<float>((py - l.oy) / l.scale);
+                    float x = canvasX(px), y = static_cast<float>((py - l.oy) / l.scale);
                     int hit = engine.tap(x, y);
+                    dragging = hit >= 0 && scene->objects[hit].slider ? hit : -1;  // a slider follows the finger
                     if (verbose)
                         std::cerr << "tap " << int(x) << " " << int(y) << ": "
                                   << (hit >= 0 ? scene->objects[hit].name : std::string("nothing")) << "\n";
@@ -187,6 +221,16 @@ int runDesktop(const std::vector<std::string>& args) {
                             tapAt(ev.button.x * double(outW) / winW, ev.button.y * double(outH) / winH);
                         break;
                     case SDL_FINGERDOWN: tapAt(ev.tfinger.x * outW, ev.tfinger.y * outH); break;
+                    case SDL_MOUSEMOTION:
+                        if (dragging >= 0 && (ev.motion.state & SDL_BUTTON_LMASK) &&
+                            ev.motion.which != SDL_TOUCH_MOUSEID && winW > 0)
+                            engine.slideTo(dragging, canvasX(ev.motion.x * double(outW) / winW));
+                        break;
+                    case SDL_FINGERMOTION:
+                        if (dragging >= 0) engine.slideTo(dragging, canvasX(ev.tfinger.x * outW));
+                        break;
+                    case SDL_MOUSEBUTTONUP:
+                    case SDL_FINGERUP: dragging = -1; break;
                     default: break;
                 }
                 got = SDL_PollEvent(&ev);
@@ -203,6 +247,7 @@ int runDesktop(const std::vector<std::string>& args) {
             Ticks dt = static_cast<Ticks>(carry);
             carry -= static_cast<double>(dt);
             engine.frame(dt);
+            audio.follow(engine);
 
             int outW = 0, outH = 0;
             SDL_GetRendererOutputSize(sdl, &outW, &outH);
