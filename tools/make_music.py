@@ -120,7 +120,7 @@ def shakuhachi(freq, seconds, rng, velocity=1.0, fresh=True):
         if vib_depth:
             semis += vib_depth * min(1.0, max(0.0, (t - 0.4) / 0.9)) * math.sin(vphase)
         vphase += TWO_PI * vib_rate / RATE
-        phase += TWO_PI * freq * (1 + 0.0578 * semis) / RATE
+        phase += TWO_PI * freq * (1 + 0.0578 * semis) / RATE   # 2 ** (semis / 12), near enough
         if t < attack:
             env = 0.5 - 0.5 * math.cos(math.pi * t / attack)
         elif t < seconds:
@@ -134,7 +134,7 @@ def shakuhachi(freq, seconds, rng, velocity=1.0, fresh=True):
         lo += a_lo * (hi2 - lo)
         breath = (hi2 - lo) * (1 + 0.5 * math.sin(phase))
         puff = 0.8 * math.exp(-t / 0.035) * min(1.0, t / 0.006) if fresh else 0.0
-        out.append(velocity * (env * tone + breath * (0.3 * env + puff)))
+        out.append(velocity * (env * tone + breath * (0.2 * env + puff)))
     return out
 
 
@@ -363,8 +363,9 @@ def grounds():
     Four phrases of four bars, A A' B A'': the flute's first phrase falls from D
     to A and answers itself lower; the second climbs to G and settles on the low
     D; the third rises to the high Bb, the one bright moment, and sinks back to
-    A; the last is a quiet echo of the first, ending on the low D, after which
-    the koto alone plays the little figure that leads back to the start."""
+    A; the last is a quiet echo of the first, ending on the low D. The koto
+    alone answers with a little rising figure, and the flute's pick-up on A,
+    held across the loop's seam, leads into the first phrase again."""
     rng = random.Random("music_grounds")
     s = Score(72, 64, rng)
 
@@ -396,14 +397,16 @@ def grounds():
         # A'' (bars 13-16): the first phrase remembered, ending low.
         (49, 74, 2.0), (51, 70, 1.0), (52, 69, 1.5), (53.5, 67, 0.5), (54, 69, 2.0),
         (57, 63, 1.0), (58, 62, 3.0),
+        # The pick-up into bar 1, held over the loop's seam.
+        (63, 69, 2.0),
     ]
     play_flute(s, flute, 0.30)
 
     # The koto answers in the flute's rests: a two-note sigh at the end of A,
-    # and the figure of the last bar that turns back to the start.
+    # and the figure of the last bar that hands back to the flute's pick-up.
     play_koto(s, [(15, 81, 0.42), (15.5, 79, 0.36),
                   (60, 69, 0.5), (60.5, 70, 0.44), (61, 74, 0.55), (62, 75, 0.48),
-                  (62.5, 74, 0.42), (63, 70, 0.4), (63.5, 69, 0.44)], 0.55)
+                  (62.5, 74, 0.42)], 0.55)
 
     # The bowl opens each half; the drum marks the end of A' and of the loop.
     s.add(0, bowl(midi_hz(57), 9.0, rng, 0.7), 0.22)
@@ -459,6 +462,7 @@ def ending():
         (36, 83, 0.85), (37.5, 81, 0.6), (38, 79, 0.8),
         (40, 76, 0.85), (41, 79, 0.7), (42, 74, 0.75), (43, 71, 0.7),
         (44, 71, 0.8), (45.5, 69, 0.6), (46, 67, 0.9),
+        (47, 69, 0.5), (47.5, 71, 0.55),      # the pick-up back to the start
     ]
     play_koto(s, melody, 0.7, ring=3.2, t60=2.8)
 
