@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in a real window on a virtual display: it opens at the title at
-# once, and mouse clicks start a new game, play the opening and turn right.
+# once, and mouse clicks start a new game, play the opening and turn right;
+# closed and opened again, it continues from its save file into play.
 # Usage: window_smoke.sh PATH/TO/torii
 set -euo pipefail
 torii=$1
@@ -9,13 +10,13 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_DATA_HOME=$work/data
 
 run() {
-  "$torii" --verbose --quit-after 34 2>"$work/log" &
+  "$torii" --verbose --quit-after "$1" 2>"$work/log$2" &
   pid=$!
   for _ in $(seq 100); do
     win=$(xdotool search --name '^torii$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
     sleep 0.1
   done
-  [ -n "${win:-}" ] || { echo "no window appeared"; cat "$work/log"; exit 1; }
+  [ -n "${win:-}" ] || { echo "no window appeared"; cat "$work/log$2"; exit 1; }
   eval "$(xdotool getwindowgeometry --shell "$win")"  # WIDTH, HEIGHT
   # Canvas units (1500 x 2500, scaled to fit and centred) to window pixels.
   click() {
@@ -26,16 +27,26 @@ s = min(w / 1500, h / 2500)
 print(int((w - 1500 * s) // 2 + cx * s), int((h - 2500 * s) // 2 + cy * s))
 PY
   }
-  sleep 1.8; click 750 1670    # new game
-  sleep 5;   click 750 1250    # the opening screen
-  sleep 19;  click 1400 1250   # play: turn right
+  if [ "$2" = 1 ]; then
+    sleep 1.8; click 750 1670    # new game
+    sleep 5;   click 750 1250    # the opening screen
+    sleep 19;  click 1400 1250   # play: turn right
+  else
+    sleep 1.8; click 750 1970    # continue
+    sleep 5;   click 1400 1250   # play: turn right
+  fi
   wait "$pid"
 }
 export -f run
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run 34 1"
+grep -qx 'doesHaveSaisyo=true' "$work/data/torii/save.txt" || { echo "the new game was not saved"; exit 1; }
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run 10 2"
 
-grep -q '^drawn ' "$work/log" || { echo "the window never drew"; cat "$work/log"; exit 1; }
+grep -q '^drawn ' "$work/log1" || { echo "the window never drew"; cat "$work/log1"; exit 1; }
 for want in 'StaIma' 'OpeningTap' 'FRight'; do
-  grep -q ": $want\$" "$work/log" || { echo "no tap reached $want"; cat "$work/log"; exit 1; }
+  grep -q ": $want\$" "$work/log1" || { echo "no tap reached $want"; cat "$work/log1"; exit 1; }
 done
-echo "window: title drawn, new game, opening, turned right"
+for want in 'ConIma' 'FRight'; do
+  grep -q ": $want\$" "$work/log2" || { echo "after reopening, no tap reached $want"; cat "$work/log2"; exit 1; }
+done
+echo "window: title drawn, new game, opening, turned right; reopened, continued, turned right"
