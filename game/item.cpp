@@ -25,7 +25,7 @@ constexpr bool Item::*kFlags[] = {
 
 constexpr void (*kStepFamilies[])(StepList&) = {
     addTitleSteps,       addSavedProgressSteps, addStoryMoveSteps, addRewardSteps, addInventorySteps, addUseSteps,
-    addCombinationSteps, addSceneSteps,         addLockCallSteps,  addMenuSteps,   addEndingSteps,
+    addCombinationSteps, addSceneSteps,         addLockCallSteps,  addMenuSteps,   addEndingSteps,    addHintSteps,
 };
 
 void storyMove(Component& self, std::size_t wall) {
@@ -63,6 +63,7 @@ void Item::started() {
 }
 
 void Item::frame() {
+    closedAd.reset();
     if (isRewarded.exchange(false)) ShowRewardResult();
 }
 
@@ -72,6 +73,7 @@ ComponentType Item::type() {
     std::vector<FieldInfo> fields;
 #define TORII_FIELD(name) fields.push_back(field<&Item::name>(#name));
     TORII_ITEM_OBJECTS(TORII_FIELD)
+    TORII_ITEM_TEXTS(TORII_FIELD)
     TORII_ITEM_CLIPS(TORII_FIELD)
     TORII_ITEM_FAMILY(TORII_FIELD, TORII_FIELD)
     TORII_PROGRESS_MARKERS(TORII_FIELD)

@@ -24,7 +24,7 @@ namespace torii::game {
     X(OpBGM) X(EndBGM) \
     X(EndZezi) X(Succes) X(Congra) X(ReviewG) X(BackG) \
     X(MenuG) X(SoundB) X(HomeB) \
-    X(Hint) X(HintA) \
+    X(Hint) X(HintA) X(AnwserB) \
     X(InterstiAd) X(AdBanner) \
     X(BlackOne) X(BlackTwo) X(BlackThree) X(BlackFour) X(BlackFive)
 
@@ -73,6 +73,9 @@ namespace torii::game {
 // Progress that belongs to no single item.
 #define TORII_PROGRESS_MARKERS(X) X(doesHaveSaisyo) X(doesHaveConSta) X(doesHaveSyakue) X(doesHaveSuzu)
 
+// The hint panels' text boxes.
+#define TORII_ITEM_TEXTS(X) X(text) X(textA)
+
 // Every cue plays on the controller's own audio source.
 #define TORII_ITEM_CLIPS(X) X(se) X(se1) X(se2) X(se3) X(se4) X(se5) X(se6) X(se7) X(se8) X(se9) X(se10) X(se11) X(se12) X(se13) X(se14) X(se15) X(se16) X(se17) X(se18) X(se19) X(se20) X(se21) X(se22) X(se23) X(se24) X(se25) X(se26) X(se27) X(se28)
 // clang-format on
@@ -85,6 +88,9 @@ public:
 #define TORII_OBJECT(name) StageObject name;
 #define TORII_FLAG(name) bool name = false;
     TORII_ITEM_OBJECTS(TORII_OBJECT)
+#define TORII_TEXT(name) TextBox name;
+    TORII_ITEM_TEXTS(TORII_TEXT)
+#undef TORII_TEXT
 #define TORII_CLIP(name) SoundClip name;
     TORII_ITEM_CLIPS(TORII_CLIP)
 #undef TORII_CLIP
@@ -99,6 +105,7 @@ public:
     std::string gameId;
     std::string myPlacementId;
     std::unique_ptr<RewardedAd> rewardedAd;
+    std::unique_ptr<RewardedAd> closedAd;  // the ad just replaced, released by the next frame, not in its own event
     std::atomic<bool> isRewarded{false};  // set by the ad network's thread, consumed by frame()
 
     void created() override;
@@ -118,6 +125,9 @@ public:
 
     // Rewarded video.
     void RequestRewardAd();
+    void CreateAndLoadRewardedAd();
+    void UserChoseToWatchAd();
+    void ShowRewardedVideo();
     void ShowRewardResult();
     void HandleRewardedAdLoaded();
     void HandleRewardedAdOpening();

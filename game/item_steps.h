@@ -24,6 +24,7 @@ void addSceneSteps(StepList& steps);          // items/scenes.cpp
 void addLockCallSteps(StepList& steps);       // items/lock_calls.cpp
 void addMenuSteps(StepList& steps);           // game/menu.cpp
 void addEndingSteps(StepList& steps);         // game/ending.cpp
+void addHintSteps(StepList& steps);           // help_ads/hints.cpp
 
 // One step per row of a table whose rows name their step; the step gets the
 // row's index.

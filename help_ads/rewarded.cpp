@@ -19,6 +19,46 @@ void Item::RequestRewardAd() {
     rewardedAd->load();
 }
 
+// After a close: the same ad unit again, with only the three events that a
+// replacement listens to. The closed ad is kept until the next frame, so that
+// it is never released inside its own event.
+void Item::CreateAndLoadRewardedAd() {
+    closedAd = std::move(rewardedAd);
+    rewardedAd = stage().services().ads.createRewardedAd(stage().services().settings.rewardedAdUnit);
+    RewardedAd::Events events;
+    events.loaded = [this] { HandleRewardedAdLoaded(); };
+    events.earnedReward = [this](const RewardedAd::Reward& reward) { HandleUserEarnedReward(reward); };
+    events.closed = [this] { HandleRewardedAdClosed(); };
+    rewardedAd->subscribe(std::move(events));
+    rewardedAd->load();
+}
+
+// The accept control of the offer: the network's ad if one is loaded (help
+// unlocks when it reports the reward), else the video service's video (help
+// unlocks at once), else the hint panel this once, still locked.
+void Item::UserChoseToWatchAd() {
+    if (rewardedAd && rewardedAd->isLoaded()) {
+        rewardedAd->show();
+        return;
+    }
+    VideoService& video = stage().services().video;
+    if (video.isReady(myPlacementId)) {
+        video.show(myPlacementId);
+        ShowRewardResult();
+        return;
+    }
+    show(Hint);
+    hide(HintA);
+}
+
+void Item::ShowRewardedVideo() {
+    VideoService& video = stage().services().video;
+    if (video.isReady(myPlacementId))
+        video.show(myPlacementId);
+    else
+        stage().debugLine("Rewarded video is not ready at the moment! Please try again later!");
+}
+
 void Item::ShowRewardResult() {
     i = 1;
     show(Hint);
@@ -36,7 +76,10 @@ void Item::HandleUserEarnedReward(const RewardedAd::Reward& reward) {
     stage().debugLine(line.str());
     isRewarded = true;
 }
-void Item::HandleRewardedAdClosed() { stage().debugLine("HandleRewardedAdClosed event received"); }
+void Item::HandleRewardedAdClosed() {
+    stage().debugLine("HandleRewardedAdClosed event received");
+    CreateAndLoadRewardedAd();
+}
 
 void Item::OnVideoAdReady(std::string_view) {}
 void Item::OnVideoAdDidError(std::string_view) {}
@@ -48,6 +91,9 @@ void Item::OnVideoAdDidFinish(std::string_view, ShowResult result) {
 void addRewardSteps(StepList& steps) {
     steps.push_back(step<&Item::RequestRewardAd>("RequestRewardAd"));
     steps.push_back(step<&Item::ShowRewardResult>("ShowRewardResult"));
+    steps.push_back(step<&Item::CreateAndLoadRewardedAd>("CreateAndLoadRewardedAd"));
+    steps.push_back(step<&Item::UserChoseToWatchAd>("UserChoseToWatchAd"));
+    steps.push_back(step<&Item::ShowRewardedVideo>("ShowRewardedVideo"));
 }
 
 }  // namespace torii::game

@@ -37,8 +37,10 @@ protected:
         for (const FieldInfo& f : type.fields())
             if (f.kind == FieldKind::Clip) yaml << "          " << f.name << ": beep.wav\n";
         for (const FieldInfo& f : type.fields())
-            if (f.kind == FieldKind::Object || f.kind == FieldKind::Text)
+            if (f.kind == FieldKind::Object)
                 yaml << "  - name: " << f.name << "\n    shown: " << (shownAtStart(f.name) ? "true" : "false") << "\n";
+            else if (f.kind == FieldKind::Text)
+                yaml << "  - name: " << f.name << "\n    text: \"\"\n";
         folder_->write("scene.yaml", yaml.str());
         scene_ = loadOrThrow(folder_->folder());
     }

@@ -34,8 +34,10 @@ protected:
         const ComponentType& item = *gameRegistry().find("Item");
         for (const FieldInfo& f : item.fields())
             if (f.kind == FieldKind::Clip) yaml << "          " << f.name << ": beep.wav\n";
-        for (const FieldInfo& f : item.fields())
+        for (const FieldInfo& f : item.fields()) {
             if (f.kind == FieldKind::Object) objects << "  - name: " << f.name << "\n";
+            if (f.kind == FieldKind::Text) objects << "  - name: " << f.name << "\n    text: \"\"\n";
+        }
         for (const std::string& lock : lockTypes()) {
             const ComponentType& type = *gameRegistry().find(lock);
             yaml << "      - type: " << lock << "\n        fields:\n";

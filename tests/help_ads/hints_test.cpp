@@ -1,0 +1,127 @@
+// Help: the stage is the first undone step of the solution; the hint button
+// offers a video while help is locked; the video, or its fallbacks, unlock it.
+#include <gtest/gtest.h>
+
+#include "help_ads/hints.h"
+#include "tests/support/game_fixture.h"
+
+namespace torii::testing {
+namespace {
+
+class Hints : public GameFixture {
+protected:
+    Hints() { frames(61); }
+    int controller() { return engine().findInstance("Item"); }
+    void run(const char* step) { ASSERT_TRUE(engine().runStep(controller(), step)) << step; }
+    std::string textOf(const char* box) { return engine().text(engine().findObject(box)); }
+    void setStagesDone(std::size_t n) {
+        for (std::size_t s = 0; s < n; ++s) item().*help_ads::kHintStages[s].done = true;
+    }
+};
+
+TEST_F(Hints, TheFirstUndoneStepDecidesTheStage) {
+    run("PushButtonHint");
+    run("PushButtonAnswer");
+    EXPECT_EQ(textOf("text"), help_ads::kHintStages[0].hint);
+    EXPECT_EQ(textOf("textA"), help_ads::kHintStages[0].answer);
+
+    setStagesDone(37);  // every step done
+    run("PushButtonHint");
+    run("PushButtonAnswer");
+    EXPECT_EQ(textOf("text"), "神社から脱出しよう！");
+    EXPECT_EQ(textOf("textA"), "神社から脱出しよう！");
+
+    item().doesHaveTuri = false;  // stage 28 undone while a later one is done
+    EXPECT_TRUE(item().doesHaveMatch);
+    run("PushButtonHint");
+    EXPECT_EQ(textOf("text"), help_ads::kHintStages[27].hint);
+    EXPECT_EQ(help_ads::stageOf(item()), 27u);
+    run("PushButtonAnswer");  // an answer the same as its hint
+    EXPECT_EQ(textOf("textA"),
+              "時計台の横にある物置(右側)"
+              "の謎は、てるてる坊主を表している。答えは左から満面の笑顔、眠り、泣き、ハートとなる。");
+}
+
+TEST_F(Hints, LockedHelpOffersAVideoAndTheNextProgressLocksItAgain) {
+    run("PushButtonMenu");
+    run("PushButtonHintKaku");
+    EXPECT_TRUE(shown("HintA"));
+    EXPECT_FALSE(shown("MenuG"));
+    run("PushButtonHintAF");
+    EXPECT_TRUE(shown("MenuG"));
+
+    item().i = 1;  // a video was watched
+    for (int k = 0; k < 2; ++k) {
+        run("PushButtonHintKaku");
+        EXPECT_TRUE(shown("Hint"));
+        EXPECT_TRUE(shown("MenuG"));  // the menu stays beneath it
+        run("PushButtonHintF");
+    }
+    run("PushButtonYumiGet");  // progress
+    run("PushButtonHintKaku");
+    EXPECT_TRUE(shown("HintA"));
+    EXPECT_FALSE(shown("Hint"));
+}
+
+TEST_F(Hints, WatchingTheNetworksAdUnlocksHelpOnlyWithItsReward) {
+    ManualRewardedAd* ad = session->ads().latest();
+    ad->finishLoading();
+    run("PushButtonHintKaku");
+    run("UserChoseToWatchAd");
+    EXPECT_EQ(ad->timesShown(), 1);
+    EXPECT_TRUE(shown("HintA"));  // the offer stays under the video
+    ad->earnReward({"coins", 1});
+    frames(1);
+    EXPECT_EQ(item().i, 1);
+    EXPECT_TRUE(shown("Hint"));
+    EXPECT_FALSE(shown("HintA"));
+
+    // A close replaces the ad; the old one lives until its own event is over.
+    ad->close();
+    ManualRewardedAd* next = session->ads().latest();
+    EXPECT_NE(next, ad);
+    EXPECT_EQ(session->ads().created(), 2);
+    EXPECT_TRUE(next->loadRequested());
+    frames(1);
+    EXPECT_EQ(item().i, 1);
+}
+
+TEST_F(Hints, WithoutALoadedAdTheVideoServiceOrThePlainHintPanel) {
+    session->video().setReady("rewardedVideo", true);
+    run("PushButtonHintKaku");
+    run("UserChoseToWatchAd");
+    EXPECT_EQ(session->video().shown(), std::vector<std::string>{"rewardedVideo"});
+    EXPECT_EQ(item().i, 1);  // at once, whatever the video's end
+    EXPECT_TRUE(shown("Hint"));
+
+    engine().restart();
+    frames(61);
+    session->video().setReady("rewardedVideo", false);
+    run("PushButtonHintKaku");
+    run("UserChoseToWatchAd");  // nothing to show anywhere
+    EXPECT_EQ(item().i, 0);
+    EXPECT_TRUE(shown("Hint"));
+    EXPECT_FALSE(shown("HintA"));
+    run("PushButtonHintF");
+    run("PushButtonHintKaku");
+    EXPECT_TRUE(shown("HintA"));
+
+    log.clear();
+    run("ShowRewardedVideo");
+    EXPECT_EQ(log, std::vector<std::string>{"Rewarded video is not ready at the moment! Please try again later!"});
+}
+
+TEST_F(Hints, TheRecreatedAdListensToThreeEventsOnly) {
+    session->ads().latest()->close();
+    ManualRewardedAd* next = session->ads().latest();
+    log.clear();
+    next->finishLoading();
+    next->show();  // would report opening: nobody listens now
+    next->failToShow("gone");
+    next->earnReward({"coins", 3});
+    EXPECT_EQ(log, (std::vector<std::string>{"HandleRewardedAdLoaded event received",
+                                             "HandleRewardedAdRewarded event received for 3 coins"}));
+}
+
+}  // namespace
+}  // namespace torii::testing
