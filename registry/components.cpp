@@ -3,6 +3,7 @@
 
 #include "game/item.h"
 #include "game/shell_components.h"
+#include "help_ads/review.h"
 #include "locks/locks.h"
 #include "walls/move.h"
 
@@ -13,6 +14,8 @@ void registerComponents(ComponentRegistry& registry) {
     registry.add(walls::Move::type());
     registry.add(SoundOption::type());
     registry.add(Fade::type());
+    registry.add(help_ads::Review::type());
+    registry.add(help_ads::ReviewIos::type());
     locks::addCyclingLocks(registry);
     locks::addSequenceLocks(registry);
 }

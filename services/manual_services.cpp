@@ -68,4 +68,31 @@ std::unique_ptr<RewardedAd> ManualAdNetwork::createRewardedAd(std::string_view a
     return ad;
 }
 
+class ManualReviewManager final : public ReviewManager {
+public:
+    explicit ManualReviewManager(ManualReviewService& service) : service_(service) {}
+    std::unique_ptr<ReviewOperation> requestReviewFlow() override { return open("request"); }
+    std::unique_ptr<ReviewOperation> launchReviewFlow(const ReviewOperation&) override { return open("launch"); }
+
+private:
+    std::unique_ptr<ReviewOperation> open(const char* what) {
+        auto op = std::make_unique<ManualReviewService::Operation>();
+        service_.asked_.emplace_back(what);
+        service_.open_ = op.get();
+        return op;
+    }
+    ManualReviewService& service_;
+};
+
+std::unique_ptr<ReviewManager> ManualReviewService::createManager() {
+    return std::make_unique<ManualReviewManager>(*this);
+}
+
+void ManualReviewService::complete(bool error) {
+    if (!open_) return;
+    open_->done = true;
+    open_->error = error;
+    open_ = nullptr;
+}
+
 }  // namespace torii

@@ -78,4 +78,25 @@ private:
     int created_ = 0;
 };
 
+// The review flow driven by hand: a request or a launch is done when a test
+// says so, with or without an error.
+class ManualReviewService final : public ReviewService {
+public:
+    struct Operation final : ReviewOperation {
+        bool done = false, error = false;
+        bool isDone() const override { return done; }
+        bool failed() const override { return error; }
+    };
+    std::unique_ptr<ReviewManager> createManager() override;
+    // The operations asked for so far, oldest first; "request" or "launch".
+    const std::vector<std::string>& asked() const { return asked_; }
+    // Completes the latest open operation.
+    void complete(bool error);
+
+private:
+    friend class ManualReviewManager;
+    std::vector<std::string> asked_;
+    Operation* open_ = nullptr;
+};
+
 }  // namespace torii

@@ -60,6 +60,30 @@ public:
     virtual std::unique_ptr<RewardedAd> createRewardedAd(std::string_view adUnitId) = 0;
 };
 
+// The app store's in-app review. Its operations complete in the background;
+// the game only polls them, on the frame loop.
+class ReviewOperation {
+public:
+    virtual ~ReviewOperation() = default;
+    virtual bool isDone() const = 0;
+    virtual bool failed() const = 0;  // meaningful once done
+};
+
+class ReviewManager {
+public:
+    virtual ~ReviewManager() = default;
+    // Asks whether a review dialog may be shown; done with the review info.
+    virtual std::unique_ptr<ReviewOperation> requestReviewFlow() = 0;
+    // Shows the dialog for the info that a finished request gave.
+    virtual std::unique_ptr<ReviewOperation> launchReviewFlow(const ReviewOperation& request) = 0;
+};
+
+class ReviewService {
+public:
+    virtual ~ReviewService() = default;
+    virtual std::unique_ptr<ReviewManager> createManager() = 0;
+};
+
 // Account identifiers at the services. They are settings that a host may
 // override; the defaults are our test accounts.
 struct ServiceSettings {
@@ -72,6 +96,7 @@ struct Services {
     VideoService& video;
     AdNetwork& ads;
     const ServiceSettings& settings;
+    ReviewService& review;
 };
 
 }  // namespace torii

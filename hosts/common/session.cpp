@@ -36,7 +36,7 @@ std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder
 }
 
 Session::Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events)
-    : services_{video_, ads_, settings_},
+    : services_{video_, ads_, settings_, review_},
       engine_(std::move(scene), gameRegistry(), store, services_, std::move(events)) {}
 
 }  // namespace torii

@@ -30,11 +30,13 @@ public:
     Engine& engine() { return engine_; }
     ManualVideoService& video() { return video_; }
     ManualAdNetwork& ads() { return ads_; }
+    ManualReviewService& review() { return review_; }
 
 private:
     ServiceSettings settings_;
     ManualVideoService video_;
     ManualAdNetwork ads_;
+    ManualReviewService review_;
     Services services_;
     Engine engine_;
 };

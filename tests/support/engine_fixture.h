@@ -48,7 +48,8 @@ protected:
     ServiceSettings settings;
     ManualVideoService video;
     ManualAdNetwork ads;
-    Services services{video, ads, settings};
+    ManualReviewService review;
+    Services services{video, ads, settings, review};
     std::unique_ptr<Engine> engine;
     std::vector<std::string> cues, faults;
 };
