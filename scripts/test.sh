@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, then builds and runs every test twice: under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and as the optimised release build.
+# UndefinedBehaviorSanitizer, and as the optimised release build; then the
+# tests of what crosses threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,3 +14,8 @@ for preset in debug release; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+# Rewards arrive on the ad network's own thread.
+echo "== tsan"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" build/tsan/torii_tests --gtest_filter='Controller.Reward*'

@@ -3,6 +3,7 @@
 // loop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -51,6 +52,28 @@ TEST_F(Controller, RewardBetweenFramesIsHandedOutAtTheNextFrameOnce) {
     frames(5);
     EXPECT_EQ(item().i, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"HandleRewardedAdRewarded event received for 10 coins"}));
+}
+
+// Rewards from the network's own thread while the frame loop runs: each is
+// handed out on the frame loop, once (run under ThreadSanitizer in CI).
+TEST_F(Controller, RewardsFromAnotherThreadWhileFramesRunAreEachHandedOutOnce) {
+    ManualRewardedAd* ad = session->ads().latest();
+    std::atomic<int> sent{0};
+    int handedOut = 0;
+    std::thread network([&] {
+        for (int k = 0; k < 200; ++k) {
+            while (item().isRewarded.load()) std::this_thread::yield();  // the last one was handed out
+            ad->earnReward({"coins", 1});
+            ++sent;
+        }
+    });
+    while (sent.load() < 200 || item().isRewarded.load()) {
+        item().i = 0;
+        frames(1);
+        handedOut += item().i;
+    }
+    network.join();
+    EXPECT_EQ(handedOut, 200);
 }
 
 TEST_F(Controller, RewardFromTheNetworksOwnThreadWaitsForTheFrameLoop) {
