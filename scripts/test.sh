@@ -18,4 +18,15 @@ done
 echo "== tsan"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
-TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" build/tsan/torii_tests --gtest_filter='Controller.Reward*'
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}"
+tsan_tests=(build/tsan/torii_tests --gtest_filter='Controller.Reward*')
+if ! "${tsan_tests[@]}" >build/tsan/run.log 2>&1; then
+  cat build/tsan/run.log
+  # Some kernels lay memory out where ThreadSanitizer cannot work; without
+  # address randomisation it can.
+  grep -q 'unexpected memory mapping' build/tsan/run.log || exit 1
+  echo "(again without address randomisation)"
+  setarch "$(uname -m)" -R "${tsan_tests[@]}"
+else
+  tail -n 3 build/tsan/run.log
+fi
