@@ -11,6 +11,7 @@ namespace torii {
 
 struct Engine::RtObject {
     bool shown = true;
+    bool kept = false;           // asked at run time to survive reloads
     std::uint64_t raisedAt = 0;  // when a raising object was last shown
     float x = 0, y = 0;
     int picture = -1;
@@ -108,6 +109,10 @@ public:
             ++e_.revision_;
         }
     }
+    void keepAcrossReloads() override { e_.objects_[e_.instanceObject(self_)].kept = true; }
+    void raise(const Notification& n) override {
+        for (const Notification::Receiver& r : n.receivers) e_.runStep(r.instance, r.step);
+    }
     SaveStore& store() override { return e_.store_; }
     Services& services() override { return e_.services_; }
 
@@ -150,7 +155,7 @@ bool Engine::validObject(StageObject o, const char* op, int instance) const {
 
 bool Engine::survives(int object) const {
     for (int o = object; o >= 0; o = scene_->objects[o].parent)
-        if (scene_->objects[o].survivesReload) return true;
+        if (scene_->objects[o].survivesReload || objects_[o].kept) return true;
     return false;
 }
 
@@ -256,6 +261,16 @@ void Engine::assignFields(Instance& inst, const ComponentDesc& desc) {
             case FieldKind::String:
                 if (given) *static_cast<std::string*>(p) = given->value.scalar;
                 break;
+            case FieldKind::Notification: {
+                auto* n = static_cast<Notification*>(p);
+                n->receivers.clear();
+                if (given)
+                    for (const std::string& entry : given->value.list) {
+                        auto dot = entry.find('.');
+                        n->receivers.push_back({findInstance(entry.substr(0, dot)), entry.substr(dot + 1)});
+                    }
+                break;
+            }
             case FieldKind::Ref: {
                 int target = given ? findInstance(given->value.scalar) : -1;
                 static_cast<ComponentRefBase*>(p)->target = target >= 0 ? instances_[target]->component.get() : nullptr;
@@ -341,6 +356,17 @@ void Engine::frame(Ticks dt) {
         if (!inst || !inst->started || !isVisible(scene_->components[i].object)) continue;
         ++depth_;
         inst->component->frame();
+        --depth_;
+        afterStep();
+    }
+}
+
+void Engine::setPaused(bool paused) {
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        Instance* inst = instances_[i].get();
+        if (!inst || !inst->started) continue;
+        ++depth_;
+        inst->component->paused(paused);
         --depth_;
         afterStep();
     }

@@ -73,6 +73,9 @@ public:
     // Moves a slider to the value under a canvas x, as a finger dragging it does.
     bool slideTo(int object, float x);
 
+    // The app goes to the background (true) or comes back (false).
+    void setPaused(bool paused);
+
     // Runs one step of a component instance directly, as a bound control would.
     bool runStep(int instance, std::string_view step);
 

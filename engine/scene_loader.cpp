@@ -395,10 +395,10 @@ private:
         auto bad = [&](const std::string& why) {
             problem(a.loc, "component '" + c.name + "': field '" + a.field + "': " + why);
         };
-        bool list =
-            f.kind == FieldKind::IntArray || f.kind == FieldKind::ObjectArray || f.kind == FieldKind::PictureArray;
+        bool list = f.kind == FieldKind::IntArray || f.kind == FieldKind::ObjectArray ||
+                    f.kind == FieldKind::PictureArray || f.kind == FieldKind::Notification;
         if (list != a.value.isList) return bad(list ? "expects a list" : "expects a single value");
-        if (list && a.value.list.size() != f.length)
+        if (list && f.kind != FieldKind::Notification && a.value.list.size() != f.length)
             return bad("expects " + std::to_string(f.length) + " entries, got " + std::to_string(a.value.list.size()));
         auto checkObject = [&](const std::string& name) {
             if (!objects.count(name)) bad("unknown object '" + name + "'");
@@ -446,6 +446,14 @@ private:
                 break;
             }
             case FieldKind::String: break;
+            case FieldKind::Notification:
+                for (const std::string& e : a.value.list) {
+                    auto dot = e.find('.');
+                    auto it = dot == std::string::npos ? instances.end() : instances.find(e.substr(0, dot));
+                    const ComponentType* t = it == instances.end() ? nullptr : registry_.find(it->second->type);
+                    if (!t || t->findStep(e.substr(dot + 1)) < 0) bad("no step '" + e + "' to receive it");
+                }
+                break;
             case FieldKind::Ref: {
                 auto it = instances.find(v);
                 if (it == instances.end())

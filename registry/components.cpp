@@ -3,6 +3,7 @@
 
 #include "game/item.h"
 #include "game/shell_components.h"
+#include "help_ads/ads.h"
 #include "help_ads/review.h"
 #include "locks/locks.h"
 #include "walls/move.h"
@@ -16,6 +17,7 @@ void registerComponents(ComponentRegistry& registry) {
     registry.add(Fade::type());
     registry.add(help_ads::Review::type());
     registry.add(help_ads::ReviewIos::type());
+    help_ads::addAdComponents(registry);
     locks::addCyclingLocks(registry);
     locks::addSequenceLocks(registry);
 }

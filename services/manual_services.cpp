@@ -68,6 +68,33 @@ std::unique_ptr<RewardedAd> ManualAdNetwork::createRewardedAd(std::string_view a
     return ad;
 }
 
+std::unique_ptr<BannerView> ManualAdNetwork::createBanner(std::string_view adUnitId, BannerView::Position position) {
+    auto banner = std::make_unique<ManualBanner>(std::string(adUnitId), position);
+    banners_.push_back(banner.get());
+    return banner;
+}
+
+std::unique_ptr<InterstitialAd> ManualAdNetwork::createInterstitial(std::string_view adUnitId) {
+    auto ad = std::make_unique<ManualInterstitial>(std::string(adUnitId));
+    interstitials_.push_back(ad.get());
+    return ad;
+}
+
+void ManualInterstitial::show() {
+    ++timesShown_;
+    if (events_.opened) events_.opened();
+}
+void ManualInterstitial::finishLoading() {
+    loaded_ = true;
+    if (events_.loaded) events_.loaded();
+}
+void ManualInterstitial::failToLoad() {
+    if (events_.failedToLoad) events_.failedToLoad();
+}
+void ManualInterstitial::close() {
+    if (events_.closed) events_.closed();
+}
+
 class ManualReviewManager final : public ReviewManager {
 public:
     explicit ManualReviewManager(ManualReviewService& service) : service_(service) {}

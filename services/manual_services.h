@@ -65,9 +65,54 @@ private:
     int timesShown_ = 0;
 };
 
+class ManualBanner final : public BannerView {
+public:
+    ManualBanner(std::string unit, Position position) : unit_(std::move(unit)), position_(position) {}
+    void load() override { ++loads_; }
+    void show() override { visible_ = true; }
+    void hide() override { visible_ = false; }
+    const std::string& unit() const { return unit_; }
+    Position position() const { return position_; }
+    int loads() const { return loads_; }
+    bool visible() const { return visible_; }
+
+private:
+    std::string unit_;
+    Position position_;
+    int loads_ = 0;
+    bool visible_ = false;
+};
+
+class ManualInterstitial final : public InterstitialAd {
+public:
+    explicit ManualInterstitial(std::string unit) : unit_(std::move(unit)) {}
+    void subscribe(Events events) override { events_ = std::move(events); }
+    void load() override { loadRequested_ = true; }
+    bool isLoaded() const override { return loaded_; }
+    void show() override;
+    const std::string& unit() const { return unit_; }
+    bool loadRequested() const { return loadRequested_; }
+    int timesShown() const { return timesShown_; }
+    // What the network would report.
+    void finishLoading();
+    void failToLoad();
+    void close();
+
+private:
+    std::string unit_;
+    Events events_;
+    bool loadRequested_ = false, loaded_ = false;
+    int timesShown_ = 0;
+};
+
 class ManualAdNetwork final : public AdNetwork {
 public:
     std::unique_ptr<RewardedAd> createRewardedAd(std::string_view adUnitId) override;
+    std::unique_ptr<BannerView> createBanner(std::string_view adUnitId, BannerView::Position position) override;
+    std::unique_ptr<InterstitialAd> createInterstitial(std::string_view adUnitId) override;
+    // Every banner and interstitial made so far (they live as long as their owners).
+    const std::vector<ManualBanner*>& banners() const { return banners_; }
+    const std::vector<ManualInterstitial*>& interstitials() const { return interstitials_; }
     // The most recently created ad while its owner still holds it, or null.
     ManualRewardedAd* latest() const { return latest_; }
     int created() const { return created_; }
@@ -76,6 +121,8 @@ private:
     friend class ManualRewardedAd;
     ManualRewardedAd* latest_ = nullptr;
     int created_ = 0;
+    std::vector<ManualBanner*> banners_;
+    std::vector<ManualInterstitial*> interstitials_;
 };
 
 // The review flow driven by hand: a request or a launch is done when a test

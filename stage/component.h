@@ -27,6 +27,8 @@ public:
     virtual void started() {}
     virtual void frame() {}
     virtual void destroyed() {}
+    // The app was sent to the background (true) or came back (false).
+    virtual void paused(bool) {}
 
     void attach(Stage& stage) { stage_ = &stage; }
     // The platform, bound to this component: table runners reach it from outside.
@@ -66,7 +68,18 @@ enum class FieldKind {
     IntArray,
     ObjectArray,
     PictureArray,
-    Ref
+    Ref,
+    Notification
+};
+
+// An editor-configured list of steps, of any components, that a component
+// raises: the scene names them ("Item.Step"); raising runs them in order.
+struct Notification {
+    struct Receiver {
+        int instance;
+        std::string step;
+    };
+    std::vector<Receiver> receivers;
 };
 
 struct FieldInfo {
@@ -134,6 +147,8 @@ template <std::size_t N>
 struct KindOf<std::array<Picture, N>> : Kind<FieldKind::PictureArray, N> {};
 template <class T>
 struct KindOf<ComponentRef<T>> : Kind<FieldKind::Ref> {};
+template <>
+struct KindOf<Notification> : Kind<FieldKind::Notification> {};
 
 template <auto Member>
 void* fieldAddress(Component& c) {

@@ -54,10 +54,39 @@ public:
     virtual void show() = 0;
 };
 
+// A banner of the ad network, as wide as the screen, docked at one edge.
+class BannerView {
+public:
+    enum class Position { Top, Bottom };
+    virtual ~BannerView() = default;
+    virtual void load() = 0;  // a plain request
+    virtual void show() = 0;
+    virtual void hide() = 0;
+};
+
+// One full-screen advertisement of the ad network. Its owner subscribes the
+// events before loading it; the events may come from another thread.
+class InterstitialAd {
+public:
+    struct Events {
+        std::function<void()> loaded;
+        std::function<void()> failedToLoad;
+        std::function<void()> opened;
+        std::function<void()> closed;
+    };
+    virtual ~InterstitialAd() = default;
+    virtual void subscribe(Events events) = 0;
+    virtual void load() = 0;  // a plain request
+    virtual bool isLoaded() const = 0;
+    virtual void show() = 0;
+};
+
 class AdNetwork {
 public:
     virtual ~AdNetwork() = default;
     virtual std::unique_ptr<RewardedAd> createRewardedAd(std::string_view adUnitId) = 0;
+    virtual std::unique_ptr<BannerView> createBanner(std::string_view adUnitId, BannerView::Position position) = 0;
+    virtual std::unique_ptr<InterstitialAd> createInterstitial(std::string_view adUnitId) = 0;
 };
 
 // The app store's in-app review. Its operations complete in the background;
@@ -89,6 +118,7 @@ public:
 struct ServiceSettings {
     std::string videoGameId = "4827361";
     std::string rewardedAdUnit = "ca-app-pub-5308521949164730/8472916305";
+    std::string interstitialAdUnit = "ca-app-pub-5308521949164730/3916250847";
 };
 
 // What a host hands the running scene.

@@ -11,6 +11,8 @@
 
 namespace torii {
 
+struct Notification;
+
 class Stage {
 public:
     virtual ~Stage() = default;
@@ -54,6 +56,14 @@ public:
     // Channels are 0..1; an alpha of 1 or more draws fully opaque.
     virtual Colour readImageColour() = 0;
     virtual void setImageColour(Colour colour) = 0;
+
+    // Banners: this component's object (and the component) outlives
+    // reloadScene from now on.
+    virtual void keepAcrossReloads() = 0;
+
+    // Advertising notifications: runs the scene's receivers of a
+    // notification field of this component, in order, on the frame loop.
+    virtual void raise(const Notification& notification) = 0;
 
     virtual SaveStore& store() = 0;
     virtual Services& services() = 0;

@@ -202,11 +202,17 @@ int runDesktop(const std::vector<std::string>& args) {
                 switch (ev.type) {
                     case SDL_QUIT: running = false; break;
                     case SDL_WINDOWEVENT:
-                        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) paused = true;
+                        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED && !paused) {
+                            paused = true;
+                            engine.setPaused(true);  // the app goes to the background
+                        }
                         if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
                             ev.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
-                            if (paused) last = SDL_GetPerformanceCounter();  // no game time passes while minimised
-                            paused = false;
+                            if (paused) {
+                                last = SDL_GetPerformanceCounter();  // no game time passes while minimised
+                                paused = false;
+                                engine.setPaused(false);
+                            }
                         }
                         drawn = ~std::uint64_t{0};
                         break;

@@ -1,0 +1,95 @@
+// Banners and interstitials: the banner made once and kept across reloads,
+// the every-third rule, the fallback to the video service, the return from
+// the background, and a closed interstitial replaced.
+#include <gtest/gtest.h>
+
+#include "help_ads/ads.h"
+#include "tests/support/game_fixture.h"
+
+namespace torii::testing {
+namespace {
+
+class Ads : public GameFixture {
+protected:
+    int at(const char* instance) { return engine().findInstance(instance); }
+    void run(const char* instance, const char* step) { ASSERT_TRUE(engine().runStep(at(instance), step)) << step; }
+    // Play has begun: the interstitial object is shown, its components start.
+    void play() {
+        run("Item", "Ara");
+        run("Item", "TuSta");
+        frames(1);
+    }
+    ManualInterstitial& ofPlain() { return *session->ads().interstitials().at(0); }
+    ManualInterstitial& ofEveryThird() { return *session->ads().interstitials().at(1); }
+    int& c() { return static_cast<help_ads::AdsInterstialM&>(engine().instance(at("AdsInterstialM"))).c; }
+};
+
+TEST_F(Ads, TheBannerIsMadeOnceShownWithPlayAndKeptAcrossReloads) {
+    ASSERT_EQ(session->ads().banners().size(), 1u);
+    ManualBanner& banner = *session->ads().banners()[0];
+    EXPECT_EQ(banner.position(), BannerView::Position::Bottom);
+    EXPECT_EQ(banner.loads(), 1);
+    EXPECT_FALSE(banner.visible());
+    play();
+    EXPECT_TRUE(banner.visible());
+    log.clear();
+    run("BannerAdB", "Hide");
+    run("BannerAdB", "Show");
+    EXPECT_EQ(log, (std::vector<std::string>{"Hide", "Show"}));
+    run("Item", "TitB");  // back to the title
+    EXPECT_EQ(session->ads().banners().size(), 1u);
+    EXPECT_EQ(banner.loads(), 1);
+    EXPECT_TRUE(banner.visible());
+    EXPECT_TRUE(shown("AdBanner"));
+}
+
+TEST_F(Ads, EveryThirdRequestShowsALoadedInterstitial) {
+    play();
+    ofEveryThird().finishLoading();
+    log.clear();
+    for (int k = 1; k <= 5; ++k) run("AdsInterstialM", "ShowInterstitialAd");
+    EXPECT_EQ(ofEveryThird().timesShown(), 1);
+    EXPECT_EQ(c(), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "OK"), 1);
+}
+
+TEST_F(Ads, WithNoLoadedAdTheThirdRequestWaitsForIt) {
+    play();
+    for (int k = 1; k <= 6; ++k) run("AdsInterstialM", "ShowInterstitialAd");
+    EXPECT_EQ(ofEveryThird().timesShown(), 0);
+    EXPECT_EQ(c(), 2);
+    ofEveryThird().finishLoading();
+    run("AdsInterstialM", "ShowInterstitialAd");
+    EXPECT_EQ(ofEveryThird().timesShown(), 1);
+    EXPECT_EQ(c(), 0);
+}
+
+TEST_F(Ads, AClosedInterstitialIsReplacedAndTheVideoServiceFillsIn) {
+    play();
+    ofPlain().finishLoading();
+    run("AdsInterstial", "ShowInterstitialAd");
+    EXPECT_EQ(ofPlain().timesShown(), 1);
+    log.clear();
+    ofPlain().close();
+    EXPECT_EQ(log, std::vector<std::string>{"HandleAdClosed event received"});
+    ASSERT_EQ(session->ads().interstitials().size(), 3u);
+    EXPECT_TRUE(session->ads().interstitials()[2]->loadRequested());
+    frames(1);  // the closed one is released now, after its own event
+    session->video().setReady("", true);
+    run("AdsInterstial", "ShowInterstitialAd");  // the new one still loading
+    EXPECT_EQ(session->video().shown(), std::vector<std::string>{""});
+}
+
+TEST_F(Ads, ComingBackFromTheBackgroundShowsALoadedInterstitial) {
+    play();
+    ofPlain().finishLoading();
+    ofEveryThird().finishLoading();
+    engine().setPaused(true);
+    EXPECT_EQ(ofPlain().timesShown(), 0);
+    engine().setPaused(false);
+    EXPECT_EQ(ofPlain().timesShown(), 1);
+    EXPECT_EQ(ofEveryThird().timesShown(), 0);
+}
+
+}  // namespace
+}  // namespace torii::testing
