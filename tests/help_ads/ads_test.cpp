@@ -5,6 +5,7 @@
 
 #include "help_ads/ads.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/temp_scene.h"
 
 namespace torii::testing {
 namespace {
@@ -89,6 +90,26 @@ TEST_F(Ads, ComingBackFromTheBackgroundShowsALoadedInterstitial) {
     engine().setPaused(false);
     EXPECT_EQ(ofPlain().timesShown(), 1);
     EXPECT_EQ(ofEveryThird().timesShown(), 0);
+}
+
+// A notification's receivers are steps of the scene's components; the scene
+// may leave one without receivers.
+TEST(AdNotifications, ReceiversMustBeStepsOfTheScene) {
+    TempScene scene;
+    scene.write("scene.yaml", R"(
+scene: Temple
+objects:
+  - name: Ads
+    components:
+      - type: AdsInterstial
+        fields:
+          OnOpeningAd: [AdsInterstial.ShowInterstitialAd, Nobody.Step, AdsInterstial.NoSuchStep]
+      - type: AdsInterstialM
+)");
+    LoadResult r = loadScene(scene.folder(), gameRegistry());
+    ASSERT_EQ(r.problems.size(), 2u);
+    EXPECT_NE(r.problems[0].message.find("no step 'Nobody.Step' to receive it"), std::string::npos);
+    EXPECT_NE(r.problems[1].message.find("no step 'AdsInterstial.NoSuchStep'"), std::string::npos);
 }
 
 }  // namespace
