@@ -75,10 +75,12 @@ std::unique_ptr<BannerView> ManualAdNetwork::createBanner(std::string_view adUni
 }
 
 std::unique_ptr<InterstitialAd> ManualAdNetwork::createInterstitial(std::string_view adUnitId) {
-    auto ad = std::make_unique<ManualInterstitial>(std::string(adUnitId));
+    auto ad = std::make_unique<ManualInterstitial>(*this, std::string(adUnitId));
     interstitials_.push_back(ad.get());
     return ad;
 }
+
+ManualInterstitial::~ManualInterstitial() { std::erase(network_.interstitials_, this); }
 
 void ManualInterstitial::show() {
     ++timesShown_;

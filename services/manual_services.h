@@ -85,7 +85,8 @@ private:
 
 class ManualInterstitial final : public InterstitialAd {
 public:
-    explicit ManualInterstitial(std::string unit) : unit_(std::move(unit)) {}
+    ManualInterstitial(ManualAdNetwork& network, std::string unit) : network_(network), unit_(std::move(unit)) {}
+    ~ManualInterstitial() override;
     void subscribe(Events events) override { events_ = std::move(events); }
     void load() override { loadRequested_ = true; }
     bool isLoaded() const override { return loaded_; }
@@ -99,6 +100,7 @@ public:
     void close();
 
 private:
+    ManualAdNetwork& network_;
     std::string unit_;
     Events events_;
     bool loadRequested_ = false, loaded_ = false;
@@ -110,7 +112,7 @@ public:
     std::unique_ptr<RewardedAd> createRewardedAd(std::string_view adUnitId) override;
     std::unique_ptr<BannerView> createBanner(std::string_view adUnitId, BannerView::Position position) override;
     std::unique_ptr<InterstitialAd> createInterstitial(std::string_view adUnitId) override;
-    // Every banner and interstitial made so far (they live as long as their owners).
+    // The banners and the interstitials that are alive, oldest first.
     const std::vector<ManualBanner*>& banners() const { return banners_; }
     const std::vector<ManualInterstitial*>& interstitials() const { return interstitials_; }
     // The most recently created ad while its owner still holds it, or null.
@@ -119,6 +121,7 @@ public:
 
 private:
     friend class ManualRewardedAd;
+    friend class ManualInterstitial;
     ManualRewardedAd* latest_ = nullptr;
     int created_ = 0;
     std::vector<ManualBanner*> banners_;

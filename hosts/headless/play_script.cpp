@@ -130,6 +130,20 @@ public:
         } else if (cmd == "shot") {
             need(2);
             shot(t[1].text);
+        } else if (cmd == "pause" || cmd == "resume") {
+            need(1);
+            engine().setPaused(cmd == "pause");
+        } else if (cmd == "rewarded") {
+            rewarded(t);
+        } else if (cmd == "video") {
+            video(t);
+        } else if (cmd == "interstitials") {
+            need(2);
+            interstitials(t[1].text);
+        } else if (cmd == "review") {
+            need(2);
+            if (t[1].text != "ok" && t[1].text != "fail") fail("review takes ok or fail");
+            session_->review().complete(t[1].text == "fail");
         } else if (cmd == "expect") {
             if (t.size() < 2) fail("expect what?");
             expect(t);
@@ -260,6 +274,54 @@ private:
         if (!renderer_->problems().empty()) fail(renderer_->problems().front());
     }
 
+    // The latest rewarded ad: load, reward TYPE AMOUNT, fail-show "MESSAGE", close.
+    void rewarded(const std::vector<Token>& t) {
+        ManualRewardedAd* ad = session_->ads().latest();
+        if (!ad) fail("no rewarded ad exists");
+        const std::string what = t.size() > 1 ? t[1].text : "";
+        if (what == "load" && t.size() == 2) {
+            ad->finishLoading();
+        } else if (what == "reward" && t.size() == 4) {
+            ad->earnReward({t[2].text, number(t[3])});
+        } else if (what == "fail-show" && t.size() == 3) {
+            ad->failToShow(t[2].text);
+        } else if (what == "close" && t.size() == 2) {
+            ad->close();
+        } else {
+            fail("rewarded takes load, reward TYPE AMOUNT, fail-show \"MESSAGE\" or close");
+        }
+    }
+
+    // The video service: ready PLACEMENT yes|no, finish PLACEMENT failed|skipped|finished.
+    void video(const std::vector<Token>& t) {
+        if (t.size() != 4) fail("video takes ready or finish, a placement and a value");
+        const std::string &what = t[1].text, &placement = t[2].text, &value = t[3].text;
+        if (what == "ready" && (value == "yes" || value == "no")) {
+            session_->video().setReady(placement, value == "yes");
+        } else if (what == "finish" && (value == "failed" || value == "skipped" || value == "finished")) {
+            session_->video().finish(placement, value == "failed"    ? VideoListener::ShowResult::Failed
+                                                : value == "skipped" ? VideoListener::ShowResult::Skipped
+                                                                     : VideoListener::ShowResult::Finished);
+        } else {
+            fail("video takes ready PLACEMENT yes|no or finish PLACEMENT failed|skipped|finished");
+        }
+    }
+
+    // Every live interstitial: load, fail (to load); or close the ones on screen.
+    void interstitials(const std::string& what) {
+        std::vector<ManualInterstitial*> live = session_->ads().interstitials();
+        if (what == "load") {
+            for (ManualInterstitial* ad : live) ad->finishLoading();
+        } else if (what == "fail") {
+            for (ManualInterstitial* ad : live) ad->failToLoad();
+        } else if (what == "close") {
+            for (ManualInterstitial* ad : live)
+                if (ad->timesShown() > 0) ad->close();
+        } else {
+            fail("interstitials takes load, fail or close");
+        }
+    }
+
     void expect(const std::vector<Token>& t) {
         const std::string& what = t[1].text;
         auto need = [&](std::size_t n) {
@@ -283,7 +345,8 @@ private:
             int o = engine().findObject(wall);
             if (o < 0) fail("no object '" + wall + "' in the scene");
             auto [x, y] = engine().absolutePosition(o);
-            if (x != 0 || y != 0 || !engine().isVisible(o)) fail("wall " + t[2].text + " is not on screen" + onScreen());
+            if (x != 0 || y != 0 || !engine().isVisible(o))
+                fail("wall " + t[2].text + " is not on screen" + onScreen());
         } else if (what == "panel") {
             need(4);
             int o = object("panelWalls");
@@ -316,6 +379,29 @@ private:
             std::vector<std::string> got = std::move(cues_);
             cues_.clear();
             if (got != want) fail("cues were " + joined(got) + ", expected " + joined(want));
+        } else if (what == "ads") {
+            // expect ads rewarded N | interstitials N | video PLACEMENT... | review ASKED...
+            if (t.size() < 3) fail("expect ads what?");
+            const std::string& kind = t[2].text;
+            if (kind == "rewarded" || kind == "interstitials") {
+                if (t.size() != 4) fail("expect ads " + kind + " takes a count");
+                int got = 0;
+                if (kind == "rewarded") {
+                    got = session_->ads().latest() ? session_->ads().latest()->timesShown() : 0;
+                } else {
+                    for (const ManualInterstitial* ad : session_->ads().interstitials()) got += ad->timesShown();
+                }
+                if (got != static_cast<int>(number(t[3])))
+                    fail(kind + " shown " + std::to_string(got) + " time(s), expected " + t[3].text);
+            } else if (kind == "video" || kind == "review") {
+                std::vector<std::string> want;
+                for (std::size_t i = 3; i < t.size(); ++i) want.push_back(t[i].text);
+                const std::vector<std::string>& got =
+                    kind == "video" ? session_->video().shown() : session_->review().asked();
+                if (got != want) fail(kind + " was asked for " + joined(got) + ", expected " + joined(want));
+            } else {
+                fail("unknown ads expectation '" + kind + "'");
+            }
         } else if (what == "log") {
             std::vector<std::string> want;
             for (std::size_t i = 2; i < t.size(); ++i) {
