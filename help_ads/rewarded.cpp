@@ -7,30 +7,36 @@
 
 namespace torii::game {
 
-void Item::RequestRewardAd() {
-    rewardedAd = stage().services().ads.createRewardedAd(stage().services().settings.rewardedAdUnit);
+namespace {
+
+// A new rewarded ad for the one ad unit, loaded with a plain request. The
+// first ad listens to five events; its replacements only to the three that
+// matter once one has been shown.
+std::unique_ptr<RewardedAd> loadRewardedAd(Item& item, bool allEvents) {
+    std::unique_ptr<RewardedAd> ad =
+        item.stage().services().ads.createRewardedAd(item.stage().services().settings.rewardedAdUnit);
     RewardedAd::Events events;
-    events.loaded = [this] { HandleRewardedAdLoaded(); };
-    events.opening = [this] { HandleRewardedAdOpening(); };
-    events.failedToShow = [this](std::string_view message) { HandleRewardedAdFailedToShow(message); };
-    events.earnedReward = [this](const RewardedAd::Reward& reward) { HandleUserEarnedReward(reward); };
-    events.closed = [this] { HandleRewardedAdClosed(); };
-    rewardedAd->subscribe(std::move(events));
-    rewardedAd->load();
+    events.loaded = [&item] { item.HandleRewardedAdLoaded(); };
+    events.earnedReward = [&item](const RewardedAd::Reward& reward) { item.HandleUserEarnedReward(reward); };
+    events.closed = [&item] { item.HandleRewardedAdClosed(); };
+    if (allEvents) {
+        events.opening = [&item] { item.HandleRewardedAdOpening(); };
+        events.failedToShow = [&item](std::string_view message) { item.HandleRewardedAdFailedToShow(message); };
+    }
+    ad->subscribe(std::move(events));
+    ad->load();
+    return ad;
 }
 
-// After a close: the same ad unit again, with only the three events that a
-// replacement listens to. The closed ad is kept until the next frame, so that
-// it is never released inside its own event.
+}  // namespace
+
+void Item::RequestRewardAd() { rewardedAd = loadRewardedAd(*this, true); }
+
+// After a close. The closed ad is kept until the next frame, so that it is
+// never released inside its own event.
 void Item::CreateAndLoadRewardedAd() {
     closedAd = std::move(rewardedAd);
-    rewardedAd = stage().services().ads.createRewardedAd(stage().services().settings.rewardedAdUnit);
-    RewardedAd::Events events;
-    events.loaded = [this] { HandleRewardedAdLoaded(); };
-    events.earnedReward = [this](const RewardedAd::Reward& reward) { HandleUserEarnedReward(reward); };
-    events.closed = [this] { HandleRewardedAdClosed(); };
-    rewardedAd->subscribe(std::move(events));
-    rewardedAd->load();
+    rewardedAd = loadRewardedAd(*this, false);
 }
 
 // The accept control of the offer: the network's ad if one is loaded (help
