@@ -17,6 +17,7 @@ namespace {
 const char* kUsage =
     "usage: torii [--scene DIR] [--fullscreen]   play in a window\n"
     "             [--verbose] [--quit-after S]   (report taps; close after S seconds)\n"
+    "             [--SERVICE BEHAVIOUR]...       how our ad, video and review services act\n"
     "       torii test [--shots DIR] PATH...     run play scripts headless\n"
     "       torii check DIR                      check a scene folder\n";
 
@@ -83,7 +84,8 @@ int runCheck(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage;
+        std::cout << kUsage << "\nservices and their behaviours in the window (the first is the default):\n"
+                  << torii::behaviourChoices() << "\n";
         return 0;
     }
     if (!args.empty() && args[0] == "test") return runTests({args.begin() + 1, args.end()});

@@ -17,7 +17,7 @@ void ManualVideoService::removeListener(VideoListener& listener) {
 
 bool ManualVideoService::isReady(std::string_view placement) const {
     auto it = ready_.find(std::string(placement));
-    return it != ready_.end() && it->second;
+    return it != ready_.end() ? it->second : readyByDefault_;
 }
 
 std::size_t ManualVideoService::listenerCount() const {
@@ -25,13 +25,26 @@ std::size_t ManualVideoService::listenerCount() const {
     return listeners_.size();
 }
 
+std::vector<VideoListener*> ManualVideoService::listenersNow() const {
+    std::lock_guard lock(mutex_);
+    return listeners_;
+}
+
+void ManualVideoService::show(std::string_view placement) {
+    shown_.emplace_back(placement);
+    playing_ = std::string(placement);
+}
+
+void ManualVideoService::start() {
+    if (!playing_) return;
+    std::string placement = *playing_;
+    for (VideoListener* l : listenersNow()) l->OnVideoAdDidStart(placement);
+}
+
 void ManualVideoService::finish(std::string_view placement, VideoListener::ShowResult result) {
-    std::vector<VideoListener*> copy;
-    {
-        std::lock_guard lock(mutex_);
-        copy = listeners_;
-    }
-    for (VideoListener* l : copy) l->OnVideoAdDidFinish(placement, result);
+    std::string copy(placement);  // placement may be playing_ itself
+    playing_.reset();
+    for (VideoListener* l : listenersNow()) l->OnVideoAdDidFinish(copy, result);
 }
 
 ManualRewardedAd::~ManualRewardedAd() {
@@ -40,7 +53,8 @@ ManualRewardedAd::~ManualRewardedAd() {
 
 void ManualRewardedAd::show() {
     ++timesShown_;
-    if (events_.opening) events_.opening();
+    onScreen_ = true;
+    if (!refuses_ && events_.opening) events_.opening();
 }
 
 void ManualRewardedAd::finishLoading() {
@@ -49,6 +63,7 @@ void ManualRewardedAd::finishLoading() {
 }
 
 void ManualRewardedAd::failToShow(std::string_view message) {
+    onScreen_ = false;
     if (events_.failedToShow) events_.failedToShow(message);
 }
 
@@ -58,32 +73,36 @@ void ManualRewardedAd::earnReward(const Reward& reward) {
 
 void ManualRewardedAd::close() {
     loaded_ = false;
+    onScreen_ = false;
     if (events_.closed) events_.closed();
 }
 
 std::unique_ptr<RewardedAd> ManualAdNetwork::createRewardedAd(std::string_view adUnitId) {
-    auto ad = std::make_unique<ManualRewardedAd>(*this, std::string(adUnitId));
+    auto ad = std::make_unique<ManualRewardedAd>(*this, std::string(adUnitId), ++serials_);
     latest_ = ad.get();
     ++created_;
     return ad;
 }
 
 std::unique_ptr<BannerView> ManualAdNetwork::createBanner(std::string_view adUnitId, BannerView::Position position) {
-    auto banner = std::make_unique<ManualBanner>(std::string(adUnitId), position);
+    auto banner = std::make_unique<ManualBanner>(*this, std::string(adUnitId), position, ++serials_);
     banners_.push_back(banner.get());
     return banner;
 }
 
 std::unique_ptr<InterstitialAd> ManualAdNetwork::createInterstitial(std::string_view adUnitId) {
-    auto ad = std::make_unique<ManualInterstitial>(*this, std::string(adUnitId));
+    auto ad = std::make_unique<ManualInterstitial>(*this, std::string(adUnitId), ++serials_);
     interstitials_.push_back(ad.get());
     return ad;
 }
+
+ManualBanner::~ManualBanner() { std::erase(network_.banners_, this); }
 
 ManualInterstitial::~ManualInterstitial() { std::erase(network_.interstitials_, this); }
 
 void ManualInterstitial::show() {
     ++timesShown_;
+    onScreen_ = true;
     if (events_.opened) events_.opened();
 }
 void ManualInterstitial::finishLoading() {
@@ -94,24 +113,30 @@ void ManualInterstitial::failToLoad() {
     if (events_.failedToLoad) events_.failedToLoad();
 }
 void ManualInterstitial::close() {
+    loaded_ = false;  // a shown ad cannot be shown again
+    onScreen_ = false;
     if (events_.closed) events_.closed();
 }
 
 class ManualReviewManager final : public ReviewManager {
 public:
     explicit ManualReviewManager(ManualReviewService& service) : service_(service) {}
-    std::unique_ptr<ReviewOperation> requestReviewFlow() override { return open("request"); }
-    std::unique_ptr<ReviewOperation> launchReviewFlow(const ReviewOperation&) override { return open("launch"); }
+    std::unique_ptr<ReviewOperation> requestReviewFlow() override { return open(false); }
+    std::unique_ptr<ReviewOperation> launchReviewFlow(const ReviewOperation&) override { return open(true); }
 
 private:
-    std::unique_ptr<ReviewOperation> open(const char* what) {
-        auto op = std::make_unique<ManualReviewService::Operation>();
-        service_.asked_.emplace_back(what);
+    std::unique_ptr<ReviewOperation> open(bool launch) {
+        auto op = std::make_unique<ManualReviewService::Operation>(service_, launch);
+        service_.asked_.emplace_back(launch ? "launch" : "request");
         service_.open_ = op.get();
         return op;
     }
     ManualReviewService& service_;
 };
+
+ManualReviewService::Operation::~Operation() {
+    if (service.open_ == this) service.open_ = nullptr;
+}
 
 std::unique_ptr<ReviewManager> ManualReviewService::createManager() {
     return std::make_unique<ManualReviewManager>(*this);

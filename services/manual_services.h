@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,28 @@ public:
     void removeListener(VideoListener& listener) override;
     void initialize(std::string_view gameId) override { initializedWith_.emplace_back(gameId); }
     bool isReady(std::string_view placement) const override;
-    void show(std::string_view placement) override { shown_.emplace_back(placement); }
+    void show(std::string_view placement) override;
 
     void setReady(std::string_view placement, bool ready) { ready_[std::string(placement)] = ready; }
+    // Whether a placement never set with setReady is ready; false at first.
+    void setReadyByDefault(bool ready) { readyByDefault_ = ready; }
     std::size_t listenerCount() const;
     const std::vector<std::string>& initializedWith() const { return initializedWith_; }
     const std::vector<std::string>& shown() const { return shown_; }
+    // The placement on screen: shown and not yet finished.
+    const std::optional<std::string>& playing() const { return playing_; }
+    // Reports the start of the video on screen to every listener.
+    void start();
     // Reports the end of a video to every listener.
     void finish(std::string_view placement, VideoListener::ShowResult result);
 
 private:
+    std::vector<VideoListener*> listenersNow() const;
     mutable std::mutex mutex_;
     std::vector<VideoListener*> listeners_;
     std::map<std::string, bool> ready_;
+    bool readyByDefault_ = false;
+    std::optional<std::string> playing_;
     std::vector<std::string> initializedWith_;
     std::vector<std::string> shown_;
 };
@@ -40,7 +50,8 @@ class ManualAdNetwork;
 
 class ManualRewardedAd final : public RewardedAd {
 public:
-    ManualRewardedAd(ManualAdNetwork& network, std::string unit) : network_(network), unit_(std::move(unit)) {}
+    ManualRewardedAd(ManualAdNetwork& network, std::string unit, int serial)
+        : network_(network), unit_(std::move(unit)), serial_(serial) {}
     ~ManualRewardedAd() override;
     void subscribe(Events events) override { events_ = std::move(events); }
     void load() override { loadRequested_ = true; }
@@ -48,8 +59,14 @@ public:
     void show() override;
 
     const std::string& unit() const { return unit_; }
+    int serial() const { return serial_; }  // 1 for the network's first ad, and so on
     bool loadRequested() const { return loadRequested_; }
     int timesShown() const { return timesShown_; }
+    bool onScreen() const { return onScreen_; }  // shown, and not yet closed or failed
+    // An ad that refuses to show does not open; its owner hears failedToShow
+    // when the network reports it.
+    void refuseShows(bool refuse) { refuses_ = refuse; }
+    bool refusesShows() const { return refuses_; }
     // What the network would report; each fires the subscribed event, if any.
     void finishLoading();
     void failToShow(std::string_view message);
@@ -59,41 +76,54 @@ public:
 private:
     ManualAdNetwork& network_;
     std::string unit_;
+    int serial_;
     Events events_;
     bool loadRequested_ = false;
     bool loaded_ = false;
+    bool onScreen_ = false;
+    bool refuses_ = false;
     int timesShown_ = 0;
 };
 
 class ManualBanner final : public BannerView {
 public:
-    ManualBanner(std::string unit, Position position) : unit_(std::move(unit)), position_(position) {}
+    ManualBanner(ManualAdNetwork& network, std::string unit, Position position, int serial)
+        : network_(network), unit_(std::move(unit)), position_(position), serial_(serial) {}
+    ~ManualBanner() override;
     void load() override { ++loads_; }
     void show() override { visible_ = true; }
     void hide() override { visible_ = false; }
     const std::string& unit() const { return unit_; }
     Position position() const { return position_; }
+    int serial() const { return serial_; }
     int loads() const { return loads_; }
     bool visible() const { return visible_; }
+    bool filled() const { return filled_; }  // an advertisement arrived for it
+    void finishLoading() { filled_ = true; }
 
 private:
+    ManualAdNetwork& network_;
     std::string unit_;
     Position position_;
+    int serial_;
     int loads_ = 0;
-    bool visible_ = false;
+    bool visible_ = false, filled_ = false;
 };
 
 class ManualInterstitial final : public InterstitialAd {
 public:
-    ManualInterstitial(ManualAdNetwork& network, std::string unit) : network_(network), unit_(std::move(unit)) {}
+    ManualInterstitial(ManualAdNetwork& network, std::string unit, int serial)
+        : network_(network), unit_(std::move(unit)), serial_(serial) {}
     ~ManualInterstitial() override;
     void subscribe(Events events) override { events_ = std::move(events); }
     void load() override { loadRequested_ = true; }
     bool isLoaded() const override { return loaded_; }
     void show() override;
     const std::string& unit() const { return unit_; }
+    int serial() const { return serial_; }
     bool loadRequested() const { return loadRequested_; }
     int timesShown() const { return timesShown_; }
+    bool onScreen() const { return onScreen_; }
     // What the network would report.
     void finishLoading();
     void failToLoad();
@@ -102,8 +132,9 @@ public:
 private:
     ManualAdNetwork& network_;
     std::string unit_;
+    int serial_;
     Events events_;
-    bool loadRequested_ = false, loaded_ = false;
+    bool loadRequested_ = false, loaded_ = false, onScreen_ = false;
     int timesShown_ = 0;
 };
 
@@ -117,13 +148,14 @@ public:
     const std::vector<ManualInterstitial*>& interstitials() const { return interstitials_; }
     // The most recently created ad while its owner still holds it, or null.
     ManualRewardedAd* latest() const { return latest_; }
-    int created() const { return created_; }
+    int created() const { return created_; }  // rewarded ads made so far
 
 private:
     friend class ManualRewardedAd;
     friend class ManualInterstitial;
+    friend class ManualBanner;
     ManualRewardedAd* latest_ = nullptr;
-    int created_ = 0;
+    int created_ = 0, serials_ = 0;
     std::vector<ManualBanner*> banners_;
     std::vector<ManualInterstitial*> interstitials_;
 };
@@ -133,13 +165,19 @@ private:
 class ManualReviewService final : public ReviewService {
 public:
     struct Operation final : ReviewOperation {
-        bool done = false, error = false;
+        Operation(ManualReviewService& service, bool launch) : service(service), launch(launch) {}
+        ~Operation() override;
         bool isDone() const override { return done; }
         bool failed() const override { return error; }
+        ManualReviewService& service;
+        bool launch;
+        bool done = false, error = false;
     };
     std::unique_ptr<ReviewManager> createManager() override;
     // The operations asked for so far, oldest first; "request" or "launch".
     const std::vector<std::string>& asked() const { return asked_; }
+    // The latest operation while it is open and its owner holds it, or null.
+    const Operation* open() const { return open_; }
     // Completes the latest open operation.
     void complete(bool error);
 

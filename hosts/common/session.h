@@ -9,7 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/scene_loader.h"
-#include "services/manual_services.h"
+#include "services/simulated_services.h"
 
 namespace torii {
 
@@ -31,12 +31,15 @@ public:
     ManualVideoService& video() { return video_; }
     ManualAdNetwork& ads() { return ads_; }
     ManualReviewService& review() { return review_; }
+    // Makes the services act by themselves; all are driven by hand at first.
+    ServiceSimulator& simulator() { return simulator_; }
 
 private:
     ServiceSettings settings_;
     ManualVideoService video_;
     ManualAdNetwork ads_;
     ManualReviewService review_;
+    ServiceSimulator simulator_{video_, ads_, review_};
     Services services_;
     Engine engine_;
 };

@@ -15,6 +15,7 @@
 #include "engine/file_store.h"
 #include "hosts/common/session.h"
 #include "render/renderer.h"
+#include "render/screen.h"
 
 namespace torii {
 
@@ -83,33 +84,35 @@ private:
     bool open_ = false;
 };
 
-struct Layout {
-    double ox = 0, oy = 0, scale = 1;
-};
-
-Layout fit(int width, int height) {
-    Layout l;
-    l.scale = std::min(width / kCanvasWidth, height / kCanvasHeight);
-    l.ox = std::floor((width - kCanvasWidth * l.scale) / 2);
-    l.oy = std::floor((height - kCanvasHeight * l.scale) / 2);
-    return l;
-}
-
 }  // namespace
 
 int runDesktop(const std::vector<std::string>& args) {
     std::filesystem::path sceneFolder = defaultSceneFolder();
     bool fullscreen = false, verbose = false;
     double quitAfter = 0;  // seconds of real time; 0 runs until the window closes
+    ServiceBehaviour services = ServiceBehaviour::playing();
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--scene" && i + 1 < args.size()) {
+        if (args[i].rfind("--", 0) == 0 && isService(args[i].substr(2))) {  // as --rewarded empty
+            std::string problem = i + 1 < args.size() ? setBehaviour(services, args[i].substr(2), args[i + 1])
+                                                      : args[i] + " needs a value";
+            if (!problem.empty()) {
+                std::cerr << "torii: " << problem << " (try torii --help)\n";
+                return 2;
+            }
+            ++i;
+        } else if (args[i] == "--scene" && i + 1 < args.size()) {
             sceneFolder = args[++i];
         } else if (args[i] == "--fullscreen") {
             fullscreen = true;
         } else if (args[i] == "--verbose") {
             verbose = true;
         } else if (args[i] == "--quit-after" && i + 1 < args.size()) {
-            quitAfter = std::atof(args[++i].c_str());
+            char* end = nullptr;
+            quitAfter = std::strtod(args[++i].c_str(), &end);
+            if (*end != '\0' || !(quitAfter > 0) || quitAfter > 1e6) {
+                std::cerr << "torii: --quit-after takes a number of seconds, not '" << args[i] << "'\n";
+                return 2;
+            }
         } else {
             std::cerr << "torii: unknown option '" << args[i] << "' (try torii --help)\n";
             return 2;
@@ -137,7 +140,7 @@ int runDesktop(const std::vector<std::string>& args) {
     SDL_DisplayMode mode{};
     int height = 900;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) height = std::max(500, mode.h * 4 / 5);
-    int width = height * 3 / 5;
+    int width = static_cast<int>(height * kCanvasWidth / (kCanvasHeight + kBannerHeight));
     SDL_Window* window = SDL_CreateWindow(
         "torii", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
@@ -168,6 +171,7 @@ int runDesktop(const std::vector<std::string>& args) {
         };
         events.fault = [](std::string_view f) { std::cerr << "torii: game fault: " << f << "\n"; };
         Session session(scene, store, std::move(events));
+        session.simulator().setBehaviour(services);
         Engine& engine = session.engine();
         engine.build();
         Renderer renderer(*scene);
@@ -175,6 +179,7 @@ int runDesktop(const std::vector<std::string>& args) {
         SDL_Texture* texture = nullptr;
         int texW = 0, texH = 0;
         std::uint64_t drawn = ~std::uint64_t{0};
+        ServiceView drawnView;  // what the services showed when last drawn
         bool paused = false, running = true;
         int dragging = -1;  // the slider a finger or the mouse holds
         std::size_t reported = 0;
@@ -189,10 +194,15 @@ int runDesktop(const std::vector<std::string>& args) {
                 int outW = 0, outH = 0, winW = 0, winH = 0;
                 SDL_GetRendererOutputSize(sdl, &outW, &outH);
                 SDL_GetWindowSize(window, &winW, &winH);
-                Layout l = fit(outW, outH);
-                auto canvasX = [&](double px) { return static_cast<float>((px - l.ox) / l.scale); };
+                ScreenLayout l = layoutScreen(outW, outH, session.simulator().view());
+                auto canvasX = [&](double px) { return static_cast<float>(l.canvasX(px)); };
                 auto tapAt = [&](double px, double py) {
-                    float x = canvasX(px), y = static_cast<float>((py - l.oy) / l.scale);
+                    float x = canvasX(px), y = static_cast<float>(l.canvasY(py));
+                    if (session.simulator().tap(x, y)) {  // an ad or the review dialog covers the game
+                        dragging = -1;
+                        if (verbose) std::cerr << "tap " << int(x) << " " << int(y) << ": services\n";
+                        return;
+                    }
                     int hit = engine.tap(x, y);
                     dragging = hit >= 0 && scene->objects[hit].slider ? hit : -1;  // a slider follows the finger
                     if (verbose)
@@ -252,8 +262,10 @@ int runDesktop(const std::vector<std::string>& args) {
             carry += std::min(elapsed, 0.25) * kTicksPerSecond;
             Ticks dt = static_cast<Ticks>(carry);
             carry -= static_cast<double>(dt);
+            session.simulator().advance(double(dt) / kTicksPerSecond);
             engine.frame(dt);
             audio.follow(engine);
+            ServiceView shown = session.simulator().view();
 
             int outW = 0, outH = 0;
             SDL_GetRendererOutputSize(sdl, &outW, &outH);
@@ -265,7 +277,7 @@ int runDesktop(const std::vector<std::string>& args) {
                 texH = outH;
                 drawn = ~std::uint64_t{0};
             }
-            bool present = drawn != engine.revision();
+            bool present = drawn != engine.revision() || drawnView != shown;
             if (present) {
                 void* pixels = nullptr;
                 int pitch = 0;
@@ -273,10 +285,7 @@ int runDesktop(const std::vector<std::string>& args) {
                     cairo_surface_t* surface = cairo_image_surface_create_for_data(
                         static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, texW, texH, pitch);
                     cairo_t* cr = cairo_create(surface);
-                    cairo_set_source_rgb(cr, 0, 0, 0);
-                    cairo_paint(cr);
-                    Layout l = fit(texW, texH);
-                    renderer.draw(cr, engine.drawList(), l.ox, l.oy, l.scale);
+                    drawScreen(cr, renderer, engine.drawList(), shown, layoutScreen(texW, texH, shown));
                     cairo_destroy(cr);
                     cairo_surface_destroy(surface);
                     SDL_UnlockTexture(texture);
@@ -284,6 +293,7 @@ int runDesktop(const std::vector<std::string>& args) {
                         std::cerr << "torii: " << renderer.problems()[reported] << "\n";
                     if (verbose && drawn == ~std::uint64_t{0}) std::cerr << "drawn " << texW << "x" << texH << "\n";
                     drawn = engine.revision();
+                    drawnView = shown;
                 }
             }
             if (present) {

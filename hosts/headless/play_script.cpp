@@ -12,6 +12,7 @@
 #include "engine/memory_store.h"
 #include "hosts/common/session.h"
 #include "render/renderer.h"
+#include "render/screen.h"
 
 namespace torii {
 
@@ -140,6 +141,8 @@ public:
         } else if (cmd == "interstitials") {
             need(2);
             interstitials(t[1].text);
+        } else if (cmd == "services") {
+            services(t);
         } else if (cmd == "review") {
             need(2);
             if (t[1].text != "ok" && t[1].text != "fail") fail("review takes ok or fail");
@@ -169,6 +172,7 @@ private:
 
     void frames(long long n) {
         for (long long k = 0; k < n; ++k) {
+            session_->simulator().advance(double(kTicksPerFrame60) / kTicksPerSecond);
             engine().frame(kTicksPerFrame60);
             checkFaults();
         }
@@ -256,6 +260,9 @@ private:
     }
 
     void tap(const std::string& target) {
+        ServiceScreen::Kind covering = session_->simulator().view().screen.kind;
+        if (covering != ServiceScreen::Kind::None)
+            fail(std::string("the ") + kindName(covering) + " screen of the services covers the game");
         int o = control(target, false);
         auto [x, y] = engine().absolutePosition(o);
         const ObjectDesc& d = engine().scene().objects[o];
@@ -269,7 +276,8 @@ private:
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         if (!renderer_) renderer_ = std::make_unique<Renderer>(engine().scene());
-        std::string problem = renderer_->writePng(engine(), path.string(), 750, 1250);
+        std::string problem =
+            writeScreenPng(*renderer_, engine(), session_->simulator().view(), path.string(), 750, 1250);
         if (!problem.empty()) fail(problem);
         if (!renderer_->problems().empty()) fail(renderer_->problems().front());
     }
@@ -305,6 +313,29 @@ private:
         } else {
             fail("video takes ready PLACEMENT yes|no or finish PLACEMENT failed|skipped|finished");
         }
+    }
+
+    // services SERVICE=BEHAVIOUR...: how the services act from now on;
+    // services press CONTROL: a control of the screen they show.
+    void services(const std::vector<Token>& t) {
+        if (t.size() < 2) fail("services takes SERVICE=BEHAVIOUR... or press CONTROL");
+        ServiceSimulator& simulator = session_->simulator();
+        if (t[1].text == "press") {
+            if (t.size() != 3) fail("services press takes one control");
+            ServiceScreen::Kind kind = simulator.view().screen.kind;
+            if (kind == ServiceScreen::Kind::None) fail("the services show no screen");
+            if (!simulator.press(t[2].text))
+                fail(std::string("the ") + kindName(kind) + " screen has no control '" + t[2].text + "'");
+            return;
+        }
+        ServiceBehaviour behaviour = simulator.behaviour();
+        for (std::size_t i = 1; i < t.size(); ++i) {
+            auto eq = t[i].text.find('=');
+            if (eq == std::string::npos) fail("'" + t[i].text + "' is not SERVICE=BEHAVIOUR");
+            std::string problem = setBehaviour(behaviour, t[i].text.substr(0, eq), t[i].text.substr(eq + 1));
+            if (!problem.empty()) fail(problem);
+        }
+        simulator.setBehaviour(behaviour);
     }
 
     // Every live interstitial: load, fail (to load); or close the ones on screen.
@@ -402,6 +433,18 @@ private:
             } else {
                 fail("unknown ads expectation '" + kind + "'");
             }
+        } else if (what == "screen") {
+            need(3);
+            std::string got = kindName(session_->simulator().view().screen.kind);
+            if (got != t[2].text) fail("the services show " + got + ", expected " + t[2].text);
+        } else if (what == "banners") {
+            need(3);
+            ServiceView v = session_->simulator().view();
+            std::string got = v.bannerTop && v.bannerBottom ? "both"
+                              : v.bannerTop                 ? "top"
+                              : v.bannerBottom              ? "bottom"
+                                                            : "none";
+            if (got != t[2].text) fail("banners shown: " + got + ", expected " + t[2].text);
         } else if (what == "log") {
             std::vector<std::string> want;
             for (std::size_t i = 2; i < t.size(); ++i) {

@@ -1,0 +1,132 @@
+// Composing the screen: banners, canvas and the services' screens.
+#include "render/screen.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+
+namespace torii {
+
+ScreenLayout layoutScreen(double width, double height, const ServiceView& view) {
+    ScreenLayout l;
+    l.width = width;
+    l.height = height;
+    double bands = (view.bannerTop ? kBannerHeight : 0) + (view.bannerBottom ? kBannerHeight : 0);
+    l.scale = std::max(1e-6, std::min(width / kCanvasWidth, height / (kCanvasHeight + bands)));
+    l.topBand = view.bannerTop ? std::floor(kBannerHeight * l.scale) : 0;
+    l.bottomBand = view.bannerBottom ? std::floor(kBannerHeight * l.scale) : 0;
+    double free = height - l.topBand - l.bottomBand;
+    l.ox = std::floor((width - kCanvasWidth * l.scale) / 2);
+    l.oy = l.topBand + std::floor((free - kCanvasHeight * l.scale) / 2);
+    return l;
+}
+
+namespace {
+
+void setColour(cairo_t* cr, unsigned rgb, double alpha = 1) {
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, alpha);
+}
+
+void roundedBox(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::min({r, w / 2, h / 2});
+    if (r <= 0) {
+        cairo_rectangle(cr, x, y, w, h);
+        return;
+    }
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+// A text in a box `w` wide (pixels), wrapped as Japanese wraps; `middle`
+// centres it vertically on y instead of hanging it from y.
+void label(cairo_t* cr, const std::string& text, double x, double y, double w, double size, unsigned colour,
+           bool bold, bool centred, bool middle = false) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK JP");
+    pango_font_description_set_absolute_size(font, std::max(1.0, size) * PANGO_SCALE);
+    if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_width(layout, static_cast<int>(std::max(1.0, w) * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
+    pango_layout_set_text(layout, text.c_str(), -1);
+    int pw = 0, ph = 0;
+    pango_layout_get_pixel_size(layout, &pw, &ph);
+    setColour(cr, colour);
+    cairo_move_to(cr, x, middle ? y - ph / 2.0 : y);
+    pango_cairo_show_layout(cr, layout);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+}
+
+void drawBanner(cairo_t* cr, const ScreenLayout& l, double top, double height, const std::string& text) {
+    setColour(cr, 0xf6eddc);
+    cairo_rectangle(cr, 0, top, l.width, height);
+    cairo_fill(cr);
+    setColour(cr, 0xd8c9ad);
+    cairo_rectangle(cr, 0, top, l.width, std::max(1.0, height * 0.02));
+    cairo_fill(cr);
+    double s = l.scale, left = l.ox + 60 * s, middle = top + height / 2;
+    setColour(cr, 0xf2c230);
+    roundedBox(cr, left, middle - 45 * s, 150 * s, 90 * s, 14 * s);
+    cairo_fill(cr);
+    label(cr, "広告", left, middle, 150 * s, 50 * s, 0x222222, true, true, true);
+    label(cr, text, left + 190 * s, middle, 1190 * s, 62 * s, 0x3b2a1e, true, false, true);
+}
+
+void drawServiceScreen(cairo_t* cr, const ServiceScreen& screen, const ScreenLayout& l) {
+    if (screen.kind == ServiceScreen::Kind::None) return;
+    if (screen.dimsGame)
+        setColour(cr, 0x000000, 0.55);
+    else
+        setColour(cr, screen.background);
+    cairo_paint(cr);
+    auto px = [&](float x) { return l.ox + x * l.scale; };
+    auto py = [&](float y) { return l.oy + y * l.scale; };
+    for (const ServiceBox& b : screen.boxes) {
+        setColour(cr, b.colour);
+        roundedBox(cr, px(b.x), py(b.y), b.w * l.scale, b.h * l.scale, b.radius * l.scale);
+        cairo_fill(cr);
+    }
+    for (const ServiceLabel& t : screen.labels)
+        label(cr, t.text, px(t.x), py(t.y), t.w * l.scale, t.size * l.scale, t.colour, t.bold, t.centred);
+    for (const ServiceControl& c : screen.controls) {
+        setColour(cr, c.colour, c.colour == 0x000000 ? 0.6 : 1);
+        roundedBox(cr, px(c.x), py(c.y), c.w * l.scale, c.h * l.scale, std::min(c.w, c.h) * 0.5 * l.scale);
+        cairo_fill(cr);
+        double size = std::min(c.h * 0.5, c.w * 0.6) * l.scale;
+        label(cr, c.label, px(c.x), py(c.y + c.h / 2), c.w * l.scale, size, c.textColour, true, true, true);
+    }
+}
+
+}  // namespace
+
+void drawScreen(cairo_t* cr, Renderer& renderer, const std::vector<DrawItem>& items, const ServiceView& view,
+                const ScreenLayout& l) {
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    renderer.draw(cr, items, l.ox, l.oy, l.scale);
+    if (view.bannerTop) drawBanner(cr, l, 0, l.topBand, view.bannerText);
+    if (view.bannerBottom) drawBanner(cr, l, l.height - l.bottomBand, l.bottomBand, view.bannerText);
+    drawServiceScreen(cr, view.screen, l);
+    cairo_restore(cr);
+}
+
+std::string writeScreenPng(Renderer& renderer, const Engine& engine, const ServiceView& view, const std::string& path,
+                           int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    drawScreen(cr, renderer, engine.drawList(), view, layoutScreen(width, height, view));
+    cairo_destroy(cr);
+    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) return path + ": cannot write PNG: " + cairo_status_to_string(status);
+    return {};
+}
+
+}  // namespace torii

@@ -1,0 +1,37 @@
+// The whole screen a host shows: the canvas letterboxed between the banner
+// strips, and the advertising services' screens over it. The desktop window
+// and headless screenshots compose it the same way.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "render/renderer.h"
+#include "services/simulated_services.h"
+
+namespace torii {
+
+struct ScreenLayout {
+    double ox = 0, oy = 0, scale = 1;  // canvas unit (0, 0) at pixel (ox, oy)
+    double width = 0, height = 0;      // of the whole screen, in pixels
+    double topBand = 0, bottomBand = 0;  // banner strips docked at the edges, in pixels
+
+    // The canvas point under a pixel.
+    double canvasX(double px) const { return (px - ox) / scale; }
+    double canvasY(double py) const { return (py - oy) / scale; }
+};
+
+// Fits the canvas into what the banners leave of a width x height screen.
+ScreenLayout layoutScreen(double width, double height, const ServiceView& view);
+
+// Draws the canvas, the banners and the services' screen, filling the screen.
+void drawScreen(cairo_t* cr, Renderer& renderer, const std::vector<DrawItem>& items, const ServiceView& view,
+                const ScreenLayout& layout);
+
+// Renders the whole screen at width x height pixels into a PNG file.
+// Returns an empty string or what went wrong.
+std::string writeScreenPng(Renderer& renderer, const Engine& engine, const ServiceView& view, const std::string& path,
+                           int width, int height);
+
+}  // namespace torii

@@ -1,0 +1,140 @@
+// The services a player sees in the window: the hand-driven services made to
+// act on their own as a real network and store would, after a delay, and
+// shown on screen. Each service behaves as its setting says (always fill,
+// never fill, fail...), so every path the game takes can be seen; a service
+// left "by hand" does nothing by itself and shows nothing, for play scripts
+// that drive it event by event.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/manual_services.h"
+
+namespace torii {
+
+struct ServiceBehaviour {
+    enum class Fill { ByHand, Always, Never };
+    enum class Video { ByHand, Ready, NotReady, Fails };
+    enum class Review { ByHand, Shows, Fails };
+    Fill banners = Fill::ByHand;
+    Fill interstitials = Fill::ByHand;
+    Fill rewarded = Fill::ByHand;
+    bool rewardedFailsToShow = false;  // a loaded rewarded ad refuses to show
+    Video video = Video::ByHand;
+    Review review = Review::ByHand;
+    double loadSeconds = 1.5;    // from a request to an advertisement that is there
+    double playSeconds = 5;      // a rewarded ad or a video, from start to end
+    double reviewSeconds = 0.5;  // the store's answer to a review request
+
+    // Every service acting by itself, as a player meets them.
+    static ServiceBehaviour playing();
+};
+
+// Sets one service's behaviour from its name and value, for example
+// "rewarded" "empty". Returns what is wrong, or an empty string.
+std::string setBehaviour(ServiceBehaviour& behaviour, std::string_view service, std::string_view value);
+bool isService(std::string_view name);
+// One line per service: its name and the values it takes, the default first.
+std::string behaviourChoices();
+
+// What the services draw, in canvas units. Boxes, then labels, then controls.
+struct ServiceBox {
+    float x, y, w, h;
+    unsigned colour;  // 0xRRGGBB
+    float radius = 0;
+    bool operator==(const ServiceBox&) const = default;
+};
+struct ServiceLabel {
+    std::string text;
+    float x, y, w;  // a box as wide as w, from its top-left corner
+    float size;
+    unsigned colour;
+    bool bold = false;
+    bool centred = true;
+    bool operator==(const ServiceLabel&) const = default;
+};
+struct ServiceControl {
+    std::string name;   // for play scripts: close, skip, star1..star5, send, later
+    std::string label;  // what the control shows
+    float x, y, w, h;
+    unsigned colour, textColour;
+    bool operator==(const ServiceControl&) const = default;
+};
+struct ServiceScreen {
+    enum class Kind { None, Interstitial, RewardedAd, Video, Review };
+    Kind kind = Kind::None;
+    unsigned background = 0;  // of the whole screen when the kind covers it
+    bool dimsGame = false;    // a dialog over the game instead of a full screen
+    std::vector<ServiceBox> boxes;
+    std::vector<ServiceLabel> labels;
+    std::vector<ServiceControl> controls;
+    bool operator==(const ServiceScreen&) const = default;
+};
+const char* kindName(ServiceScreen::Kind kind);
+
+// A banner strip's height in canvas units: the network's adaptive height for
+// a phone's width.
+inline constexpr float kBannerHeight = 230;
+
+struct ServiceView {
+    bool bannerTop = false, bannerBottom = false;  // a filled banner is shown there
+    std::string bannerText;
+    ServiceScreen screen;
+    bool operator==(const ServiceView&) const = default;
+};
+
+class ServiceSimulator {
+public:
+    ServiceSimulator(ManualVideoService& video, ManualAdNetwork& ads, ManualReviewService& review)
+        : video_(video), ads_(ads), review_(review) {}
+
+    void setBehaviour(const ServiceBehaviour& behaviour);
+    const ServiceBehaviour& behaviour() const { return behaviour_; }
+
+    // Lets time pass for the services: loads finish, videos play, the store
+    // answers. Runs on the frame loop, before the game's frame; every event
+    // reaches the game here, except the earned reward, which comes from a
+    // thread of the ad network as it would on a phone.
+    void advance(double seconds);
+
+    // What is on screen now. A screen of a service left by hand is not shown.
+    ServiceView view() const;
+    bool covers() const { return view().screen.kind != ServiceScreen::Kind::None; }
+    // A tap in canvas units. True when a service's screen took it: while one
+    // is up, no tap reaches the game.
+    bool tap(float x, float y);
+    // Presses a control of the screen by name; false when it has none such.
+    bool press(std::string_view control);
+
+private:
+    // An ad or a video from its start to its end.
+    struct Playing {
+        int serial = 0;
+        double left = 0;
+        bool ended = false;
+    };
+    ManualRewardedAd* rewardedOnScreen() const;
+    ManualInterstitial* interstitialOnScreen() const;
+    bool videoOnScreen() const;
+    bool reviewDialog() const;
+    bool dueNow(int serial, double delay);
+    void play(Playing& playing, int serial, double seconds);
+    void advanceAds();
+    void advanceVideo();
+    void advanceReview();
+
+    ManualVideoService& video_;
+    ManualAdNetwork& ads_;
+    ManualReviewService& review_;
+    ServiceBehaviour behaviour_;
+    double now_ = 0;
+    std::map<int, double> due_;  // serial of an ad (or -1 for a review request) -> when it answers
+    Playing rewardedPlay_, videoPlay_;
+    double step_ = 0;  // the time passing in this advance
+    int stars_ = 0;  // chosen in the review dialog
+};
+
+}  // namespace torii
