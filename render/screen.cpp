@@ -43,8 +43,8 @@ void roundedBox(cairo_t* cr, double x, double y, double w, double h, double r) {
 
 // A text in a box `w` wide (pixels), wrapped as Japanese wraps; `middle`
 // centres it vertically on y instead of hanging it from y.
-void label(cairo_t* cr, const std::string& text, double x, double y, double w, double size, unsigned colour,
-           bool bold, bool centred, bool middle = false) {
+void label(cairo_t* cr, const std::string& text, double x, double y, double w, double size, unsigned colour, bool bold,
+           bool centred, bool middle = false) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK JP");
     pango_font_description_set_absolute_size(font, std::max(1.0, size) * PANGO_SCALE);

@@ -13,8 +13,8 @@
 namespace torii {
 
 struct ScreenLayout {
-    double ox = 0, oy = 0, scale = 1;  // canvas unit (0, 0) at pixel (ox, oy)
-    double width = 0, height = 0;      // of the whole screen, in pixels
+    double ox = 0, oy = 0, scale = 1;    // canvas unit (0, 0) at pixel (ox, oy)
+    double width = 0, height = 0;        // of the whole screen, in pixels
     double topBand = 0, bottomBand = 0;  // banner strips docked at the edges, in pixels
 
     // The canvas point under a pixel.

@@ -248,10 +248,9 @@ ServiceView ServiceSimulator::view() const {
         adChip(s, "広告");
         advertCard(s, 420, false);
         bool ended = now.ended;
-        s.labels.push_back({ended ? "報酬を獲得しました" : "あと " + secondsText(now.left) + " 秒で報酬を獲得",
-                            150, 1840, 1200, 72, 0xffffff, true});
-        if (!ended)
-            s.labels.push_back({"最後まで見るとヒントが開きます", 150, 2090, 1200, 56, 0xc9d3da});
+        s.labels.push_back({ended ? "報酬を獲得しました" : "あと " + secondsText(now.left) + " 秒で報酬を獲得", 150,
+                            1840, 1200, 72, 0xffffff, true});
+        if (!ended) s.labels.push_back({"最後まで見るとヒントが開きます", 150, 2090, 1200, 56, 0xc9d3da});
         progress(s, 1 - now.left / length);
         s.controls.push_back(closeControl());
     } else if (interstitialOnScreen()) {
@@ -278,7 +277,8 @@ ServiceView ServiceSimulator::view() const {
         s.dimsGame = true;
         s.boxes.push_back({150, 760, 1200, 980, 0xffffff, 48});
         s.labels.push_back({"torii を評価", 150, 840, 1200, 96, 0x202124, true});
-        s.labels.push_back({"楽しんでいただけましたか？\n星をタップして評価してください。", 230, 990, 1040, 58, 0x5f6368});
+        s.labels.push_back(
+            {"楽しんでいただけましたか？\n星をタップして評価してください。", 230, 990, 1040, 58, 0x5f6368});
         for (int i = 1; i <= 5; ++i)
             s.controls.push_back({"star" + std::to_string(i), "★", 215.f + (i - 1) * 220.f, 1190, 190, 190, 0xffffff,
                                   i <= stars_ ? 0xf2b600u : 0xc8c8c8u});
@@ -297,8 +297,8 @@ bool ServiceSimulator::press(std::string_view control) {
         case ServiceScreen::Kind::RewardedAd: rewardedOnScreen()->close(); break;
         case ServiceScreen::Kind::Interstitial: interstitialOnScreen()->close(); break;
         case ServiceScreen::Kind::Video:
-            video_.finish(*video_.playing(), control == "skip" ? VideoListener::ShowResult::Skipped
-                                                               : VideoListener::ShowResult::Finished);
+            video_.finish(*video_.playing(),
+                          control == "skip" ? VideoListener::ShowResult::Skipped : VideoListener::ShowResult::Finished);
             break;
         case ServiceScreen::Kind::Review:
             if (control.substr(0, 4) == "star") {

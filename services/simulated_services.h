@@ -134,7 +134,7 @@ private:
     std::map<int, double> due_;  // serial of an ad (or -1 for a review request) -> when it answers
     Playing rewardedPlay_, videoPlay_;
     double step_ = 0;  // the time passing in this advance
-    int stars_ = 0;  // chosen in the review dialog
+    int stars_ = 0;    // chosen in the review dialog
 };
 
 }  // namespace torii
