@@ -45,10 +45,10 @@ void Interstitial<Every3>::RequestInterstitial() {
     if (!Every3) stage().services().video.initialize(gameId);
     interstitial = stage().services().ads.createInterstitial(stage().services().settings.interstitialAdUnit);
     InterstitialAd::Events events;
-    events.loaded = [this] { HandleOnAdLoaded(); };
+    events.loaded = [this] { inbox_.post([this] { HandleOnAdLoaded(); }); };
     events.failedToLoad = [] {};  // not retried: no ad until the scene is loaded again
-    events.opened = [this] { HandleOnAdOpened(); };
-    events.closed = [this] { HandleOnAdClosed(); };
+    events.opened = [this] { inbox_.post([this] { HandleOnAdOpened(); }); };
+    events.closed = [this] { inbox_.post([this] { HandleOnAdClosed(); }); };
     interstitial->subscribe(std::move(events));
     interstitial->load();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "stage/component.h"
+#include "stage/frame_inbox.h"
 
 namespace torii::help_ads {
 
@@ -34,7 +35,9 @@ using BannerAdU = BannerAd<BannerView::Position::Top>;
 
 // Keeps one interstitial loaded and shows it on request. AdsInterstial falls
 // back to the video service and shows a loaded ad when the app comes back;
-// AdsInterstialM (Every3 true) shows at most every third request.
+// AdsInterstialM (Every3 true) shows at most every third request. The ad's
+// events may arrive on any thread; they are handled on the next frame, where
+// the notifications' receivers may change the stage.
 template <bool Every3>
 class Interstitial final : public Component {
 public:
@@ -46,7 +49,10 @@ public:
 
     void created() override;
     void started() override;
-    void frame() override { closed_.reset(); }
+    void frame() override {
+        closed_.reset();
+        inbox_.run();
+    }
     void paused(bool paused) override;
     void RequestInterstitial();
     void ShowInterstitialAd();
@@ -57,6 +63,7 @@ public:
 
 private:
     std::unique_ptr<InterstitialAd> closed_;  // released on a later frame, never inside its own event
+    FrameInbox inbox_;
 };
 
 using AdsInterstial = Interstitial<false>;

@@ -186,8 +186,9 @@ ManualInterstitial* ServiceSimulator::interstitialOnScreen() const {
 }
 
 bool ServiceSimulator::videoOnScreen() const {
-    return behaviour_.video != ServiceBehaviour::Video::ByHand && video_.playing() &&
-           videoPlay_.serial == -static_cast<int>(video_.shown().size());
+    // A video that is to fail never plays: the next advance ends it.
+    return behaviour_.video != ServiceBehaviour::Video::ByHand && behaviour_.video != ServiceBehaviour::Video::Fails &&
+           video_.playing();
 }
 
 bool ServiceSimulator::reviewDialog() const {
@@ -260,16 +261,18 @@ ServiceView ServiceSimulator::view() const {
         advertCard(s, 560, true);
         s.controls.push_back(closeControl());
     } else if (videoOnScreen()) {
+        int serial = -static_cast<int>(video_.shown().size());
+        Playing now = videoPlay_.serial == serial ? videoPlay_ : Playing{serial, behaviour_.playSeconds, false};
         s.kind = ServiceScreen::Kind::Video;
         s.background = 0x000000;
         adChip(s, "動画");
         advertCard(s, 420, true);
-        progress(s, 1 - videoPlay_.left / length);
-        if (videoPlay_.ended) {
+        progress(s, 1 - now.left / length);
+        if (now.ended) {
             s.labels.push_back({"ご視聴ありがとうございました", 150, 1840, 1200, 72, 0xffffff, true});
             s.controls.push_back(closeControl());
         } else {
-            s.labels.push_back({secondsText(videoPlay_.left), 150, 1840, 1200, 72, 0xffffff, true});
+            s.labels.push_back({secondsText(now.left), 150, 1840, 1200, 72, 0xffffff, true});
             s.controls.push_back({"skip", "スキップ ▶", 980, 2160, 420, 150, 0x33414c, 0xffffff});
         }
     } else if (reviewDialog()) {

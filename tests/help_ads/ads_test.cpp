@@ -3,6 +3,8 @@
 // the background, and a closed interstitial replaced.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "help_ads/ads.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/temp_scene.h"
@@ -65,13 +67,19 @@ TEST_F(Ads, WithNoLoadedAdTheThirdRequestWaitsForIt) {
     EXPECT_EQ(c(), 0);
 }
 
-TEST_F(Ads, AClosedInterstitialIsReplacedAndTheVideoServiceFillsIn) {
+TEST_F(Ads, AClosedInterstitialIsReplacedOnTheFrameLoopAndTheVideoServiceFillsIn) {
     play();
     ofPlain().finishLoading();
     run("AdsInterstial", "ShowInterstitialAd");
     EXPECT_EQ(ofPlain().timesShown(), 1);
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"HandleAdLoaded event received", "HandleAdOpened event received"}));
     log.clear();
-    ofPlain().close();
+    std::thread network([&ad = ofPlain()] { ad.close(); });  // the network reports from its own thread
+    network.join();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(session->ads().interstitials().size(), 2u);
+    frames(1);  // handled on the frame loop
     EXPECT_EQ(log, std::vector<std::string>{"HandleAdClosed event received"});
     ASSERT_EQ(session->ads().interstitials().size(), 3u);
     EXPECT_TRUE(session->ads().interstitials()[2]->loadRequested());
