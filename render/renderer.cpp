@@ -173,19 +173,4 @@ void Renderer::draw(cairo_t* cr, const std::vector<DrawItem>& items, double ox, 
     cairo_restore(cr);
 }
 
-std::string Renderer::writePng(const Engine& engine, const std::string& path, int width, int height) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    double scale = std::min(width / kCanvasWidth, height / kCanvasHeight);
-    double ox = (width - kCanvasWidth * scale) / 2, oy = (height - kCanvasHeight * scale) / 2;
-    draw(cr, engine.drawList(), ox, oy, scale);
-    cairo_destroy(cr);
-    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) return path + ": cannot write PNG: " + cairo_status_to_string(status);
-    return {};
-}
-
 }  // namespace torii

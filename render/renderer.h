@@ -1,5 +1,6 @@
 // Draws a running scene with cairo: SVG pictures through librsvg, texts
-// through pango. The desktop window and headless screenshots share it.
+// through pango. The desktop window and headless screenshots share it
+// (render/screen.h composes the whole screen around it).
 #pragma once
 
 #include <cairo.h>
@@ -26,10 +27,6 @@ public:
     // Draws the canvas into cr, with canvas unit (0, 0) at pixel (ox, oy) and
     // `scale` pixels per canvas unit. The caller clears and letterboxes.
     void draw(cairo_t* cr, const std::vector<DrawItem>& items, double ox, double oy, double scale);
-
-    // Renders the whole canvas at width x height pixels into a PNG file.
-    // Returns an empty string or what went wrong.
-    std::string writePng(const Engine& engine, const std::string& path, int width, int height);
 
     std::size_t cachedBytes() const { return cachedBytes_; }
     // Pictures that failed to load, with the reason, once each.
