@@ -280,6 +280,74 @@ void Engine::assignFields(Instance& inst, const ComponentDesc& desc) {
     }
 }
 
+class Engine::Snapshot {
+public:
+    struct Saved {
+        bool started = false;
+        std::uint64_t generation = 0;
+        std::unique_ptr<Component> state;  // null for a type that holds only services
+    };
+    std::vector<RtObject> objects;
+    std::vector<Pending> queue;
+    std::vector<std::pair<std::string, float>> mixer;
+    Ticks now = 0;
+    std::uint64_t seq = 0, raises = 0;
+    std::vector<Saved> instances;
+};
+
+std::shared_ptr<const Engine::Snapshot> Engine::snapshot() const {
+    auto s = std::make_shared<Snapshot>();
+    s->objects = objects_;
+    s->queue = queue_;
+    s->mixer = mixer_;
+    s->now = now_;
+    s->seq = seq_;
+    s->raises = raises_;
+    s->instances.resize(instances_.size());
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        const Instance* inst = instances_[i].get();
+        if (!inst) continue;
+        s->instances[i].started = inst->started;
+        s->instances[i].generation = inst->generation;
+        if (inst->type->copiesState()) s->instances[i].state = inst->type->copyState(*inst->component);
+    }
+    return s;
+}
+
+void Engine::restore(const Snapshot& s) {
+    objects_ = s.objects;
+    queue_ = s.queue;
+    mixer_ = s.mixer;
+    now_ = s.now;
+    seq_ = s.seq;
+    raises_ = s.raises;
+    reloadRequested_ = false;
+    orderDirty_ = true;
+    ++revision_;
+    for (std::size_t i = 0; i < instances_.size() && i < s.instances.size(); ++i) {
+        Instance* inst = instances_[i].get();
+        const Snapshot::Saved& saved = s.instances[i];
+        if (!inst) continue;
+        inst->started = saved.started;
+        inst->generation = saved.generation;  // the steps pending in the snapshot are this instance's
+        if (!saved.state) continue;
+        inst->type->assignState(*inst->component, *saved.state);
+        inst->component->attach(*inst->stage);
+        // References point at the components alive now, not at those of the copy.
+        const ComponentDesc& desc = scene_->components[i];
+        for (const FieldInfo& f : inst->type->fields()) {
+            if (f.kind != FieldKind::Ref) continue;
+            int target = -1;
+            for (const FieldAssign& a : desc.fields)
+                if (a.field == f.name) target = findInstance(a.value.scalar);
+            static_cast<ComponentRefBase*>(f.address(*inst->component))->target =
+                target >= 0 && instances_[target] ? instances_[target]->component.get() : nullptr;
+        }
+    }
+}
+
+Ticks Engine::untilNextStep() const { return queue_.empty() ? -1 : std::max<Ticks>(0, queue_.front().due - now_); }
+
 void Engine::startVisible() {
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         Instance* inst = instances_[i].get();

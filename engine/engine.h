@@ -100,6 +100,15 @@ public:
     std::vector<DrawItem> drawList() const;
     std::vector<int> visibleMusic() const;  // objects with music that are visible
     std::size_t pendingSteps() const { return queue_.size(); }
+    // Game time until the next pending step is due, or -1 when none is.
+    Ticks untilNextStep() const;
+
+    // The running game's state, to come back to later: every object's state,
+    // the pending steps, the time, and each component's state (its fields,
+    // not its services' handles). Made and restored between frames.
+    class Snapshot;
+    std::shared_ptr<const Snapshot> snapshot() const;
+    void restore(const Snapshot& snapshot);
 
 private:
     class ComponentStage;

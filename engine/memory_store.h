@@ -18,6 +18,7 @@ public:
     bool keyExists(std::string_view key) const override { return keys_.count(std::string(key)) > 0; }
     void deleteKey(std::string_view key) override { keys_.erase(std::string(key)); }
     const std::map<std::string, bool>& keys() const { return keys_; }
+    void replace(std::map<std::string, bool> keys) { keys_ = std::move(keys); }
 
 private:
     std::map<std::string, bool> keys_;

@@ -87,6 +87,7 @@ struct SceneDesc {
     std::vector<ObjectDesc> objects;  // parents before children, in drawing order
     std::vector<ComponentDesc> components;
     std::vector<std::string> pictures;  // every picture path used, once each
+    std::string ending;                 // the object shown when the game is finished, or empty
 };
 
 struct Problem {

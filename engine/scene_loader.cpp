@@ -50,6 +50,7 @@ private:
     std::shared_ptr<SceneDesc> scene_;
     std::vector<Problem> problems_;
     std::set<std::string> includeStack_;
+    std::pair<std::string, SourceLoc> ending_;  // the ending object named, and where
 
     SourceLoc at(const std::string& file, const YAML::Node& node) const {
         return {file, node.Mark().line >= 0 ? node.Mark().line + 1 : 0};
@@ -80,7 +81,14 @@ private:
             scene_->name = (*root)["scene"].as<std::string>();
         for (auto it = root->begin(); it != root->end(); ++it) {
             std::string key = it->first.as<std::string>();
-            if (key != "scene" && key != "objects") problem(at(file, it->first), "unknown scene key '" + key + "'");
+            if (key != "scene" && key != "objects" && key != "ending")
+                problem(at(file, it->first), "unknown scene key '" + key + "'");
+        }
+        if (YAML::Node ending = (*root)["ending"]) {
+            if (!ending.IsScalar() || ending.as<std::string>().empty())
+                problem(at(file, ending), "'ending' names the object shown when the game is finished");
+            else
+                ending_ = {ending.as<std::string>(), at(file, ending)};
         }
         YAML::Node objects = (*root)["objects"];
         if (!objects || !objects.IsSequence()) return problem({file, 1}, "the scene has no 'objects' list");
@@ -329,6 +337,12 @@ private:
                 problem(o.loc, "object '" + o.name + "': duplicate name (first at " +
                                    scene_->objects[it->second].loc.file + ":" +
                                    std::to_string(scene_->objects[it->second].loc.line) + ")");
+        }
+        if (!ending_.first.empty()) {
+            if (objects.count(ending_.first))
+                scene_->ending = ending_.first;
+            else
+                problem(ending_.second, "'ending' names unknown object '" + ending_.first + "'");
         }
         std::map<std::string, const ComponentDesc*> instances;
         for (const ComponentDesc& c : scene_->components) {

@@ -87,7 +87,7 @@ ComponentType Item::type() {
     StepList steps;
     for (auto add : kStepFamilies) add(steps);
     return ComponentType(
-        kTypeName, [] { return std::make_unique<Item>(); }, std::move(fields), std::move(steps));
+        kTypeName, of<Item>(), std::move(fields), std::move(steps));
 }
 
 }  // namespace torii::game

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "stage/component.h"
+#include "stage/game_state.h"
 #include "stage/services.h"
 
 namespace torii::game {
@@ -104,14 +105,19 @@ public:
     int i = 0;  // help lock: 1 while the hint of the present stage is unlocked
     std::string gameId;
     std::string myPlacementId;
-    std::unique_ptr<RewardedAd> rewardedAd;
-    std::unique_ptr<RewardedAd> closedAd;  // the ad just replaced, released by the next frame, not in its own event
-    std::atomic<bool> isRewarded{false};  // set by the ad network's thread, consumed by frame()
+    ServiceHandle<RewardedAd> rewardedAd;
+    ServiceHandle<RewardedAd> closedAd;  // the ad just replaced, released by the next frame, not in its own event
+    SharedValue<bool> isRewarded{false};  // set by the ad network's thread, consumed by frame()
 
     void created() override;
     void started() override;
     void frame() override;
     void destroyed() override;
+    // For the solver: the saved flags and the one unsaved step of the story,
+    // and the step the help points to (help_ads/hints.cpp).
+    void progress(std::vector<std::pair<std::string_view, bool>>& out) const override;
+    std::string_view hintedProgress() const override;
+    bool atRest() const override;  // no item selected (items/inventory.cpp)
 
     // Title and new game.
     void PushButtonGStartS();

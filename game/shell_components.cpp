@@ -4,7 +4,7 @@
 namespace torii::game {
 
 ComponentType SoundOption::type() {
-    return ComponentType(kTypeName, [] { return std::make_unique<SoundOption>(); },
+    return ComponentType(kTypeName, of<SoundOption>(),
                          {field<&SoundOption::audioMixer>("audioMixer")}, {},
                          {valueStep<&SoundOption::SetBGM>("SetBGM")});
 }
@@ -22,7 +22,7 @@ void Fade::frame() {
 }
 
 ComponentType Fade::type() {
-    return ComponentType(kTypeName, [] { return std::make_unique<Fade>(); },
+    return ComponentType(kTypeName, of<Fade>(),
                          {field<&Fade::alfa>("alfa"), field<&Fade::speed>("speed"), field<&Fade::red>("red"),
                           field<&Fade::green>("green"), field<&Fade::blue>("blue")},
                          {});

@@ -25,7 +25,7 @@ template <BannerView::Position P>
 ComponentType BannerAd<P>::type() {
     using B = BannerAd;
     return ComponentType(P == BannerView::Position::Bottom ? "BannerAdB" : "BannerAdU",
-                         [] { return std::make_unique<B>(); }, {field<&B::Android_Banner>("Android_Banner")},
+                         of<B>(), {field<&B::Android_Banner>("Android_Banner")},
                          {step<&B::RequestBanner>("RequestBanner"), step<&B::Hide>("Hide"), step<&B::Show>("Show")});
 }
 
@@ -112,7 +112,7 @@ ComponentType Interstitial<Every3>::type() {
                                    step<&A::ShowInterstitialAd>("ShowInterstitialAd")};
     if (Every3) steps.push_back(step<&A::ShowInterstitialAdCon>("ShowInterstitialAdCon"));
     return ComponentType(
-        Every3 ? "AdsInterstialM" : "AdsInterstial", [] { return std::make_unique<A>(); }, std::move(fields),
+        Every3 ? "AdsInterstialM" : "AdsInterstial", of<A>(), std::move(fields),
         std::move(steps));
 }
 

@@ -2,6 +2,8 @@
 // and the answer; the texts of the present stage.
 #include "help_ads/hints.h"
 
+#include "game/saved_keys.h"
+
 #include "game/item_steps.h"
 #include "game/timed_steps.h"
 
@@ -50,6 +52,35 @@ void writeAnswer(Component& self, std::size_t) {
 }  // namespace torii::help_ads
 
 namespace torii::game {
+
+namespace {
+// Steps of the story that are not saved, by their flag's name.
+constexpr std::pair<std::string_view, bool Item::*> kUnsavedMarks[] = {{"doesHaveTu", &Item::doesHaveTu}};
+
+constexpr std::string_view markOf(bool Item::*flag) {
+    if (std::string_view key = keyOf(flag); !key.empty()) return key;
+    for (const auto& [name, f] : kUnsavedMarks)
+        if (f == flag) return name;
+    return {};
+}
+
+constexpr bool everyStageHasAMark() {
+    for (const help_ads::HintStage& s : help_ads::kHintStages)
+        if (s.done && markOf(s.done).empty()) return false;
+    return true;
+}
+static_assert(everyStageHasAMark(), "a hint stage's step is neither saved nor named in kUnsavedMarks");
+}  // namespace
+
+void Item::progress(std::vector<std::pair<std::string_view, bool>>& out) const {
+    for (const SavedKey& k : kSavedKeys) out.emplace_back(k.key, this->*k.flag);
+    for (const auto& [name, flag] : kUnsavedMarks) out.emplace_back(name, this->*flag);
+}
+
+std::string_view Item::hintedProgress() const {
+    bool Item::*done = help_ads::kHintStages[help_ads::stageOf(*this)].done;
+    return done ? markOf(done) : std::string_view();
+}
 
 void addHintSteps(StepList& steps) {
     addRowSteps(steps, help_ads::kPanels, &help_ads::panel);

@@ -28,11 +28,11 @@ void Review::frame() {
 }
 
 ComponentType Review::type() {
-    return ComponentType(kTypeName, [] { return std::make_unique<Review>(); }, {}, {});
+    return ComponentType(kTypeName, of<Review>(), {}, {});
 }
 
 ComponentType ReviewIos::type() {
-    return ComponentType(kTypeName, [] { return std::make_unique<ReviewIos>(); }, {}, {});
+    return ComponentType(kTypeName, of<ReviewIos>(), {}, {});
 }
 
 }  // namespace torii::help_ads

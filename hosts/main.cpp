@@ -1,5 +1,7 @@
 // The torii command: the desktop game, or headless play scripts and checks.
+#include <chrono>
 #include <cstring>
+#include <iomanip>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "engine/scene_loader.h"
 #include "hosts/common/session.h"
 #include "hosts/headless/play_script.h"
+#include "hosts/headless/solver.h"
 
 #ifdef TORII_DESKTOP
 #include "hosts/desktop/desktop.h"
@@ -19,7 +22,8 @@ const char* kUsage =
     "             [--verbose] [--quit-after S]   (report taps; close after S seconds)\n"
     "             [--SERVICE BEHAVIOUR]...       how our ad, video and review services act\n"
     "       torii test [--shots DIR] PATH...     run play scripts headless\n"
-    "       torii check DIR                      check a scene folder\n";
+    "       torii check DIR                      check a scene folder\n"
+    "       torii solve [--max-states N] [DIR]   prove the scene can be finished from every state\n";
 
 int runTests(const std::vector<std::string>& args) {
     torii::RunOptions options;
@@ -81,6 +85,41 @@ int runCheck(const std::vector<std::string>& args) {
 
 }  // namespace
 
+int runSolve(const std::vector<std::string>& args) {
+    torii::SolveOptions options;
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--max-states" && i + 1 < args.size()) {
+            char* end = nullptr;
+            unsigned long long n = std::strtoull(args[++i].c_str(), &end, 10);
+            if (*end != '\0' || n == 0 || n > 100'000'000) {
+                std::cerr << "torii solve: --max-states takes a whole number from 1 to 100000000, not '" << args[i]
+                          << "'\n";
+                return 2;
+            }
+            options.maxStates = n;
+        } else {
+            folders.push_back(args[i]);
+        }
+    }
+    if (folders.size() > 1) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    std::shared_ptr<const torii::SceneDesc> scene;
+    try {
+        scene = torii::loadOrThrow(folders.empty() ? torii::defaultSceneFolder() : std::filesystem::path(folders[0]));
+    } catch (const std::exception& e) {
+        std::cerr << "torii solve: " << e.what() << "\n";
+        return 2;
+    }
+    auto began = std::chrono::steady_clock::now();
+    torii::SolveReport report = torii::solve(scene, options);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::cout << torii::describe(report) << "(" << std::fixed << std::setprecision(1) << seconds << " s)\n";
+    return report.ok() ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
@@ -90,6 +129,7 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "test") return runTests({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "check") return runCheck({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "solve") return runSolve({args.begin() + 1, args.end()});
 #ifdef TORII_DESKTOP
     return torii::runDesktop(args);
 #else

@@ -95,6 +95,12 @@ void receive(Item& item, ItemId id, bool withCover) {
 
 namespace torii::game {
 
+bool Item::atRest() const {
+    for (const items::ItemRow& r : items::kItems)
+        if (this->*r.selected) return false;
+    return true;
+}
+
 void addInventorySteps(StepList& steps) {
     using namespace items;
     for (std::size_t k = 0; k < std::size(kItems); ++k) {

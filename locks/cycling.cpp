@@ -91,9 +91,6 @@ constexpr bool openingsAreSound() {
            storyMoveWall("SyakueQ") == 15;
 }
 
-constexpr std::string_view kLampSteps[] = {"PushButtonLamp1", "PushButtonLamp2", "PushButtonLamp3",
-                                           "PushButtonLamp4", "PushButtonLamp5", "PushButtonLamp6",
-                                           "PushButtonLamp7", "PushButtonLamp8", "PushButtonLamp9"};
 
 }  // namespace
 
@@ -165,7 +162,7 @@ ComponentType CyclingLock<Row, Twin>::type() {
     std::string name(kRow.name);
     if (Twin) name += "F";
     return ComponentType(
-        name, [] { return std::make_unique<L>(); }, std::move(fields), std::move(steps));
+        name, of<L>(), std::move(fields), std::move(steps));
 }
 
 namespace {

@@ -104,6 +104,11 @@ constexpr int valueOf(const CyclingLockRow& row, std::string_view name) {
     return -1;
 }
 
+// The step of each button, in button order.
+inline constexpr std::string_view kLampSteps[] = {"PushButtonLamp1", "PushButtonLamp2", "PushButtonLamp3",
+                                                  "PushButtonLamp4", "PushButtonLamp5", "PushButtonLamp6",
+                                                  "PushButtonLamp7", "PushButtonLamp8", "PushButtonLamp9"};
+
 template <std::size_t Row, bool Twin = false>
 class CyclingLock final : public Component {
 public:
@@ -124,6 +129,16 @@ public:
 
     void started() override { buttonColor.fill(kRow.start); }
     void ChangeButtonColor(int buttonNo);
+
+    // Each button pressed on until it shows its target; a twin opens nothing.
+    std::vector<std::string_view> answerSteps() const override {
+        std::vector<std::string_view> taps;
+        if (Twin) return taps;
+        for (std::size_t k = 0; k < N; ++k)
+            for (int n = (kRow.target[k] - buttonColor[k] + kRow.values) % kRow.values; n > 0; --n)
+                taps.push_back(kLampSteps[k]);
+        return taps;
+    }
 };
 
 }  // namespace torii::locks

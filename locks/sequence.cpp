@@ -75,12 +75,25 @@ std::vector<StepInfo> steps() {
     return s;
 }
 
+// The rest of the order from the progress made; nothing once it is solved.
+template <class L, const auto& Row>
+std::vector<std::string_view> answerOf(const L& lock) {
+    std::vector<std::string_view> taps;
+    for (std::size_t j = static_cast<std::size_t>(progressOf(lock, Row)); j < Row.order.size(); ++j)
+        taps.push_back(Row.buttons[static_cast<std::size_t>(Row.order[j])].handler);
+    return taps;
+}
+
 }  // namespace
+
+std::vector<std::string_view> KomeQ::answerSteps() const { return answerOf<KomeQ, table::kKomeQ>(*this); }
+std::vector<std::string_view> FrogQ::answerSteps() const { return answerOf<FrogQ, table::kFrogQ>(*this); }
+std::vector<std::string_view> SuzuQ::answerSteps() const { return answerOf<SuzuQ, table::kSuzuQ>(*this); }
 
 ComponentType KomeQ::type() {
     using L = KomeQ;
     return ComponentType(
-        kKomeQ.name, [] { return std::make_unique<L>(); },
+        kKomeQ.name, of<L>(),
         {field<&L::se>("se"), field<&L::se1>("se1"), field<&L::se2>("se2"), field<&L::Sika>("Sika"),
          field<&L::Sanka>("Sanka"), field<&L::Maru>("Maru"), field<&L::SikaF>("SikaF"), field<&L::SankaF>("SankaF"),
          field<&L::MaruF>("MaruF"), field<&L::White>("White"), field<&L::Mae>("Mae"), field<&L::Op>("Op"),
@@ -91,7 +104,7 @@ ComponentType KomeQ::type() {
 ComponentType FrogQ::type() {
     using L = FrogQ;
     return ComponentType(
-        kFrogQ.name, [] { return std::make_unique<L>(); },
+        kFrogQ.name, of<L>(),
         {field<&L::se>("se"), field<&L::se1>("se1"), field<&L::se2>("se2"), field<&L::LUp>("LUp"),
          field<&L::RUp>("RUp"), field<&L::LDown>("LDown"), field<&L::RDown>("RDown"), field<&L::White>("White"),
          field<&L::Mae>("Mae"), field<&L::Op>("Op"), field<&L::RU>("RU"), field<&L::LU>("LU"), field<&L::RD>("RD"),
@@ -107,7 +120,7 @@ ComponentType SuzuQ::type() {
                      walls::showWall(lock.stage(), lock.panelWalls, storyMoveWall("SuzuQ"));
                  }});
     return ComponentType(
-        kSuzuQ.name, [] { return std::make_unique<L>(); },
+        kSuzuQ.name, of<L>(),
         {field<&L::panelWalls>("panelWalls"), field<&L::se>("se"), field<&L::se1>("se1"), field<&L::Right>("Right"),
          field<&L::Left>("Left"), field<&L::RightF>("RightF"), field<&L::LeftF>("LeftF"), field<&L::White>("White"),
          field<&L::Mae>("Mae"), field<&L::Op>("Op"), field<&L::item>("item"), field<&L::R>("R"), field<&L::L>("L")},

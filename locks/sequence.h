@@ -54,6 +54,7 @@ struct SequenceLockRow {
 class KomeQ final : public Component {
 public:
     static ComponentType type();
+    std::vector<std::string_view> answerSteps() const override;
     SoundClip se, se1, se2;
     StageObject Sika, Sanka, Maru, SikaF, SankaF, MaruF, White, Mae, Op;
     int S = 0, Sa = 0, M = 0;
@@ -63,6 +64,7 @@ public:
 class FrogQ final : public Component {
 public:
     static ComponentType type();
+    std::vector<std::string_view> answerSteps() const override;
     SoundClip se, se1, se2;
     StageObject LUp, RUp, LDown, RDown, White, Mae, Op;
     int RU = 0, LU = 0, RD = 0, LD = 0;
@@ -72,6 +74,7 @@ public:
 class SuzuQ final : public Component {
 public:
     static ComponentType type();
+    std::vector<std::string_view> answerSteps() const override;
     StageObject panelWalls;
     SoundClip se, se1;
     StageObject Right, Left, RightF, LeftF, White, Mae, Op;

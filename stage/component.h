@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +31,20 @@ public:
     virtual void destroyed() {}
     // The app was sent to the background (true) or came back (false).
     virtual void paused(bool) {}
+
+    // For the tools that prove the game can be finished (`torii solve`); a
+    // component tells what only it knows, and nothing of this changes it.
+    // The steps of this component that, each run by tapping a control bound
+    // to it, solve its puzzle from where it stands now; none when it is no
+    // puzzle or is solved.
+    virtual std::vector<std::string_view> answerSteps() const { return {}; }
+    // The marks of progress it keeps, by name, with their values.
+    virtual void progress(std::vector<std::pair<std::string_view, bool>>&) const {}
+    // The mark the help points to now; empty when it points to none.
+    virtual std::string_view hintedProgress() const { return {}; }
+    // Whether the player holds nothing ready in this component's keeping (an
+    // item selected for use is held); a player at rest walks freely.
+    virtual bool atRest() const { return true; }
 
     void attach(Stage& stage) { stage_ = &stage; }
     // The platform, bound to this component: table runners reach it from outside.
@@ -195,15 +211,42 @@ ValueStepInfo valueStep(std::string_view name) {
     return {name, &detail::callValueStep<Fn>};
 }
 
+// Names the class of a component type: `of<Item>()`.
+template <class T>
+struct Of {};
+template <class T>
+constexpr Of<T> of() {
+    return {};
+}
+
 // Everything the engine knows of one kind of component.
 class ComponentType {
 public:
     ComponentType(std::string_view name, std::function<std::unique_ptr<Component>()> create,
                   std::vector<FieldInfo> fields, std::vector<StepInfo> steps,
                   std::vector<ValueStepInfo> valueSteps = {});
+    // A type made by default construction; its state can be copied when the
+    // class can be copied (see stage/game_state.h).
+    template <class T>
+    ComponentType(std::string_view name, Of<T>, std::vector<FieldInfo> fields, std::vector<StepInfo> steps,
+                  std::vector<ValueStepInfo> valueSteps = {})
+        : ComponentType(name, [] { return std::make_unique<T>(); }, std::move(fields), std::move(steps),
+                        std::move(valueSteps)) {
+        if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>) {
+            copy_ = [](const Component& c) -> std::unique_ptr<Component> {
+                return std::make_unique<T>(static_cast<const T&>(c));
+            };
+            assign_ = [](Component& to, const Component& from) { static_cast<T&>(to) = static_cast<const T&>(from); };
+        }
+    }
 
     std::string_view name() const { return name_; }
     std::unique_ptr<Component> create() const { return create_(); }
+    // Whether a component's state can be copied, and the copying; a type
+    // without it holds only the handles of services.
+    bool copiesState() const { return copy_ != nullptr; }
+    std::unique_ptr<Component> copyState(const Component& c) const { return copy_(c); }
+    void assignState(Component& to, const Component& from) const { assign_(to, from); }
     const std::vector<FieldInfo>& fields() const { return fields_; }
     const std::vector<StepInfo>& steps() const { return steps_; }
     const std::vector<ValueStepInfo>& valueSteps() const { return valueSteps_; }
@@ -216,6 +259,8 @@ public:
 private:
     std::string name_;
     std::function<std::unique_ptr<Component>()> create_;
+    std::function<std::unique_ptr<Component>(const Component&)> copy_;
+    std::function<void(Component&, const Component&)> assign_;
     std::vector<FieldInfo> fields_;
     std::vector<StepInfo> steps_;
     std::vector<ValueStepInfo> valueSteps_;

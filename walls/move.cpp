@@ -46,7 +46,7 @@ ComponentType Move::type() {
         steps.push_back({displayWallName(w.number), &Move::displayWall, static_cast<std::size_t>(w.number)});
     }
     return ComponentType(
-        kTypeName, [] { return std::make_unique<Move>(); }, std::move(fields), std::move(steps));
+        kTypeName, of<Move>(), std::move(fields), std::move(steps));
 }
 
 }  // namespace torii::walls

@@ -1,0 +1,47 @@
+// Plays a scene on its own, headless, by tapping what a player can tap and
+// letting time run, and explores every state it reaches: proves the ending
+// can be reached, and that no state strands the player.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene_desc.h"
+
+namespace torii {
+
+struct SolveOptions {
+    std::size_t maxStates = 300000;  // a bound, so a broken scene cannot run away
+};
+
+struct SolveReport {
+    std::size_t states = 0, transitions = 0;
+    bool complete = true;          // every reachable state was explored
+    bool endingReached = false;    // the scene's ending object became visible
+    int shortestTaps = -1;         // taps from the title to the ending
+    std::vector<std::string> road; // those taps, by the names of the controls
+    // States from which the ending can no longer be reached without giving up
+    // saved progress, each with the taps that lead there from the title.
+    std::vector<std::vector<std::string>> deadEnds;
+    std::size_t deadEndCount = 0;
+    std::vector<std::string> unreachedControls;  // controls no state lets a player tap
+    std::vector<std::string> unreachedProgress;  // marks of progress never made
+    // States where the help points to progress that cannot be made from there.
+    std::vector<std::vector<std::string>> falseHints;
+    std::size_t falseHintCount = 0;
+    std::string problem;  // the scene has no ending, or the game faulted
+
+    bool ok() const {
+        return problem.empty() && complete && endingReached && deadEndCount == 0 && unreachedControls.empty() &&
+               unreachedProgress.empty() && falseHintCount == 0;
+    }
+};
+
+SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& options = {});
+
+// The report as a person reads it.
+std::string describe(const SolveReport& report);
+
+}  // namespace torii
