@@ -148,6 +148,7 @@ private:
         std::vector<char> marks;
         std::string hinted;
         bool rest = true;
+        bool covered = false;  // a screen lies over the whole canvas
     };
 
     // Every screen of node n's progress that the player reaches from its
@@ -155,15 +156,76 @@ private:
     // panel open), these up to kProbeDepth taps deep. Walking with an item
     // held is left out: the same walk can be made first. A move that makes
     // or loses progress leads to another node.
+    struct Screen {
+        std::shared_ptr<const Engine::Snapshot> snapshot;
+        std::map<std::string, bool> saved;
+        std::string place;
+        int taps, depth;
+        bool rest;
+    };
+
+    // Where a move from screen `here` of node n has led: into other progress
+    // (an edge to another node), to a screen of this node seen before, or to
+    // a new one. Returns the new screen's number, or -1.
+    template <class Found>
+    int land(int n, int here, const Screen& p, std::vector<int> road, int taps, State& s,
+             std::unordered_map<std::string, int>& seen, std::vector<Screen>& screens, Found& found) {
+        if (s.progress != nodes_[n].progress) {
+            bool givesUp = std::any_of(nodes_[n].saved.begin(), nodes_[n].saved.end(),
+                                       [&](const auto& kv) { return kv.second && !store_.load(kv.first); });
+            auto known = index_.find(s.progress);
+            int before = known == index_.end() ? -1 : nodes_[known->second].taps;
+            int to = add(n, road, nodes_[n].taps + taps, s);
+            nodes_[n].exits.push_back({here, static_cast<int>(edges_.size())});
+            edges_.push_back({n, to, givesUp});
+            if (before < 0 || nodes_[to].taps < before) found(to);
+            return -1;
+        }
+        auto [it, fresh] = seen.emplace(s.key, static_cast<int>(screens.size()));
+        if (!fresh) {
+            nodes_[n].into[it->second].push_back(here);
+            return -1;
+        }
+        if (!s.rest && p.depth + 1 >= kProbeDepth) {
+            seen.erase(it);
+            return -1;
+        }
+        int id = static_cast<int>(screens.size());
+        screens.push_back({engine().snapshot(), store_.keys(), s.place, taps, s.rest ? 0 : p.depth + 1, s.rest});
+        nodes_[n].screens.push_back(std::move(road));
+        nodes_[n].into.push_back({here});
+        ++probed_;
+        if (engine().isVisible(ending_)) {
+            nodes_[n].ending = true;
+            nodes_[n].endings.push_back(id);
+            if (best_ < 0 || nodes_[n].taps + taps < bestTaps_) {
+                best_ = n;
+                bestTaps_ = nodes_[n].taps + taps;
+                bestRoad_ = nodes_[n].screens[id];
+            }
+            return -1;  // the game is finished
+        }
+        return id;
+    }
+
+    // Runs a move (its taps, time between them) from the state restored now.
+    bool play(const std::vector<int>& via) {
+        for (int control : via) {
+            if (!tap(control)) return false;
+            settle();
+        }
+        return true;
+    }
+
+    // Every screen of node n's progress that the player reaches from its
+    // entry: the places at rest and the screens that cover the canvas (a
+    // panel, an item's view, the menu), these up to kProbeDepth taps deep.
+    // An item taken in hand at a place is tried at once on what can be
+    // tapped there, except the ways out, and kept only if it makes progress
+    // or opens a screen: walking with it held is the same as walking first.
+    // A move that makes or loses progress leads to another node.
     template <class Found>
     void explore(int n, Found found) {
-        struct Screen {
-            std::shared_ptr<const Engine::Snapshot> snapshot;
-            std::map<std::string, bool> saved;
-            std::string place;
-            int taps, depth;
-            bool rest;
-        };
         Node& node = nodes_[n];
         std::unordered_map<std::string, int> seen;
         std::vector<Screen> screens;
@@ -186,61 +248,38 @@ private:
             store_.replace(p.saved);
             auto options = moves();
             if (options.empty()) stuck_.push_back({n, nodes_[n].screens[here]});
+            std::vector<std::pair<std::shared_ptr<const Engine::Snapshot>, std::vector<int>>> held;
             for (auto& [via, cost] : options) {
                 engine().restore(*p.snapshot);
                 store_.replace(p.saved);
-                bool gone = false;
-                for (int control : via) {
-                    if (!tap(control)) {
-                        gone = true;
-                        break;
-                    }
-                    settle();
-                }
-                if (gone) continue;
+                if (!play(via)) continue;
                 if (!fault_.empty()) return;
                 std::vector<int> road = nodes_[n].screens[here];
                 road.insert(road.end(), via.begin(), via.end());
-                int taps = p.taps + cost;
                 State s = now();
-                if (s.progress != nodes_[n].progress) {
-                    bool givesUp = std::any_of(nodes_[n].saved.begin(), nodes_[n].saved.end(), [&](const auto& kv) {
-                        return kv.second && !store_.load(kv.first);
-                    });
-                    auto known = index_.find(s.progress);
-                    int before = known == index_.end() ? -1 : nodes_[known->second].taps;
-                    int to = add(n, road, nodes_[n].taps + taps, s);
-                    nodes_[n].exits.push_back({here, static_cast<int>(edges_.size())});
-                    edges_.push_back({n, to, givesUp});
-                    if (before < 0 || nodes_[to].taps < before) found(to);
+                if (!s.rest && !s.covered && s.progress == nodes_[n].progress && !seen.count(s.key)) {
+                    held.push_back({engine().snapshot(), std::move(road)});
                     continue;
                 }
-                auto [it, fresh] = seen.emplace(s.key, static_cast<int>(screens.size()));
-                if (!fresh) {
-                    nodes_[n].into[it->second].push_back(here);
-                    continue;
+                int id = land(n, here, p, std::move(road), p.taps + cost, s, seen, screens, found);
+                if (id >= 0) work.push_back(id);
+            }
+            for (auto& [snapshot, road] : held) {
+                engine().restore(*snapshot);
+                for (auto& [via, cost] : moves()) {
+
+                    engine().restore(*snapshot);
+                    store_.replace(p.saved);
+                    if (!play(via)) continue;
+                    if (!fault_.empty()) return;
+                    State s = now();
+                    if (s.progress == nodes_[n].progress && !s.rest && !s.covered) continue;  // still in hand
+                    std::vector<int> longer = road;
+                    longer.insert(longer.end(), via.begin(), via.end());
+                    int taps = p.taps + static_cast<int>(longer.size() - nodes_[n].screens[here].size());
+                    int id = land(n, here, p, std::move(longer), taps, s, seen, screens, found);
+                    if (id >= 0) work.push_back(id);
                 }
-                bool deeper = !s.rest && (p.depth + 1 >= kProbeDepth || (!p.rest && s.place != p.place));
-                if (deeper) {
-                    seen.erase(it);  // not a screen of its own: the same can be reached another way
-                    continue;
-                }
-                int id = static_cast<int>(screens.size());
-                screens.push_back({engine().snapshot(), store_.keys(), s.place, taps, s.rest ? 0 : p.depth + 1, s.rest});
-                nodes_[n].screens.push_back(std::move(road));
-                nodes_[n].into.push_back({here});
-                ++probed_;
-                if (engine().isVisible(ending_)) {
-                    nodes_[n].ending = true;
-                    nodes_[n].endings.push_back(id);
-                    if (best_ < 0 || nodes_[n].taps + taps < bestTaps_) {
-                        best_ = n;
-                        bestTaps_ = nodes_[n].taps + taps;
-                        bestRoad_ = nodes_[n].screens[id];
-                    }
-                    continue;  // the game is finished
-                }
-                work.push_back(id);
             }
         }
     }
@@ -363,7 +402,7 @@ private:
             if (s.hinted.empty()) s.hinted = std::string(c.hintedProgress());
             if (!c.atRest()) s.rest = false;
         }
-        if (cover >= 0) s.rest = false;
+        if (cover >= 0) s.rest = false, s.covered = true;
         if (markNames_.empty())
             for (const auto& [name, value] : progress) markNames_.emplace_back(name);
         for (const auto& [name, value] : progress) {
