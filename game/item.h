@@ -106,7 +106,7 @@ public:
     std::string gameId;
     std::string myPlacementId;
     ServiceHandle<RewardedAd> rewardedAd;
-    ServiceHandle<RewardedAd> closedAd;  // the ad just replaced, released by the next frame, not in its own event
+    ServiceHandle<RewardedAd> closedAd;   // the ad just replaced, released by the next frame, not in its own event
     SharedValue<bool> isRewarded{false};  // set by the ad network's thread, consumed by frame()
 
     void created() override;

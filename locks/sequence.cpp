@@ -103,13 +103,12 @@ ComponentType KomeQ::type() {
 
 ComponentType FrogQ::type() {
     using L = FrogQ;
-    return ComponentType(
-        kFrogQ.name, of<L>(),
-        {field<&L::se>("se"), field<&L::se1>("se1"), field<&L::se2>("se2"), field<&L::LUp>("LUp"),
-         field<&L::RUp>("RUp"), field<&L::LDown>("LDown"), field<&L::RDown>("RDown"), field<&L::White>("White"),
-         field<&L::Mae>("Mae"), field<&L::Op>("Op"), field<&L::RU>("RU"), field<&L::LU>("LU"), field<&L::RD>("RD"),
-         field<&L::LD>("LD")},
-        steps<L, kFrogQ>());
+    return ComponentType(kFrogQ.name, of<L>(),
+                         {field<&L::se>("se"), field<&L::se1>("se1"), field<&L::se2>("se2"), field<&L::LUp>("LUp"),
+                          field<&L::RUp>("RUp"), field<&L::LDown>("LDown"), field<&L::RDown>("RDown"),
+                          field<&L::White>("White"), field<&L::Mae>("Mae"), field<&L::Op>("Op"), field<&L::RU>("RU"),
+                          field<&L::LU>("LU"), field<&L::RD>("RD"), field<&L::LD>("LD")},
+                         steps<L, kFrogQ>());
 }
 
 ComponentType SuzuQ::type() {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "stage/handles.h"
@@ -230,8 +230,8 @@ public:
     template <class T>
     ComponentType(std::string_view name, Of<T>, std::vector<FieldInfo> fields, std::vector<StepInfo> steps,
                   std::vector<ValueStepInfo> valueSteps = {})
-        : ComponentType(name, [] { return std::make_unique<T>(); }, std::move(fields), std::move(steps),
-                        std::move(valueSteps)) {
+        : ComponentType(
+              name, [] { return std::make_unique<T>(); }, std::move(fields), std::move(steps), std::move(valueSteps)) {
         if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>) {
             copy_ = [](const Component& c) -> std::unique_ptr<Component> {
                 return std::make_unique<T>(static_cast<const T&>(c));

@@ -14,11 +14,11 @@
 #include "hosts/headless/solver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
-#include <map>
 #include <deque>
+#include <map>
 #include <queue>
 #include <set>
 #include <sstream>
@@ -33,14 +33,14 @@ namespace torii {
 namespace {
 
 constexpr Ticks kSettleLimit = 600 * kTicksPerSecond;  // a chain longer than ten minutes never ends
-constexpr int kProbeDepth = 8;  // taps from a state at rest through panels and a held item
+constexpr int kProbeDepth = 8;                         // taps from a state at rest through panels and a held item
 
 // One state of progress: the saved keys and the marks of progress. Every
 // place and screen the player reaches without making progress belongs to it.
 struct Node {
     int parent = -1;
     int taps = 0;
-    std::vector<int> via;  // the controls tapped from the parent's entry
+    std::vector<int> via;                              // the controls tapped from the parent's entry
     std::shared_ptr<const Engine::Snapshot> snapshot;  // the entry, until explored
     std::map<std::string, bool> saved;
     std::vector<char> marks;
@@ -70,7 +70,8 @@ public:
         events.fault = [this](std::string_view f) {
             if (fault_.empty()) fault_ = f;
         };
-        session_ = std::make_unique<Session>(scene_, store_, std::move(events));
+        engine_ = std::make_unique<Engine>(scene_, options_.registry ? *options_.registry : gameRegistry(), store_,
+                                           services_, std::move(events));
         for (std::size_t o = 0; o < scene_->objects.size(); ++o)
             if (scene_->objects[o].isControl || scene_->objects[o].slider) controls_.push_back(static_cast<int>(o));
         for (std::size_t o = 0; o < scene_->objects.size(); ++o)
@@ -139,7 +140,6 @@ public:
         report(r);
         return r;
     }
-
 
 private:
     // A state as it is now: its key, its progress, where the walls stand.
@@ -267,7 +267,6 @@ private:
             for (auto& [snapshot, road] : held) {
                 engine().restore(*snapshot);
                 for (auto& [via, cost] : moves()) {
-
                     engine().restore(*snapshot);
                     store_.replace(p.saved);
                     if (!play(via)) continue;
@@ -284,7 +283,7 @@ private:
         }
     }
 
-    Engine& engine() { return session_->engine(); }
+    Engine& engine() { return *engine_; }
 
     SolveReport& faulted(SolveReport& r, int n) {
         r.problem = "the game faulted: " + fault_;
@@ -502,7 +501,8 @@ private:
             std::vector<int> work;
             for (int e : node.endings) can[e] = 1, work.push_back(e);
             for (auto [screen, e] : node.exits)
-                if (!edges_[e].givesUp && finishes[edges_[e].to] && !can[screen]) can[screen] = 1, work.push_back(screen);
+                if (!edges_[e].givesUp && finishes[edges_[e].to] && !can[screen])
+                    can[screen] = 1, work.push_back(screen);
             while (!work.empty()) {
                 int to = work.back();
                 work.pop_back();
@@ -513,7 +513,9 @@ private:
                 if (!can[k]) dead.emplace_back(int(n), int(k));
         }
         r.deadEndCount = dead.size();
-        auto taps = [&](std::pair<int, int> d) { return nodes_[d.first].taps + int(nodes_[d.first].screens[d.second].size()); };
+        auto taps = [&](std::pair<int, int> d) {
+            return nodes_[d.first].taps + int(nodes_[d.first].screens[d.second].size());
+        };
         std::sort(dead.begin(), dead.end(), [&](auto a, auto b) { return taps(a) < taps(b); });
         for (std::size_t k = 0; k < dead.size() && k < 5; ++k)
             r.deadEnds.push_back(roadTo(dead[k].first, nodes_[dead[k].first].screens[dead[k].second]));
@@ -562,8 +564,7 @@ private:
                     }
             }
         r.falseHintCount = falseHints.size();
-        std::sort(falseHints.begin(), falseHints.end(),
-                  [&](int a, int b) { return nodes_[a].taps < nodes_[b].taps; });
+        std::sort(falseHints.begin(), falseHints.end(), [&](int a, int b) { return nodes_[a].taps < nodes_[b].taps; });
         for (std::size_t k = 0; k < falseHints.size() && k < 5; ++k) {
             std::vector<std::string> road = roadTo(falseHints[k]);
             road.push_back("(the help points to " + nodes_[falseHints[k]].hinted + ")");
@@ -574,7 +575,13 @@ private:
     std::shared_ptr<const SceneDesc> scene_;
     SolveOptions options_;
     MemoryStore store_;
-    std::unique_ptr<Session> session_;
+    // Services that do nothing unless told: no ad or video ever shows.
+    ServiceSettings settings_;
+    ManualVideoService video_;
+    ManualAdNetwork ads_;
+    ManualReviewService review_;
+    Services services_{video_, ads_, settings_, review_};
+    std::unique_ptr<Engine> engine_;
     std::string fault_;
     std::vector<int> controls_;
     bool debug_ = std::getenv("TORII_SOLVE_DEBUG") != nullptr;
@@ -582,7 +589,7 @@ private:
     std::vector<int> covers_;
     int best_ = -1, bestTaps_ = 0;  // the node and taps of the nearest ending
     std::vector<int> bestRoad_;     // from that node's entry  // objects that cover the whole canvas
-    std::vector<std::pair<int, std::vector<int>>> stuck_;  // screens with nothing to tap: node, taps from its entry
+    std::vector<std::pair<int, std::vector<int>>> stuck_;      // screens with nothing to tap: node, taps from its entry
     std::unordered_map<std::string, std::vector<int>> bound_;  // "Component.Step" -> its controls
     int ending_ = -1;
     std::vector<Node> nodes_;
@@ -607,8 +614,8 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
 
 std::string describe(const SolveReport& r) {
     std::ostringstream out;
-    out << r.states << " states, " << r.transitions << " moves explored" << (r.complete ? "" : " (stopped at the bound)")
-        << "\n";
+    out << r.states << " states, " << r.transitions << " moves explored"
+        << (r.complete ? "" : " (stopped at the bound)") << "\n";
     if (!r.problem.empty()) {
         out << "problem: " << r.problem << "\n";
         if (!r.road.empty()) out << "  after: " << joinedRoad(r.road) << "\n";

@@ -12,16 +12,19 @@
 
 namespace torii {
 
+class ComponentRegistry;
+
 struct SolveOptions {
-    std::size_t maxStates = 300000;  // a bound, so a broken scene cannot run away
+    std::size_t maxStates = 300000;               // states of progress: a bound, so a broken scene cannot run away
+    const ComponentRegistry* registry = nullptr;  // the component types; the game's when null
 };
 
 struct SolveReport {
     std::size_t states = 0, transitions = 0;
-    bool complete = true;          // every reachable state was explored
-    bool endingReached = false;    // the scene's ending object became visible
-    int shortestTaps = -1;         // taps from the title to the ending
-    std::vector<std::string> road; // those taps, by the names of the controls
+    bool complete = true;           // every reachable state was explored
+    bool endingReached = false;     // the scene's ending object became visible
+    int shortestTaps = -1;          // taps from the title to the ending
+    std::vector<std::string> road;  // those taps, by the names of the controls
     // States from which the ending can no longer be reached without giving up
     // saved progress, each with the taps that lead there from the title.
     std::vector<std::vector<std::string>> deadEnds;

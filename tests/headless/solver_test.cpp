@@ -1,0 +1,177 @@
+// The solver on a tiny escape room of its own: a two-dial lock gives a key,
+// the key opens a door, the door leads out. Broken copies of the room must
+// be named for what is wrong with them.
+#include "hosts/headless/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/scene_loader.h"
+#include "stage/component.h"
+#include "tests/support/temp_scene.h"
+
+namespace torii::testing {
+namespace {
+
+// The room: its lock (two dials that must show 2 and 1 of 3), the key it
+// frees, the door the key opens. Taking the key to the bin loses it.
+class Room final : public Component {
+public:
+    static ComponentType type() {
+        return ComponentType("Room", of<Room>(),
+                             {field<&Room::Key>("Key"), field<&Room::Exit>("Exit"), field<&Room::End>("End")},
+                             {step<&Room::Dial1>("Dial1"), step<&Room::Dial2>("Dial2"), step<&Room::TakeKey>("TakeKey"),
+                              step<&Room::OpenDoor>("OpenDoor"), step<&Room::Leave>("Leave"), step<&Room::Bin>("Bin")});
+    }
+    StageObject Key, Exit, End;
+    int dial1 = 0, dial2 = 0;
+    bool freed = false, hasKey = false, open = false, binned = false;
+
+    void Dial1() { turn(dial1); }
+    void Dial2() { turn(dial2); }
+    void TakeKey() {
+        hasKey = true;
+        hide(Key);
+    }
+    void OpenDoor() {
+        if (!hasKey) return;
+        open = true;
+        show(Exit);
+    }
+    void Leave() { show(End); }
+    void Bin() {
+        if (hasKey) hasKey = false, binned = true;
+    }
+
+    std::vector<std::string_view> answerSteps() const override {
+        if (freed) return {};
+        std::vector<std::string_view> taps;
+        for (int n = (2 - dial1 + 3) % 3; n > 0; --n) taps.push_back("Dial1");
+        for (int n = (1 - dial2 + 3) % 3; n > 0; --n) taps.push_back("Dial2");
+        return taps;
+    }
+    void progress(std::vector<std::pair<std::string_view, bool>>& out) const override {
+        out.emplace_back("freed", freed);
+        out.emplace_back("hasKey", hasKey);
+        out.emplace_back("open", open);
+        out.emplace_back("binned", binned);
+    }
+    std::string_view hintedProgress() const override { return !freed ? "freed" : !hasKey ? "hasKey" : "open"; }
+
+private:
+    void turn(int& dial) {
+        dial = (dial + 1) % 3;
+        if (!freed && dial1 == 2 && dial2 == 1) {
+            freed = true;
+            show(Key);
+        }
+    }
+};
+
+const char* kRoom = R"(scene: Room
+ending: End
+objects:
+  - name: Hall
+    size: [1500, 2500]
+    components:
+      - type: Room
+    children:
+      - {name: Dial1Button, at: [100, 100], size: [300, 300], control: [Room.Dial1]}
+      - {name: Dial2Button, at: [500, 100], size: [300, 300], control: [Room.Dial2]}
+      - {name: Key, shown: false, at: [100, 600], size: [300, 300], control: [Room.TakeKey]}
+      - {name: Door, at: [600, 1200], size: [400, 800], control: [Room.OpenDoor]}
+      - {name: Exit, shown: false, at: [650, 1250], size: [300, 300], control: [Room.Leave]}
+      - {name: Bin, at: [1100, 600], size: [300, 300], control: [Room.Bin]}
+  - {name: End, shown: false, size: [1500, 2500], blocks-taps: true}
+)";
+
+struct Solved {
+    SolveReport report;
+    std::string problems;
+};
+
+Solved solveRoom(std::string scene) {
+    ComponentRegistry registry;
+    registry.add(Room::type());
+    TempScene folder;
+    folder.write("scene.yaml", scene);
+    LoadResult loaded = loadScene(folder.folder(), registry);
+    Solved out;
+    for (const Problem& p : loaded.problems) out.problems += p.text() + "\n";
+    if (!loaded.scene) return out;
+    SolveOptions options;
+    options.registry = &registry;
+    out.report = solve(loaded.scene, options);
+    return out;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+bool names(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+TEST(Solver, FindsTheWayOutAndTheTrapOfTheBin) {
+    Solved s = solveRoom(kRoom);
+    ASSERT_EQ(s.problems, "");
+    const SolveReport& r = s.report;
+    ASSERT_TRUE(r.problem.empty()) << r.problem;
+    EXPECT_TRUE(r.complete);
+    EXPECT_TRUE(r.endingReached);
+    // Dial1 twice, Dial2 once, the key, the door, out.
+    EXPECT_EQ(r.shortestTaps, 6);
+    EXPECT_EQ(r.road, (std::vector<std::string>{"Dial1Button", "Dial1Button", "Dial2Button", "Key", "Door", "Exit"}));
+    // Binning the key strands the player: the solver says so, with the taps that lead there.
+    EXPECT_GT(r.deadEndCount, 0u);
+    ASSERT_FALSE(r.deadEnds.empty());
+    EXPECT_EQ(r.deadEnds.front().back(), "Bin");
+    EXPECT_TRUE(r.unreachedControls.empty());
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(describe(r).find("dead ends: "), std::string::npos);
+}
+
+TEST(Solver, NamesWhatABrokenRoomLacks) {
+    struct Case {
+        const char* what;
+        std::string scene;
+        const char* unreachedProgress;  // or null
+        const char* unreachedControl;   // or null
+    };
+    const std::string sound =
+        replaced(kRoom, "      - {name: Bin, at: [1100, 600], size: [300, 300], control: [Room.Bin]}\n", "");
+    const Case cases[] = {
+        {"the lock's second dial is missing", replaced(sound, ", control: [Room.Dial2]", ""), "freed", "Key"},
+        {"the door opens onto nothing", replaced(sound, ", control: [Room.Leave]", ""), nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Solved s = solveRoom(c.scene);
+        ASSERT_EQ(s.problems, "");
+        const SolveReport& r = s.report;
+        EXPECT_FALSE(r.endingReached);
+        EXPECT_FALSE(r.ok());
+        EXPECT_GT(r.deadEndCount, 0u);  // every state is one: the way out is gone
+        EXPECT_TRUE(!c.unreachedProgress || names(r.unreachedProgress, c.unreachedProgress));
+        EXPECT_TRUE(!c.unreachedControl || names(r.unreachedControls, c.unreachedControl));
+        EXPECT_NE(describe(r).find("ending: NOT reachable"), std::string::npos);
+    }
+    SCOPED_TRACE("the sound room");
+    Solved s = solveRoom(sound);
+    const SolveReport& r = s.report;
+    EXPECT_TRUE(r.endingReached && r.deadEndCount == 0 && r.unreachedControls.empty() && r.falseHintCount == 0)
+        << describe(r);
+    EXPECT_EQ(r.unreachedProgress, std::vector<std::string>{"binned"});  // with no bin, nothing is binned
+}
+
+TEST(Solver, NeedsAnEnding) {
+    Solved s = solveRoom(replaced(kRoom, "ending: End\n", ""));
+    EXPECT_NE(s.report.problem.find("names no 'ending'"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace torii::testing
