@@ -288,6 +288,7 @@ public:
         std::unique_ptr<Component> state;  // null for a type that holds only services
     };
     std::vector<RtObject> objects;
+    std::vector<int> order;  // the drawing order then
     std::vector<Pending> queue;
     std::vector<std::pair<std::string, float>> mixer;
     Ticks now = 0;
@@ -298,6 +299,7 @@ public:
 std::shared_ptr<const Engine::Snapshot> Engine::snapshot() const {
     auto s = std::make_shared<Snapshot>();
     s->objects = objects_;
+    s->order = drawOrder();
     s->queue = queue_;
     s->mixer = mixer_;
     s->now = now_;
@@ -322,7 +324,8 @@ void Engine::restore(const Snapshot& s) {
     seq_ = s.seq;
     raises_ = s.raises;
     reloadRequested_ = false;
-    orderDirty_ = true;
+    order_ = s.order;
+    orderDirty_ = false;
     ++revision_;
     for (std::size_t i = 0; i < instances_.size() && i < s.instances.size(); ++i) {
         Instance* inst = instances_[i].get();
@@ -476,6 +479,63 @@ const std::vector<int>& Engine::drawOrder() const {
     visit(visit, roots);
     orderDirty_ = false;
     return order_;
+}
+
+void Engine::appendShown(std::size_t from, std::string& out) const {
+    unsigned char bits = 0;
+    int n = 0;
+    for (std::size_t o = from; o < objects_.size(); ++o) {
+        bits = static_cast<unsigned char>(bits << 1 | (objects_[o].shown ? 1 : 0));
+        if (++n == 8) out += static_cast<char>(bits), bits = 0, n = 0;
+    }
+    out += static_cast<char>(bits);
+}
+
+void Engine::appendMoved(std::string& out) const {
+    for (std::size_t o = 0; o < objects_.size(); ++o) {
+        const RtObject& r = objects_[o];
+        const ObjectDesc& d = scene_->objects[o];
+        if (r.x == d.x && r.y == d.y) continue;
+        std::uint32_t index = static_cast<std::uint32_t>(o);
+        out.append(reinterpret_cast<const char*>(&index), sizeof index);
+        out.append(reinterpret_cast<const char*>(&r.x), sizeof r.x);
+        out.append(reinterpret_cast<const char*>(&r.y), sizeof r.y);
+    }
+}
+
+std::vector<int> Engine::controlsOnTop() const {
+    // The objects that take taps, visible, topmost last, with their rectangles.
+    struct Taker {
+        int object;
+        float x, y, w, h;
+    };
+    std::vector<char> visible(objects_.size());
+    std::vector<std::pair<float, float>> abs(objects_.size());
+    std::vector<Taker> takers;
+    for (int i : drawOrder()) {
+        const ObjectDesc& d = scene_->objects[i];
+        const RtObject& o = objects_[i];
+        visible[i] = (d.parent < 0 || visible[d.parent]) && o.shown;
+        if (!visible[i]) continue;
+        abs[i] = d.parent < 0 ? std::pair{o.x, o.y} : std::pair{abs[d.parent].first + o.x, abs[d.parent].second + o.y};
+        if (d.isControl || d.slider || d.blocksTaps) takers.push_back({i, abs[i].first, abs[i].second, d.w, d.h});
+    }
+    std::vector<int> out;
+    for (std::size_t k = 0; k < takers.size(); ++k) {
+        const Taker& t = takers[k];
+        const ObjectDesc& d = scene_->objects[t.object];
+        if (!d.isControl && !d.slider) continue;
+        float cx = t.x + t.w / 2, cy = t.y + t.h / 2;
+        if (cx < 0 || cy < 0 || cx >= kCanvasWidth || cy >= kCanvasHeight) continue;
+        bool onTop = true;
+        for (std::size_t j = k + 1; j < takers.size() && onTop; ++j) {
+            const Taker& u = takers[j];
+            if (cx >= u.x && cx < u.x + u.w && cy >= u.y && cy < u.y + u.h) onTop = false;
+        }
+        if (onTop) out.push_back(t.object);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 int Engine::hitTest(float x, float y) const {

@@ -68,6 +68,14 @@ public:
     // (a control or a tap blocker) or -1. A control's steps run at once.
     int tap(float x, float y);
     int hitTest(float x, float y) const;
+    // Every control (or slider) whose centre lies on the canvas and that a
+    // tap there reaches: nothing that takes taps lies over it. In scene order.
+    std::vector<int> controlsOnTop() const;
+    // Compact records of the state, for tools that tell states apart: one bit
+    // per object from `from` on (shown or not); each object away from where
+    // the scene puts it, with its position.
+    void appendShown(std::size_t from, std::string& out) const;
+    void appendMoved(std::string& out) const;
     // Moves a slider control to a value and runs its bound step.
     bool slide(int object, float value);
     // Moves a slider to the value under a canvas x, as a finger dragging it does.

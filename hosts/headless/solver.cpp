@@ -322,10 +322,11 @@ private:
         return engine().hitTest(x, y) == o;
     }
 
+    // Taps the control's centre; false when the tap reached something else
+    // (the state is then spoilt, and the caller drops the move).
     bool tap(int o) {
-        if (!tappable(o)) return false;
         auto [x, y] = centre(o);
-        engine().tap(x, y);
+        if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight || engine().tap(x, y) != o) return false;
         tapped_[o] = 1;
         return true;
     }
@@ -334,8 +335,7 @@ private:
     // can be solved from here, its taps as one move.
     std::vector<std::pair<std::vector<int>, int>> moves() {
         std::vector<std::pair<std::vector<int>, int>> out;
-        for (int o : controls_)
-            if (tappable(o)) out.push_back({{o}, 1});
+        for (int o : engine().controlsOnTop()) out.push_back({{o}, 1});
         for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
             std::vector<std::string_view> steps = engine().instance(int(i)).answerSteps();
             if (steps.empty()) continue;
@@ -375,22 +375,8 @@ private:
         int cover = -1;
         for (auto it = covers_.rbegin(); it != covers_.rend() && cover < 0; ++it)
             if (covering(*it)) cover = *it;
-        std::size_t from = cover < 0 ? 0 : static_cast<std::size_t>(cover);
-        key.reserve((scene_->objects.size() - from) / 8 + 64);
-        unsigned char bits = 0;
-        for (std::size_t o = from; o < scene_->objects.size(); ++o) {
-            bits = static_cast<unsigned char>(bits << 1 | (engine().isShown(int(o)) ? 1 : 0));
-            if ((o - from) % 8 == 7) key += static_cast<char>(bits), bits = 0;
-        }
-        key += static_cast<char>(bits);
-        for (std::size_t o = 0; o < scene_->objects.size(); ++o) {
-            auto [x, y] = engine().position(int(o));
-            const ObjectDesc& d = scene_->objects[o];
-            if (x == d.x && y == d.y) continue;
-            s.place.append(reinterpret_cast<const char*>(&o), sizeof o);
-            s.place.append(reinterpret_cast<const char*>(&x), sizeof x);
-            s.place.append(reinterpret_cast<const char*>(&y), sizeof y);
-        }
+        engine().appendShown(cover < 0 ? 0 : static_cast<std::size_t>(cover), key);
+        engine().appendMoved(s.place);
         if (cover < 0) key += s.place;
         key += cover < 0 ? '-' : '+';
         for (const auto& [k, v] : store_.keys()) s.progress += k + (v ? "=1;" : "=0;");
