@@ -105,12 +105,45 @@ void drawServiceScreen(cairo_t* cr, const ServiceScreen& screen, const ScreenLay
 
 }  // namespace
 
+std::vector<CanvasRect> tappablePlaces(const Engine& engine) {
+    std::vector<CanvasRect> out;
+    for (int o : engine.controlsOnTop()) {
+        auto [x, y] = engine.absolutePosition(o);
+        const ObjectDesc& d = engine.scene().objects[o];
+        out.push_back({x, y, d.w, d.h});
+    }
+    return out;
+}
+
+namespace {
+// A soft glow around each place, over a slight dimming of the rest.
+void drawReveal(cairo_t* cr, const std::vector<CanvasRect>& places, const ScreenLayout& l) {
+    cairo_save(cr);
+    cairo_rectangle(cr, l.ox, l.oy, kCanvasWidth * l.scale, kCanvasHeight * l.scale);
+    cairo_clip(cr);
+    setColour(cr, 0x000000, 0.35);
+    cairo_paint(cr);
+    for (const CanvasRect& r : places) {
+        double x = l.ox + r.x * l.scale, y = l.oy + r.y * l.scale, w = r.w * l.scale, h = r.h * l.scale;
+        double radius = std::min(w, h) * 0.18;
+        roundedBox(cr, x, y, w, h, radius);
+        setColour(cr, 0xfff2c0, 0.22);
+        cairo_fill_preserve(cr);
+        setColour(cr, 0xffe27a, 0.95);
+        cairo_set_line_width(cr, std::max(2.0, 10 * l.scale));
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+}  // namespace
+
 void drawScreen(cairo_t* cr, Renderer& renderer, const std::vector<DrawItem>& items, const ServiceView& view,
-                const ScreenLayout& l) {
+                const ScreenLayout& l, const std::vector<CanvasRect>& reveal) {
     cairo_save(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
     renderer.draw(cr, items, l.ox, l.oy, l.scale);
+    if (!reveal.empty() && view.screen.kind == ServiceScreen::Kind::None) drawReveal(cr, reveal, l);
     if (view.bannerTop) drawBanner(cr, l, 0, l.topBand, view.bannerText);
     if (view.bannerBottom) drawBanner(cr, l, l.height - l.bottomBand, l.bottomBand, view.bannerText);
     drawServiceScreen(cr, view.screen, l);

@@ -25,9 +25,18 @@ struct ScreenLayout {
 // Fits the canvas into what the banners leave of a width x height screen.
 ScreenLayout layoutScreen(double width, double height, const ServiceView& view);
 
-// Draws the canvas, the banners and the services' screen, filling the screen.
+// A place of the canvas to point out, in canvas units.
+struct CanvasRect {
+    float x, y, w, h;
+};
+
+// Draws the canvas, the banners and the services' screen, filling the screen;
+// `reveal` outlines the places a player can tap (while the player holds).
 void drawScreen(cairo_t* cr, Renderer& renderer, const std::vector<DrawItem>& items, const ServiceView& view,
-                const ScreenLayout& layout);
+                const ScreenLayout& layout, const std::vector<CanvasRect>& reveal = {});
+
+// The places a player can tap now: every control a tap at its centre reaches.
+std::vector<CanvasRect> tappablePlaces(const Engine& engine);
 
 // Renders the whole screen at width x height pixels into a PNG file.
 // Returns an empty string or what went wrong.

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "engine/file_store.h"
 #include "hosts/common/session.h"
@@ -182,6 +183,15 @@ int runDesktop(const std::vector<std::string>& args) {
         ServiceView drawnView;  // what the services showed when last drawn
         bool paused = false, running = true;
         int dragging = -1;  // the slider a finger or the mouse holds
+        // A press becomes a tap when it is let go; held longer, it shows every
+        // place that can be tapped instead, and taps nothing. So does Space.
+        struct Press {
+            float x, y;
+            Uint64 at;
+        };
+        std::optional<Press> press;
+        bool holding = false, spaceHeld = false, drawnReveal = false;
+        const double kHoldSeconds = 0.45;
         std::size_t reported = 0;
         Uint64 last = SDL_GetPerformanceCounter();
         const Uint64 began = last;
@@ -196,18 +206,31 @@ int runDesktop(const std::vector<std::string>& args) {
                 SDL_GetWindowSize(window, &winW, &winH);
                 ScreenLayout l = layoutScreen(outW, outH, session.simulator().view());
                 auto canvasX = [&](double px) { return static_cast<float>(l.canvasX(px)); };
-                auto tapAt = [&](double px, double py) {
+                auto tapAt = [&](float x, float y) {
+                    int hit = engine.tap(x, y);
+                    dragging = hit >= 0 && scene->objects[hit].slider ? hit : -1;  // a slider follows the finger
+                    if (verbose)
+                        std::cerr << "tap " << int(x) << " " << int(y) << ": "
+                                  << (hit >= 0 ? scene->objects[hit].name : std::string("nothing")) << "\n";
+                };
+                auto pressAt = [&](double px, double py) {
                     float x = canvasX(px), y = static_cast<float>(l.canvasY(py));
                     if (session.simulator().tap(x, y)) {  // an ad or the review dialog covers the game
                         dragging = -1;
                         if (verbose) std::cerr << "tap " << int(x) << " " << int(y) << ": services\n";
                         return;
                     }
-                    int hit = engine.tap(x, y);
-                    dragging = hit >= 0 && scene->objects[hit].slider ? hit : -1;  // a slider follows the finger
-                    if (verbose)
-                        std::cerr << "tap " << int(x) << " " << int(y) << ": "
-                                  << (hit >= 0 ? scene->objects[hit].name : std::string("nothing")) << "\n";
+                    int hit = engine.hitTest(x, y);
+                    if (hit >= 0 && scene->objects[hit].slider)
+                        tapAt(x, y);  // a slider moves at once and follows the finger
+                    else
+                        press = Press{x, y, SDL_GetPerformanceCounter()};
+                };
+                auto release = [&] {
+                    if (press && !holding) tapAt(press->x, press->y);
+                    press.reset();
+                    holding = false;
+                    dragging = -1;
                 };
                 switch (ev.type) {
                     case SDL_QUIT: running = false; break;
@@ -226,7 +249,11 @@ int runDesktop(const std::vector<std::string>& args) {
                         }
                         drawn = ~std::uint64_t{0};
                         break;
+                    case SDL_KEYUP:
+                        if (ev.key.keysym.sym == SDLK_SPACE) spaceHeld = false;
+                        break;
                     case SDL_KEYDOWN:
+                        if (ev.key.keysym.sym == SDLK_SPACE) spaceHeld = true;
                         if (ev.key.keysym.sym == SDLK_F11) {
                             bool isFull = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                             SDL_SetWindowFullscreen(window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -234,9 +261,9 @@ int runDesktop(const std::vector<std::string>& args) {
                         break;
                     case SDL_MOUSEBUTTONDOWN:
                         if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID && winW > 0)
-                            tapAt(ev.button.x * double(outW) / winW, ev.button.y * double(outH) / winH);
+                            pressAt(ev.button.x * double(outW) / winW, ev.button.y * double(outH) / winH);
                         break;
-                    case SDL_FINGERDOWN: tapAt(ev.tfinger.x * outW, ev.tfinger.y * outH); break;
+                    case SDL_FINGERDOWN: pressAt(ev.tfinger.x * outW, ev.tfinger.y * outH); break;
                     case SDL_MOUSEMOTION:
                         if (dragging >= 0 && (ev.motion.state & SDL_BUTTON_LMASK) &&
                             ev.motion.which != SDL_TOUCH_MOUSEID && winW > 0)
@@ -246,7 +273,9 @@ int runDesktop(const std::vector<std::string>& args) {
                         if (dragging >= 0) engine.slideTo(dragging, canvasX(ev.tfinger.x * outW));
                         break;
                     case SDL_MOUSEBUTTONUP:
-                    case SDL_FINGERUP: dragging = -1; break;
+                        if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) release();
+                        break;
+                    case SDL_FINGERUP: release(); break;
                     default: break;
                 }
                 got = SDL_PollEvent(&ev);
@@ -266,6 +295,10 @@ int runDesktop(const std::vector<std::string>& args) {
             engine.frame(dt);
             audio.follow(engine);
             ServiceView shown = session.simulator().view();
+            if (press && !holding &&
+                double(SDL_GetPerformanceCounter() - press->at) / SDL_GetPerformanceFrequency() >= kHoldSeconds)
+                holding = true;
+            bool reveal = (holding || spaceHeld) && shown.screen.kind == ServiceScreen::Kind::None;
 
             int outW = 0, outH = 0;
             SDL_GetRendererOutputSize(sdl, &outW, &outH);
@@ -277,7 +310,7 @@ int runDesktop(const std::vector<std::string>& args) {
                 texH = outH;
                 drawn = ~std::uint64_t{0};
             }
-            bool present = drawn != engine.revision() || drawnView != shown;
+            bool present = drawn != engine.revision() || drawnView != shown || drawnReveal != reveal;
             if (present) {
                 void* pixels = nullptr;
                 int pitch = 0;
@@ -285,7 +318,8 @@ int runDesktop(const std::vector<std::string>& args) {
                     cairo_surface_t* surface = cairo_image_surface_create_for_data(
                         static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, texW, texH, pitch);
                     cairo_t* cr = cairo_create(surface);
-                    drawScreen(cr, renderer, engine.drawList(), shown, layoutScreen(texW, texH, shown));
+                    drawScreen(cr, renderer, engine.drawList(), shown, layoutScreen(texW, texH, shown),
+                               reveal ? tappablePlaces(engine) : std::vector<CanvasRect>{});
                     cairo_destroy(cr);
                     cairo_surface_destroy(surface);
                     SDL_UnlockTexture(texture);
@@ -294,6 +328,7 @@ int runDesktop(const std::vector<std::string>& args) {
                     if (verbose && drawn == ~std::uint64_t{0}) std::cerr << "drawn " << texW << "x" << texH << "\n";
                     drawn = engine.revision();
                     drawnView = shown;
+                    drawnReveal = reveal;
                 }
             }
             if (present) {

@@ -47,7 +47,10 @@ PY
     sleep 1;   shot hint
   else
     sleep 1.8; click 750 1970    # continue
-    sleep 5;   click 1400 1250 1 # play: turn right
+    sleep 5                      # held, a press shows what can be tapped and taps nothing
+    xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT / 2)) mousedown 1
+    sleep 0.8; shot reveal; xdotool mouseup 1
+    sleep 0.3; click 1400 1250 1 # play: turn right
   fi
   wait "$pid"
 }
@@ -64,6 +67,7 @@ for want in 'HandleRewardedAdRewarded event received for 1 hint' 'HandleRewarded
   grep -q "$want" "$work/log1" || { echo "the rewarded ad did not play to its reward: no '$want'"; cat "$work/log1"; exit 1; }
 done
 grep -q ': services$' "$work/log1" || { echo "no tap reached the rewarded ad"; cat "$work/log1"; exit 1; }
+[ "$(grep -c '^tap ' "$work/log2")" = 2 ] || { echo "a held press tapped something"; cat "$work/log2"; exit 1; }
 for want in 'ConIma' 'FRight'; do
   grep -q ": $want\$" "$work/log2" || { echo "after reopening, no tap reached $want"; cat "$work/log2"; exit 1; }
 done
