@@ -203,9 +203,8 @@ private:
                 bestTaps_ = nodes_[n].taps + taps;
                 bestRoad_ = nodes_[n].screens[id];
             }
-            return -1;  // the game is finished
         }
-        return id;
+        return id;  // explored on: the last screen leads back to the title
     }
 
     // Runs a move (its taps, time between them) from the state restored now.
@@ -247,7 +246,6 @@ private:
             engine().restore(*p.snapshot);
             store_.replace(p.saved);
             auto options = moves();
-            if (options.empty()) stuck_.push_back({n, nodes_[n].screens[here]});
             std::vector<std::pair<std::shared_ptr<const Engine::Snapshot>, std::vector<int>>> held;
             for (auto& [via, cost] : options) {
                 engine().restore(*p.snapshot);
@@ -575,7 +573,7 @@ private:
     std::vector<int> covers_;
     int best_ = -1, bestTaps_ = 0;  // the node and taps of the nearest ending
     std::vector<int> bestRoad_;     // from that node's entry  // objects that cover the whole canvas
-    std::vector<std::pair<int, std::vector<int>>> stuck_;      // screens with nothing to tap: node, taps from its entry
+
     std::unordered_map<std::string, std::vector<int>> bound_;  // "Component.Step" -> its controls
     int ending_ = -1;
     std::vector<Node> nodes_;

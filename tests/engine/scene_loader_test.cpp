@@ -55,8 +55,10 @@ objects:
   - name: Button
     control: [A.NoSuchStep, C.Ping]
   - name: Button
+ending: TheEnd
 )");
     std::vector<std::string> want = {
+        "scene.yaml:11: 'ending' names unknown object 'TheEnd'",
         "scene.yaml:7: component 'Ghost': unknown component type 'Ghost'",
         "scene.yaml:8: object 'Button': unknown step 'A.NoSuchStep'",
         "scene.yaml:8: object 'Button': control names unknown component 'C'",
