@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace torii {
 
@@ -148,6 +149,46 @@ void drawScreen(cairo_t* cr, Renderer& renderer, const std::vector<DrawItem>& it
     if (view.bannerBottom) drawBanner(cr, l, l.height - l.bottomBand, l.bottomBand, view.bannerText);
     drawServiceScreen(cr, view.screen, l);
     cairo_restore(cr);
+}
+
+std::string writeContactSheet(const std::vector<std::string>& pictures, const std::string& path, int columns) {
+    if (pictures.empty()) return "a contact sheet needs at least one shot";
+    columns = std::max(1, std::min(columns, static_cast<int>(pictures.size())));
+    const int cellW = 250, cellH = 417, caption = 40, gap = 12;
+    int rows = (static_cast<int>(pictures.size()) + columns - 1) / columns;
+    int width = gap + columns * (cellW + gap), height = gap + rows * (cellH + caption + gap);
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(sheet);
+    setColour(cr, 0x2a211b);
+    cairo_paint(cr);
+    std::string problem;
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+        double x = gap + static_cast<double>(k % columns) * (cellW + gap);
+        double y = gap + static_cast<double>(k / columns) * (cellH + caption + gap);
+        cairo_surface_t* shot = cairo_image_surface_create_from_png(pictures[k].c_str());
+        if (cairo_surface_status(shot) != CAIRO_STATUS_SUCCESS) {
+            if (problem.empty()) problem = pictures[k] + ": cannot read it as a PNG";
+        } else {
+            double scale = std::min(cellW / double(cairo_image_surface_get_width(shot)),
+                                    cellH / double(cairo_image_surface_get_height(shot)));
+            cairo_save(cr);
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, scale, scale);
+            cairo_set_source_surface(cr, shot, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        cairo_surface_destroy(shot);
+        std::string name = std::filesystem::path(pictures[k]).stem().string();
+        label(cr, name, x, y + cellH + caption / 2.0, cellW, 22, 0xf6eddc, false, true, true);
+    }
+    cairo_destroy(cr);
+    if (problem.empty()) {
+        cairo_status_t status = cairo_surface_write_to_png(sheet, path.c_str());
+        if (status != CAIRO_STATUS_SUCCESS) problem = path + ": cannot write PNG: " + cairo_status_to_string(status);
+    }
+    cairo_surface_destroy(sheet);
+    return problem;
 }
 
 std::string writeScreenPng(Renderer& renderer, const Engine& engine, const ServiceView& view, const std::string& path,

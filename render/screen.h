@@ -43,4 +43,8 @@ std::vector<CanvasRect> tappablePlaces(const Engine& engine);
 std::string writeScreenPng(Renderer& renderer, const Engine& engine, const ServiceView& view, const std::string& path,
                            int width, int height);
 
+// Puts PNG pictures side by side, `columns` to a row, each with its file's
+// name beneath, into one PNG. Returns an empty string or what went wrong.
+std::string writeContactSheet(const std::vector<std::string>& pictures, const std::string& path, int columns);
+
 }  // namespace torii

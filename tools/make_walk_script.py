@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes tests/walls/walk_every_wall.play: a new game from the title, then a
-walk by taps from wall 1 into every close-up of every view and back. The
+walk by taps from wall 1 into every close-up of every view and back; and
+docs/contact_sheet.play, the same walk taking a shot of every wall on its
+first arrival and putting them on one contact sheet:
+    build/release/torii test --shots docs/shots docs/contact_sheet.play The
 four ways that the story opens (a door, a storehouse, a gate, the hut) are
 opened by the last step of their scene on arrival.
 
@@ -30,10 +33,16 @@ def main():
         if parent >= 0:
             children[parent].append(n)
 
+    for shots in (False, True):
+        write(walls, children, shots)
+
+
+def write(walls, children, shots):
     out = [
         "# A new game from the title, then every one of the 74 walls by taps:",
         "# down every hot-spot of every view and back up with the back buttons;",
         "# the ways the story opens are opened by their scenes' last steps.",
+        *(["# A shot of every wall on its first arrival, then all on one sheet."] if shots else []),
         "# Made by tools/make_walk_script.py from the wall table.",
         "wait 1",
         "tap Item.StaIma",
@@ -45,6 +54,8 @@ def main():
     seen = set()
 
     def walk(n):
+        if shots and n not in seen:
+            out.append(f"shot walls/wall_{n:02d}.png")
         seen.add(n)
         if n in OPENED_BY:
             out.append(f"call Item.{OPENED_BY[n]}")
@@ -60,7 +71,10 @@ def main():
         out.append(f"tap move.{turn}")
     out.append("expect wall 1")
     assert len(seen) == 74, sorted(set(walls) - seen)
-    (ROOT / "tests" / "walls" / "walk_every_wall.play").write_text("\n".join(out) + "\n")
+    if shots:
+        out.append("sheet walls.png 10")
+    target = ROOT / "docs" / "contact_sheet.play" if shots else ROOT / "tests" / "walls" / "walk_every_wall.play"
+    target.write_text("\n".join(out) + "\n")
 
 
 if __name__ == "__main__":

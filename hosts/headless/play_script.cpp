@@ -131,6 +131,9 @@ public:
         } else if (cmd == "shot") {
             need(2);
             shot(t[1].text);
+        } else if (cmd == "sheet") {
+            need(3);
+            sheet(t[1].text, t[2]);
         } else if (cmd == "pause" || cmd == "resume") {
             need(1);
             engine().setPaused(cmd == "pause");
@@ -163,6 +166,7 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<Renderer> renderer_;
     std::vector<std::string> cues_, log_, faults_;
+    std::vector<std::string> sinceSheet_;  // shots since the last contact sheet
 
     Engine& engine() { return session_->engine(); }
 
@@ -280,6 +284,19 @@ private:
             writeScreenPng(*renderer_, engine(), session_->simulator().view(), path.string(), 750, 1250);
         if (!problem.empty()) fail(problem);
         if (!renderer_->problems().empty()) fail(renderer_->problems().front());
+        sinceSheet_.push_back(path.string());
+    }
+
+    // Every shot since the last sheet, side by side.
+    void sheet(const std::string& file, const Token& columns) {
+        std::filesystem::path path = file;
+        if (path.extension() != ".png") fail("sheet writes a .png file");
+        if (path.is_relative()) path = options_.shotFolder / path;
+        double n = number(columns);
+        if (n < 1 || n > 40 || n != std::floor(n)) fail("a sheet has 1 to 40 columns");
+        std::string problem = writeContactSheet(sinceSheet_, path.string(), static_cast<int>(n));
+        if (!problem.empty()) fail(problem);
+        sinceSheet_.clear();
     }
 
     // The latest rewarded ad: load, reward TYPE AMOUNT, fail-show "MESSAGE", close.
