@@ -118,9 +118,6 @@ public:
     void progress(std::vector<std::pair<std::string_view, bool>>& out) const override;
     std::string_view hintedProgress() const override;
     bool atRest() const override;  // no item selected (items/inventory.cpp)
-    // Shows the backdrop of every slot that holds an item, and only those
-    // (items/inventory.cpp); the rebuild of a continued game ends with it.
-    void settleSlots();
 
     // Title and new game.
     void PushButtonGStartS();

@@ -37,7 +37,6 @@ void rebuild(Component& self, std::size_t r) {
     if (row.swapsKomeQIf && item.*row.swapsKomeQIf)
         game::apply(item, Changes<Item, 1>{swap(&Item::KomeQF, &Item::KomeQ)});
     if (row.sets) item.*row.sets = true;
-    item.settleSlots();  // whatever the rows left, a slot looks filled exactly when it holds an item
     item.stage().setShown(item.WhiteOp, true);
     item.stage().scheduleStep("Con", 1.4);
 }

@@ -95,15 +95,6 @@ void receive(Item& item, ItemId id, bool withCover) {
 
 namespace torii::game {
 
-void Item::settleSlots() {
-    for (int s = 1; s <= items::kSlotCount; ++s) {
-        bool filled = false;
-        for (const items::ItemRow& r : items::kItems)
-            if (r.slot == s && stage().isShown(this->*r.icon)) filled = true;
-        stage().setShown(this->*items::kSlotBackdrops[s - 1], filled);
-    }
-}
-
 bool Item::atRest() const {
     for (const items::ItemRow& r : items::kItems)
         if (this->*r.selected) return false;

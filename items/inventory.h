@@ -64,7 +64,7 @@ inline constexpr ItemRow kItems[] = {
     {TORII_OWN(Oma),     3,   &I::OmaL,    TORII_ZOOM(Oma),   TORII_SET(KasaK, Driver, Flower, Match),                            Tested,   false, {swap(&I::MusuQF, &I::MusuQ)}},
     {TORII_OWN(Match),   2,   &I::MatchL,  TORII_NO_ZOOM,   TORII_SET(KasaK, Oma, Nuru, Tu, MKey, Turi, Hammer, Ita, Hasi, Zou, OKey, TKey, Scop, Mi, TuriM, Fish), Tested, false, {}},
     {TORII_OWN(Nuru),    1,   &I::NuruL,   TORII_NO_ZOOM,   TORII_SET(Match, Tu, Turi, Hammer, Ita, Hasi, Zou, OKey, MKey),       Tested,   false, {}},
-    {TORII_OWN(Tu),      4,   nullptr,     TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  None,     false, {}},
+    {TORII_OWN(Tu),      3,   nullptr,     TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  None,     false, {}},
     {TORII_OWN(MKey),    3,   nullptr,     TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  None,     false, {}},
     {TORII_OWN(Turi),    4,   &I::TuriL,   TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Tu, MKey, Ita, Hammer, Hasi, Zou, OKey, TKey, Scop, Mi), Tested, false, {}},
     {TORII_OWN(Ita),     3,   &I::ItaL,    TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi, Hammer),                          Untested, false, {}},

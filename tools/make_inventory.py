@@ -14,7 +14,7 @@ ITEMS = [
     ("Hasa", 1, "hasa", "ハサミ"), ("Kasa", 3, "kasa", "紐で縛られた傘"), ("KasaK", 1, "kasa_k", "傘"),
     ("Driver", 2, "driver", "ドライバー"), ("Flower", 2, "flower", "睡蓮の花"), ("Card", 3, "card", "カードキー"),
     ("Oma", 3, "oma", "お守り"), ("Match", 2, "match", "マッチ"), ("Nuru", 1, "nuru", "接着剤"),
-    ("Tu", 4, "tu", "マジックハンド"), ("MKey", 3, "m_key", "建物の鍵"), ("Turi", 4, "turi", "釣り竿"),
+    ("Tu", 3, "tu", "マジックハンド"), ("MKey", 3, "m_key", "建物の鍵"), ("Turi", 4, "turi", "釣り竿"),
     ("Ita", 3, "ita", "木材"), ("Hammer", 5, "hammer", "トンカチ"), ("Hasi", 3, "hasi", "はしご"),
     ("Zou", 3, "zou", "雑巾"), ("OKey", 3, "o_key", "折れた鍵"), ("TKey", 1, "t_key", "直った鍵"),
     ("Scop", 1, "scop", "シャベル"), ("Mi", 1, "mi", "ミミズ"), ("TuriM", 1, "turi_m", "ミミズ付きの釣り竿"),

@@ -263,7 +263,7 @@ TEST_F(Uses, TheWaterWheelLockReportsAndHandsOverTheGrabber) {
     run("TuGet");
     EXPECT_EQ(item().i, 0);
     EXPECT_TRUE(item().doesHaveTu);
-    for (const char* o : {"BlackFour", "TuI", "TuDis"}) EXPECT_TRUE(shown(o)) << o;
+    for (const char* o : {"BlackThree", "TuI", "TuDis"}) EXPECT_TRUE(shown(o)) << o;
     EXPECT_EQ(saved(), std::vector<std::string>{"doesHaveSyakue"});  // the grabber has no key
     EXPECT_EQ(takeCues(), std::vector<std::string>{"se"});
 }
