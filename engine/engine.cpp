@@ -50,6 +50,9 @@ public:
             }
         }
     }
+    bool isShown(StageObject o) const override {
+        return e_.validObject(o, "isShown", self_) && e_.objects_[o.id].shown;
+    }
     void setPanelPosition(StageObject o, float x, float y) override {
         if (!e_.validObject(o, "setPanelPosition", self_)) return;
         RtObject& obj = e_.objects_[o.id];

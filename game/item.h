@@ -4,6 +4,7 @@
 // families of game/item_steps.h.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -118,6 +119,12 @@ public:
     void progress(std::vector<std::pair<std::string_view, bool>>& out) const override;
     std::string_view hintedProgress() const override;
     bool atRest() const override;  // no item selected (items/inventory.cpp)
+    // The slot each item of the catalogue sits in while it is in the bar, 0
+    // for its own slot of the catalogue (items/inventory.cpp).
+    std::array<int, 28> slotNow{};
+    // Puts every item shown in the bar into a slot, its own when it is free,
+    // else the first free one, and the backdrops under the filled slots.
+    void repackSlots();
 
     // Title and new game.
     void PushButtonGStartS();

@@ -37,6 +37,7 @@ void rebuild(Component& self, std::size_t r) {
     if (row.swapsKomeQIf && item.*row.swapsKomeQIf)
         game::apply(item, Changes<Item, 1>{swap(&Item::KomeQF, &Item::KomeQ)});
     if (row.sets) item.*row.sets = true;
+    item.repackSlots();  // the rows put each item in its own slot; two may share one
     item.stage().setShown(item.WhiteOp, true);
     item.stage().scheduleStep("Con", 1.4);
 }

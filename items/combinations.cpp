@@ -14,7 +14,6 @@ void combine(Component& self, std::size_t k) {
     if (!(item.*itemRow(c.needs).selected)) return;
     Stage& stage = item.stage();
     item.i = 0;
-    stage.setShown(item.*slotBackdrop(freedSlotOwner(c)), false);
     for (ItemId id : {c.needs, c.partner}) {
         const ItemRow& r = itemRow(id);
         stage.setShown(item.*r.icon, false);

@@ -80,11 +80,51 @@ std::string_view stepName(std::size_t k, std::string_view suffix) {
 
 }  // namespace
 
+int slotOf(const Item& item, ItemId id) {
+    int now = item.slotNow[static_cast<std::size_t>(id)];
+    return now ? now : itemRow(id).slot;
+}
+
+namespace {
+bool inBar(const Item& item, const ItemRow& r) { return item.stage().isShown(item.*r.icon); }
+
+bool taken(const Item& item, int slot, ItemId except) {
+    for (const ItemRow& r : kItems)
+        if (r.id != except && inBar(item, r) && slotOf(item, r.id) == slot) return true;
+    return false;
+}
+
+void moveTo(Item& item, const ItemRow& r, int slot) {
+    item.slotNow[static_cast<std::size_t>(r.id)] = slot == r.slot ? 0 : slot;
+    Stage& stage = item.stage();
+    stage.setPanelPosition(item.*r.icon, kSlotLayout.x(slot) + kSlotLayout.inset, kSlotLayout.top + kSlotLayout.inset);
+    stage.setPanelPosition(item.*r.mark, kSlotLayout.x(slot), kSlotLayout.top);
+}
+}  // namespace
+
+void placeInSlot(Item& item, ItemId id) {
+    const ItemRow& r = itemRow(id);
+    int slot = r.slot;
+    for (int s = 1; taken(item, slot, id) && s <= kSlotCount; ++s) slot = s;
+    if (taken(item, slot, id)) slot = r.slot;  // five items in hand already: it shares its own
+    moveTo(item, r, slot);
+}
+
+void settleBackdrops(Item& item) {
+    for (int s = 1; s <= kSlotCount; ++s) {
+        bool filled = false;
+        for (const ItemRow& r : kItems)
+            if (inBar(item, r) && slotOf(item, r.id) == s) filled = true;
+        item.stage().setShown(item.*kSlotBackdrops[s - 1], filled);
+    }
+}
+
 void receive(Item& item, ItemId id, bool withCover) {
     const ItemRow& r = itemRow(id);
     Stage& stage = item.stage();
-    stage.setShown(item.*slotBackdrop(id), true);
+    placeInSlot(item, id);
     stage.setShown(item.*r.icon, true);
+    settleBackdrops(item);
     if (withCover) stage.setShown(item.*r.cover, true);
     stage.setShown(item.*r.detail, true);
     item.*r.have = true;
@@ -94,6 +134,36 @@ void receive(Item& item, ItemId id, bool withCover) {
 }  // namespace torii::items
 
 namespace torii::game {
+
+void Item::repackSlots() {
+    slotNow.fill(0);
+    std::array<bool, items::kSlotCount + 1> used{};
+    std::vector<const items::ItemRow*> later;
+    for (const items::ItemRow& r : items::kItems) {
+        if (!stage().isShown(this->*r.icon)) continue;
+        if (!used[static_cast<std::size_t>(r.slot)])
+            used[static_cast<std::size_t>(r.slot)] = true;
+        else
+            later.push_back(&r);  // its own slot is taken: the first free one, once all have theirs
+    }
+    for (const items::ItemRow* r : later) {
+        int slot = r->slot;
+        for (int s = 1; s <= items::kSlotCount; ++s)
+            if (!used[static_cast<std::size_t>(s)]) {
+                slot = s;
+                break;
+            }
+        used[static_cast<std::size_t>(slot)] = true;
+        slotNow[static_cast<std::size_t>(r->id)] = slot == r->slot ? 0 : slot;
+    }
+    for (const items::ItemRow& r : items::kItems) {
+        int slot = items::slotOf(*this, r.id);
+        stage().setPanelPosition(this->*r.icon, items::kSlotLayout.x(slot) + items::kSlotLayout.inset,
+                                 items::kSlotLayout.top + items::kSlotLayout.inset);
+        stage().setPanelPosition(this->*r.mark, items::kSlotLayout.x(slot), items::kSlotLayout.top);
+    }
+    items::settleBackdrops(*this);
+}
 
 bool Item::atRest() const {
     for (const items::ItemRow& r : items::kItems)

@@ -97,6 +97,24 @@ inline constexpr StageObject Item::*kSlotBackdrops[kSlotCount] = {&Item::BlackOn
 
 constexpr const ItemRow& itemRow(ItemId id) { return kItems[static_cast<int>(id)]; }
 constexpr StageObject Item::*slotBackdrop(ItemId id) { return kSlotBackdrops[itemRow(id).slot - 1]; }
+static_assert(std::tuple_size_v<decltype(Item::slotNow)> == kItemCount);
+
+// Where the bar draws a slot, as content/temple/inventory.yaml lays it out
+// (tools/make_inventory.py): slot 1's left edge, the step from slot to slot,
+// the top, and how far an icon sits inside its slot.
+struct SlotLayout {
+    float left = 24, step = 236, top = 14, inset = 16;
+    constexpr float x(int slot) const { return left + static_cast<float>(slot - 1) * step; }
+};
+inline constexpr SlotLayout kSlotLayout{};
+
+// The slot an item sits in now, or would take.
+int slotOf(const Item& item, ItemId id);
+// Takes an item into the bar: its own slot when that is free, else the first
+// free one; the icon and the selection mark go there.
+void placeInSlot(Item& item, ItemId id);
+// Shows exactly the backdrops of the slots that hold an item.
+void settleBackdrops(Item& item);
 
 constexpr bool catalogueIsSound() {
     if (std::size(kItems) != kItemCount) return false;

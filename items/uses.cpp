@@ -18,9 +18,9 @@ void use(Component& self, std::size_t k) {
     game::apply(item, u.extra);
     if (u.wall >= 0) walls::showWall(stage, item.panelWalls, u.wall);
     if (u.also) u.also(item);
-    stage.setShown(item.*slotBackdrop(u.item), false);
     if (!u.scene.empty()) stage.setShown(item.White, true);
     stage.setShown(item.*r.icon, false);
+    settleBackdrops(item);  // its slot is free again
     stage.setShown(item.*r.mark, false);
     stage.setShown(item.*r.detail, false);
     item.*r.selected = false;

@@ -21,6 +21,8 @@ public:
     // no taps, and its components get no per-frame call. Setting the state an
     // object already has changes nothing. Visible from the next drawn frame.
     virtual void setShown(StageObject object, bool shown) = 0;
+    // Whether the object itself is shown (its parents aside).
+    virtual bool isShown(StageObject object) const = 0;
 
     // Navigation and story steps: moves the object relative to its parent at
     // once, without animation.
