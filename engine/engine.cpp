@@ -484,6 +484,22 @@ const std::vector<int>& Engine::drawOrder() const {
     return order_;
 }
 
+// Calls fn(object, its description, its state, x, y) for every visible
+// object in drawing order, with its position on the canvas.
+template <class Fn>
+void Engine::forEachVisible(Fn fn) const {
+    std::vector<char> visible(objects_.size());
+    std::vector<std::pair<float, float>> abs(objects_.size());
+    for (int i : drawOrder()) {
+        const ObjectDesc& d = scene_->objects[i];
+        const RtObject& o = objects_[i];
+        visible[i] = (d.parent < 0 || visible[d.parent]) && o.shown;
+        if (!visible[i]) continue;
+        abs[i] = d.parent < 0 ? std::pair{o.x, o.y} : std::pair{abs[d.parent].first + o.x, abs[d.parent].second + o.y};
+        fn(i, d, o, abs[i].first, abs[i].second);
+    }
+}
+
 void Engine::appendShown(std::size_t from, std::string& out) const {
     unsigned char bits = 0;
     int n = 0;
@@ -512,17 +528,10 @@ std::vector<int> Engine::controlsOnTop() const {
         int object;
         float x, y, w, h;
     };
-    std::vector<char> visible(objects_.size());
-    std::vector<std::pair<float, float>> abs(objects_.size());
     std::vector<Taker> takers;
-    for (int i : drawOrder()) {
-        const ObjectDesc& d = scene_->objects[i];
-        const RtObject& o = objects_[i];
-        visible[i] = (d.parent < 0 || visible[d.parent]) && o.shown;
-        if (!visible[i]) continue;
-        abs[i] = d.parent < 0 ? std::pair{o.x, o.y} : std::pair{abs[d.parent].first + o.x, abs[d.parent].second + o.y};
-        if (d.isControl || d.slider || d.blocksTaps) takers.push_back({i, abs[i].first, abs[i].second, d.w, d.h});
-    }
+    forEachVisible([&](int i, const ObjectDesc& d, const RtObject&, float x, float y) {
+        if (d.isControl || d.slider || d.blocksTaps) takers.push_back({i, x, y, d.w, d.h});
+    });
     std::vector<int> out;
     for (std::size_t k = 0; k < takers.size(); ++k) {
         const Taker& t = takers[k];
@@ -542,20 +551,11 @@ std::vector<int> Engine::controlsOnTop() const {
 }
 
 int Engine::hitTest(float x, float y) const {
-    std::vector<char> visible(objects_.size());
-    std::vector<std::pair<float, float>> abs(objects_.size());
     int hit = -1;
-    for (int i : drawOrder()) {
-        const ObjectDesc& d = scene_->objects[i];
-        const RtObject& o = objects_[i];
-        bool parentVisible = d.parent < 0 || visible[d.parent];
-        visible[i] = parentVisible && o.shown;
-        if (!visible[i]) continue;
-        abs[i] = d.parent < 0 ? std::pair{o.x, o.y} : std::pair{abs[d.parent].first + o.x, abs[d.parent].second + o.y};
+    forEachVisible([&](int i, const ObjectDesc& d, const RtObject&, float ox, float oy) {
         bool takesTaps = d.isControl || d.slider || d.blocksTaps;
-        if (takesTaps && x >= abs[i].first && x < abs[i].first + d.w && y >= abs[i].second && y < abs[i].second + d.h)
-            hit = static_cast<int>(i);
-    }
+        if (takesTaps && x >= ox && x < ox + d.w && y >= oy && y < oy + d.h) hit = i;
+    });
     return hit;
 }
 
@@ -648,18 +648,10 @@ std::optional<float> Engine::mixerParameter(std::string_view name) const {
 
 std::vector<DrawItem> Engine::drawList() const {
     std::vector<DrawItem> items;
-    std::vector<char> visible(objects_.size());
-    std::vector<std::pair<float, float>> abs(objects_.size());
-    for (int i : drawOrder()) {
-        const ObjectDesc& d = scene_->objects[i];
-        const RtObject& o = objects_[i];
-        visible[i] = (d.parent < 0 || visible[d.parent]) && o.shown;
-        if (!visible[i]) continue;
-        abs[i] = d.parent < 0 ? std::pair{o.x, o.y} : std::pair{abs[d.parent].first + o.x, abs[d.parent].second + o.y};
-        auto [x, y] = abs[i];
+    forEachVisible([&](int i, const ObjectDesc& d, const RtObject& o, float x, float y) {
         bool onCanvas = x < kCanvasWidth && y < kCanvasHeight && x + d.w > 0 && y + d.h > 0;
         bool drawsSomething = o.picture >= 0 || d.colour || d.text;
-        if (!onCanvas || !drawsSomething || d.w <= 0 || d.h <= 0) continue;
+        if (!onCanvas || !drawsSomething || d.w <= 0 || d.h <= 0) return;
         items.push_back({static_cast<int>(i), x, y, d.w, d.h, o.picture, o.colour,
                          o.picture < 0 && d.colour.has_value(), d.text ? &*d.text : nullptr,
                          d.text ? &o.text : nullptr});
@@ -672,7 +664,7 @@ std::vector<DrawItem> Engine::drawList() const {
             items.push_back(
                 {static_cast<int>(i), x + t * (d.w - d.h), y, d.h, d.h, knob, Colour{}, false, nullptr, nullptr});
         }
-    }
+    });
     return items;
 }
 

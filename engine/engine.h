@@ -145,6 +145,8 @@ private:
     // Parents before children, siblings in scene order except that raising
     // siblings come in the order they were last shown.
     const std::vector<int>& drawOrder() const;
+    template <class Fn>
+    void forEachVisible(Fn fn) const;
 
     std::shared_ptr<const SceneDesc> scene_;
     const ComponentRegistry& registry_;
