@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene_lint.h"
 #include "engine/scene_loader.h"
 #include "hosts/common/session.h"
 #include "hosts/headless/play_script.h"
@@ -76,6 +77,12 @@ int runCheck(const std::vector<std::string>& args) {
         std::cout << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
     if (!r.scene) {
         std::cout << r.problems.size() << " problem(s)\n";
+        return 1;
+    }
+    std::vector<torii::Problem> lint = torii::lintScene(*r.scene, torii::gameRegistry());
+    for (const torii::Problem& p : lint) std::cout << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
+    if (!lint.empty()) {
+        std::cout << lint.size() << " problem(s) a player would meet\n";
         return 1;
     }
     std::cout << "scene " << r.scene->name << ": " << r.scene->objects.size() << " objects, "

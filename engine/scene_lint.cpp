@@ -1,0 +1,105 @@
+// The scene linter.
+#include "engine/scene_lint.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+namespace torii {
+
+namespace {
+
+std::string fmt(float v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+// Where an object lies within the screen it is part of: the nearest ancestor
+// as large as the canvas (a wall, a panel), or the canvas itself.
+std::pair<float, float> onItsScreen(const SceneDesc& scene, int o) {
+    float x = 0, y = 0;
+    for (int k = o; k >= 0; k = scene.objects[k].parent) {
+        const ObjectDesc& d = scene.objects[k];
+        if (k != o && d.w >= kCanvasWidth && d.h >= kCanvasHeight) break;
+        x += d.x;
+        y += d.y;
+    }
+    return {x, y};
+}
+
+}  // namespace
+
+std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& registry) {
+    std::vector<Problem> out;
+    auto problem = [&](const SourceLoc& loc, std::string what) { out.push_back({loc, std::move(what)}); };
+
+    // Controls a finger can hit, on the screen.
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const ObjectDesc& d = scene.objects[i];
+        if (!d.isControl && !d.slider) continue;
+        if (d.w < kFingerSize || d.h < kFingerSize)
+            problem(d.loc, "object '" + d.name + "': a control of " + fmt(d.w) + " x " + fmt(d.h) +
+                               " is smaller than a finger (" + fmt(kFingerSize) + " x " + fmt(kFingerSize) + ")");
+        auto [x, y] = onItsScreen(scene, int(i));
+        if (x < 0 || y < 0 || x + d.w > kCanvasWidth || y + d.h > kCanvasHeight)
+            problem(d.loc, "object '" + d.name + "': the control reaches past its screen (at " + fmt(x) + ", " +
+                               fmt(y) + ", " + fmt(d.w) + " x " + fmt(d.h) + ")");
+    }
+
+    // What the components name: objects by their fields (or by a field's own
+    // name, when the scene assigns none), pictures and sounds by their paths.
+    std::set<std::string> named, files;
+    for (const ObjectDesc& d : scene.objects) {
+        if (!d.picture.empty()) files.insert(d.picture);
+        if (!d.music.empty()) files.insert(d.music);
+        if (d.slider && !d.slider->knob.empty()) files.insert(d.slider->knob);
+    }
+    for (const ComponentDesc& c : scene.components) {
+        const ComponentType* type = registry.find(c.type);
+        if (!type) continue;
+        for (const FieldInfo& f : type->fields()) {
+            const FieldAssign* given = nullptr;
+            for (const FieldAssign& a : c.fields)
+                if (a.field == f.name) given = &a;
+            std::vector<std::string> values;
+            if (given)
+                values = given->value.isList ? given->value.list : std::vector<std::string>{given->value.scalar};
+            else
+                values = {std::string(f.name)};  // the object of the same name
+            for (const std::string& v : values) {
+                named.insert(v);
+                files.insert(v);
+            }
+        }
+    }
+
+    // Objects that start hidden, under no shown parent that a component
+    // could show, and that no component names: nothing can ever show them.
+    std::vector<char> showable(scene.objects.size());
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const ObjectDesc& d = scene.objects[i];
+        bool own = d.shown || named.count(d.name);
+        showable[i] = own && (d.parent < 0 || showable[d.parent]);
+        if (!showable[i] && (d.parent < 0 || showable[d.parent]))
+            problem(d.loc, "object '" + d.name + "': starts hidden, and no component can show it");
+    }
+
+    // Pictures and sounds in the scene's folders that nothing uses.
+    for (const char* folder : {"pictures", "sounds"}) {
+        std::error_code ec;
+        std::filesystem::path root = scene.folder / folder;
+        if (!std::filesystem::is_directory(root, ec)) continue;
+        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            std::string relative = std::filesystem::relative(it->path(), scene.folder, ec).generic_string();
+            if (!files.count(relative)) problem({relative, 0}, "used by no object or component");
+        }
+    }
+    return out;
+}
+
+}  // namespace torii
