@@ -2,6 +2,8 @@
 // frame loop.
 #include "engine/engine.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -29,7 +31,7 @@ struct Engine::Instance {
 };
 
 namespace {
-std::uint64_t nextGeneration = 1;
+std::atomic<std::uint64_t> nextGeneration{1};  // engines may be built on several threads
 }  // namespace
 
 bool Engine::later(const Pending& a, const Pending& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }

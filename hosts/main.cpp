@@ -24,7 +24,8 @@ const char* kUsage =
     "             [--SERVICE BEHAVIOUR]...       how our ad, video and review services act\n"
     "       torii test [--shots DIR] PATH...     run play scripts headless\n"
     "       torii check DIR                      check a scene folder\n"
-    "       torii solve [--max-states N] [DIR]   prove the scene can be finished from every state\n";
+    "       torii solve [--jobs N] [--max-states N] [DIR]\n"
+    "                                            prove the scene can be finished from every state\n";
 
 int runTests(const std::vector<std::string>& args) {
     torii::RunOptions options;
@@ -105,6 +106,14 @@ int runSolve(const std::vector<std::string>& args) {
                 return 2;
             }
             options.maxStates = n;
+        } else if (args[i] == "--jobs" && i + 1 < args.size()) {
+            char* end = nullptr;
+            unsigned long n = std::strtoul(args[++i].c_str(), &end, 10);
+            if (*end != '\0' || n == 0 || n > 256) {
+                std::cerr << "torii solve: --jobs takes a whole number from 1 to 256, not '" << args[i] << "'\n";
+                return 2;
+            }
+            options.jobs = static_cast<unsigned>(n);
         } else {
             folders.push_back(args[i]);
         }

@@ -9,21 +9,24 @@
 // a lock of eight dials costs one move, not 9^8 states. After every tap time
 // runs until no step is pending, jumping from one due step to the next.
 //
-// Every state is explored once, cheapest first by taps (the moves of a lock
-// count their taps), from a snapshot of the engine taken when it was found.
+// The states of progress are explored side by side, one engine to a thread,
+// each from a snapshot of the engine taken when the state was first found;
+// snapshots move freely between engines of one scene. The shortest road is
+// worked out from the moves found, once all are known.
 #include "hosts/headless/solver.h"
 
 #include <algorithm>
-#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <queue>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/memory_store.h"
 #include "hosts/common/session.h"
@@ -35,259 +38,81 @@ namespace {
 constexpr Ticks kSettleLimit = 600 * kTicksPerSecond;  // a chain longer than ten minutes never ends
 constexpr int kProbeDepth = 8;                         // taps from a state at rest through panels and a held item
 
+// A move out of a state of progress, from one of its screens.
+struct Exit {
+    int screen, to;
+    bool givesUp;          // a saved key is lost on the way: starting over is no way out
+    std::vector<int> via;  // the controls tapped from the entry
+};
+
 // One state of progress: the saved keys and the marks of progress. Every
 // place and screen the player reaches without making progress belongs to it.
+// Written by the one worker that explores it.
 struct Node {
-    int parent = -1;
-    int taps = 0;
-    std::vector<int> via;                              // the controls tapped from the parent's entry
     std::shared_ptr<const Engine::Snapshot> snapshot;  // the entry, until explored
     std::map<std::string, bool> saved;
     std::vector<char> marks;
     std::string hinted;
     std::string progress;
-    bool ending = false;  // the ending shows from one of its screens
-    // Filled by the exploration: each screen's taps from the entry, which
-    // screens lead to which, the moves out of this state and the ending screens.
+    // Each screen's taps from the entry, which screens lead to which, the
+    // moves out of this state and the screens that show the ending.
     std::vector<std::vector<int>> screens;
     std::vector<std::vector<int>> into;
-    std::vector<std::pair<int, int>> exits;  // screen, edge
+    std::vector<Exit> exits;
     std::vector<int> endings;
 };
 
-struct Edge {
-    int from, to;
-    bool givesUp;  // a saved key is lost on the way: starting over is no way out
+// What every part of the search knows of the scene, found once.
+struct SceneFacts {
+    std::shared_ptr<const SceneDesc> scene;
+    const ComponentRegistry* registry;
+    std::vector<int> controls;                                // every control and slider
+    std::vector<int> covers;                                  // objects that cover the whole canvas
+    std::unordered_map<std::string, std::vector<int>> bound;  // "Component.Step" -> its controls
+    int ending = -1;
 };
 
-class Search {
+// The states of progress found, and those still to explore.
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Node> nodes;  // references stay valid as it grows
+    std::unordered_map<std::string, int> index;
+    std::deque<int> open;
+    int busy = 0;
+    bool complete = true;
+    std::string fault;
+    std::size_t maxStates = 0;
+};
+
+// A state as it is now: its key, its progress, where the walls stand.
+struct State {
+    std::string key, progress, place;
+    std::vector<char> marks;
+    std::vector<std::string_view> markNames;
+    std::string hinted;
+    bool rest = true;
+    bool covered = false;  // a screen lies over the whole canvas
+};
+
+// One engine of the scene, and the exploring it does.
+class Worker {
 public:
-    Search(std::shared_ptr<const SceneDesc> scene, const SolveOptions& options)
-        : scene_(std::move(scene)), options_(options) {
+    Worker(const SceneFacts& facts, Shared& shared) : facts_(facts), shared_(shared) {
         EngineEvents events;
         events.cue = [](const CueEvent&) {};
         events.log = [](LogLevel, std::string_view) {};
         events.fault = [this](std::string_view f) {
             if (fault_.empty()) fault_ = f;
         };
-        engine_ = std::make_unique<Engine>(scene_, options_.registry ? *options_.registry : gameRegistry(), store_,
-                                           services_, std::move(events));
-        for (std::size_t o = 0; o < scene_->objects.size(); ++o)
-            if (scene_->objects[o].isControl || scene_->objects[o].slider) controls_.push_back(static_cast<int>(o));
-        for (std::size_t o = 0; o < scene_->objects.size(); ++o)
-            for (const StepRef& s : scene_->objects[o].control) bound_[s.component + "." + s.step].push_back(int(o));
-        ending_ = scene_->ending.empty() ? -1 : engine().findObject(scene_->ending);
-        for (std::size_t o = 0; o < scene_->objects.size(); ++o) {
-            const ObjectDesc& d = scene_->objects[o];
-            if ((d.blocksTaps || d.isControl) && d.w >= kCanvasWidth && d.h >= kCanvasHeight)
-                covers_.push_back(static_cast<int>(o));
-        }
-    }
-
-    SolveReport run() {
-        SolveReport r;
-        if (ending_ < 0) {
-            r.problem = "the scene names no 'ending' object, so there is nothing to reach";
-            return r;
-        }
-        engine().build();
-        settle();
-        if (!fault_.empty()) return faulted(r, -1);
-        tapped_.assign(scene_->objects.size(), 0);
-        if (const char* trace = std::getenv("TORII_SOLVE_TRACE")) {
-            std::istringstream in(trace);
-            std::string name;
-            while (in >> name) {
-                int o = engine().findObject(name);
-                std::fprintf(stderr, "tap %s: %s\n", name.c_str(), o >= 0 && tap(o) ? "ok" : "NOT TAPPABLE");
-                settle();
-                std::string can;
-                for (int c : controls_)
-                    if (tappable(c)) can += " " + scene_->objects[c].name;
-                std::string covering;
-                for (int c : covers_)
-                    if (this->covering(c)) covering += " " + scene_->objects[c].name;
-                bool held = false;
-                for (std::size_t i = 0; i < engine().instanceCount(); ++i)
-                    if (!engine().instance(int(i)).atRest()) held = true;
-                std::fprintf(stderr, "  now tappable:%s  covers:%s held=%d\n", can.c_str(), covering.c_str(), held);
-            }
-            return r;
-        }
-        State first = now();
-        add(-1, {}, 0, first);
-        using Item = std::pair<int, int>;  // taps, node
-        std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-        open.push({0, 0});
-        std::vector<char> done;
-        while (!open.empty()) {
-            auto [taps, n] = open.top();
-            open.pop();
-            done.resize(nodes_.size());
-            if (done[n] || taps != nodes_[n].taps) continue;
-            done[n] = 1;
-            if (nodes_.size() >= options_.maxStates) {
-                r.complete = false;
-                break;
-            }
-            explore(n, [&](int to) { open.push({nodes_[to].taps, to}); });
-            if (debug_ && ++expanded_ % 200 == 0)
-                std::fprintf(stderr, "expanded %zu of %zu nodes, %zu probe states, %zu edges, taps %d\n", expanded_,
-                             nodes_.size(), probed_, edges_.size(), taps);
-            if (!fault_.empty()) return faulted(r, n);
-            nodes_[n].snapshot.reset();  // explored: its snapshot is no longer needed
-        }
-        report(r);
-        return r;
-    }
-
-private:
-    // A state as it is now: its key, its progress, where the walls stand.
-    struct State {
-        std::string key, progress, place;
-        std::vector<char> marks;
-        std::string hinted;
-        bool rest = true;
-        bool covered = false;  // a screen lies over the whole canvas
-    };
-
-    // Every screen of node n's progress that the player reaches from its
-    // entry: the places at rest, and the screens in between (an item held, a
-    // panel open), these up to kProbeDepth taps deep. Walking with an item
-    // held is left out: the same walk can be made first. A move that makes
-    // or loses progress leads to another node.
-    struct Screen {
-        std::shared_ptr<const Engine::Snapshot> snapshot;
-        std::map<std::string, bool> saved;
-        std::string place;
-        int taps, depth;
-        bool rest;
-    };
-
-    // Where a move from screen `here` of node n has led: into other progress
-    // (an edge to another node), to a screen of this node seen before, or to
-    // a new one. Returns the new screen's number, or -1.
-    template <class Found>
-    int land(int n, int here, const Screen& p, std::vector<int> road, int taps, State& s,
-             std::unordered_map<std::string, int>& seen, std::vector<Screen>& screens, Found& found) {
-        if (s.progress != nodes_[n].progress) {
-            bool givesUp = std::any_of(nodes_[n].saved.begin(), nodes_[n].saved.end(),
-                                       [&](const auto& kv) { return kv.second && !store_.load(kv.first); });
-            auto known = index_.find(s.progress);
-            int before = known == index_.end() ? -1 : nodes_[known->second].taps;
-            int to = add(n, road, nodes_[n].taps + taps, s);
-            nodes_[n].exits.push_back({here, static_cast<int>(edges_.size())});
-            edges_.push_back({n, to, givesUp});
-            if (before < 0 || nodes_[to].taps < before) found(to);
-            return -1;
-        }
-        auto [it, fresh] = seen.emplace(s.key, static_cast<int>(screens.size()));
-        if (!fresh) {
-            nodes_[n].into[it->second].push_back(here);
-            return -1;
-        }
-        if (!s.rest && p.depth + 1 >= kProbeDepth) {
-            seen.erase(it);
-            return -1;
-        }
-        int id = static_cast<int>(screens.size());
-        screens.push_back({engine().snapshot(), store_.keys(), s.place, taps, s.rest ? 0 : p.depth + 1, s.rest});
-        nodes_[n].screens.push_back(std::move(road));
-        nodes_[n].into.push_back({here});
-        ++probed_;
-        if (engine().isVisible(ending_)) {
-            nodes_[n].ending = true;
-            nodes_[n].endings.push_back(id);
-            if (best_ < 0 || nodes_[n].taps + taps < bestTaps_) {
-                best_ = n;
-                bestTaps_ = nodes_[n].taps + taps;
-                bestRoad_ = nodes_[n].screens[id];
-            }
-        }
-        return id;  // explored on: the last screen leads back to the title
-    }
-
-    // Runs a move (its taps, time between them) from the state restored now.
-    bool play(const std::vector<int>& via) {
-        for (int control : via) {
-            if (!tap(control)) return false;
-            settle();
-        }
-        return true;
-    }
-
-    // Every screen of node n's progress that the player reaches from its
-    // entry: the places at rest and the screens that cover the canvas (a
-    // panel, an item's view, the menu), these up to kProbeDepth taps deep.
-    // An item taken in hand at a place is tried at once on what can be
-    // tapped there, except the ways out, and kept only if it makes progress
-    // or opens a screen: walking with it held is the same as walking first.
-    // A move that makes or loses progress leads to another node.
-    template <class Found>
-    void explore(int n, Found found) {
-        Node& node = nodes_[n];
-        std::unordered_map<std::string, int> seen;
-        std::vector<Screen> screens;
-        std::deque<int> work;
-        engine().restore(*node.snapshot);
-        store_.replace(node.saved);
-        State entry = now();
-        seen.emplace(entry.key, 0);
-        screens.push_back({node.snapshot, node.saved, entry.place, 0, entry.rest ? 0 : 1, entry.rest});
-        node.screens.push_back({});
-        node.into.push_back({});
-        if (engine().isVisible(ending_)) node.endings.push_back(0);
-        work.push_back(0);
-        while (!work.empty()) {
-            int here = work.front();
-            work.pop_front();
-            Screen p = screens[here];
-            screens[here].snapshot.reset();
-            engine().restore(*p.snapshot);
-            store_.replace(p.saved);
-            auto options = moves();
-            std::vector<std::pair<std::shared_ptr<const Engine::Snapshot>, std::vector<int>>> held;
-            for (auto& [via, cost] : options) {
-                engine().restore(*p.snapshot);
-                store_.replace(p.saved);
-                if (!play(via)) continue;
-                if (!fault_.empty()) return;
-                std::vector<int> road = nodes_[n].screens[here];
-                road.insert(road.end(), via.begin(), via.end());
-                State s = now();
-                if (!s.rest && !s.covered && s.progress == nodes_[n].progress && !seen.count(s.key)) {
-                    held.push_back({engine().snapshot(), std::move(road)});
-                    continue;
-                }
-                int id = land(n, here, p, std::move(road), p.taps + cost, s, seen, screens, found);
-                if (id >= 0) work.push_back(id);
-            }
-            for (auto& [snapshot, road] : held) {
-                engine().restore(*snapshot);
-                for (auto& [via, cost] : moves()) {
-                    engine().restore(*snapshot);
-                    store_.replace(p.saved);
-                    if (!play(via)) continue;
-                    if (!fault_.empty()) return;
-                    State s = now();
-                    if (s.progress == nodes_[n].progress && !s.rest && !s.covered) continue;  // still in hand
-                    std::vector<int> longer = road;
-                    longer.insert(longer.end(), via.begin(), via.end());
-                    int taps = p.taps + static_cast<int>(longer.size() - nodes_[n].screens[here].size());
-                    int id = land(n, here, p, std::move(longer), taps, s, seen, screens, found);
-                    if (id >= 0) work.push_back(id);
-                }
-            }
-        }
+        engine_ = std::make_unique<Engine>(facts_.scene, *facts_.registry, store_, services_, std::move(events));
+        engine_->build();
+        tapped_.assign(facts_.scene->objects.size(), 0);
     }
 
     Engine& engine() { return *engine_; }
-
-    SolveReport& faulted(SolveReport& r, int n) {
-        r.problem = "the game faulted: " + fault_;
-        if (n >= 0) r.road = roadTo(n);
-        return r;
-    }
+    const std::string& fault() const { return fault_; }
+    const std::vector<char>& tapped() const { return tapped_; }
 
     // Lets time run until nothing is pending, jumping from due step to due step.
     void settle() {
@@ -306,10 +131,13 @@ private:
         }
     }
 
-    std::pair<float, float> centre(int o) {
-        auto [x, y] = engine().absolutePosition(o);
-        const ObjectDesc& d = scene_->objects[o];
-        return {x + d.w / 2, y + d.h / 2};
+    // Taps the control's centre; false when the tap reached something else
+    // (the state is then spoilt, and the caller drops the move).
+    bool tap(int o) {
+        auto [x, y] = centre(o);
+        if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight || engine().tap(x, y) != o) return false;
+        tapped_[o] = 1;
+        return true;
     }
 
     // Whether a player can tap the control now: shown on the canvas, on top.
@@ -320,48 +148,11 @@ private:
         return engine().hitTest(x, y) == o;
     }
 
-    // Taps the control's centre; false when the tap reached something else
-    // (the state is then spoilt, and the caller drops the move).
-    bool tap(int o) {
-        auto [x, y] = centre(o);
-        if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight || engine().tap(x, y) != o) return false;
-        tapped_[o] = 1;
-        return true;
-    }
-
-    // Every control a player can tap now, each one move; and every lock that
-    // can be solved from here, its taps as one move.
-    std::vector<std::pair<std::vector<int>, int>> moves() {
-        std::vector<std::pair<std::vector<int>, int>> out;
-        for (int o : engine().controlsOnTop()) out.push_back({{o}, 1});
-        for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
-            std::vector<std::string_view> steps = engine().instance(int(i)).answerSteps();
-            if (steps.empty()) continue;
-            // The controls of the steps, as they are now; the lock's own
-            // controls stay where they are while it is pressed.
-            std::vector<int> via;
-            for (std::string_view step : steps) {
-                auto it = bound_.find(engine().instanceName(int(i)) + "." + std::string(step));
-                int found = -1;
-                if (it != bound_.end())
-                    for (int o : it->second)
-                        if (tappable(o)) found = o;
-                if (found < 0) {
-                    via.clear();
-                    break;
-                }
-                via.push_back(found);
-            }
-            if (via.size() > 1) out.push_back({via, static_cast<int>(via.size())});
-        }
-        return out;
-    }
-
     // Whether the object lies over the whole canvas now.
     bool covering(int o) {
         if (!engine().isVisible(o)) return false;
         auto [x, y] = engine().absolutePosition(o);
-        const ObjectDesc& d = scene_->objects[o];
+        const ObjectDesc& d = facts_.scene->objects[o];
         return x <= 0 && y <= 0 && x + d.w >= kCanvasWidth && y + d.h >= kCanvasHeight;
     }
 
@@ -371,7 +162,7 @@ private:
         // Under a screen that covers the canvas the player can tap nothing and
         // tell little: only what lies from the topmost cover up counts.
         int cover = -1;
-        for (auto it = covers_.rbegin(); it != covers_.rend() && cover < 0; ++it)
+        for (auto it = facts_.covers.rbegin(); it != facts_.covers.rend() && cover < 0; ++it)
             if (covering(*it)) cover = *it;
         engine().appendShown(cover < 0 ? 0 : static_cast<std::size_t>(cover), key);
         engine().appendMoved(s.place);
@@ -386,9 +177,8 @@ private:
             if (!c.atRest()) s.rest = false;
         }
         if (cover >= 0) s.rest = false, s.covered = true;
-        if (markNames_.empty())
-            for (const auto& [name, value] : progress) markNames_.emplace_back(name);
         for (const auto& [name, value] : progress) {
+            s.markNames.push_back(name);
             s.marks.push_back(value);
             s.progress += value ? '1' : '0';
         }
@@ -396,84 +186,240 @@ private:
         return s;
     }
 
-    // The state reached now, from node `parent` by `via`: found again, or new.
-    int add(int parent, std::vector<int> via, int taps, State& s) {
-        auto [it, fresh] = index_.emplace(s.progress, static_cast<int>(nodes_.size()));
-        if (!fresh) {
-            Node& known = nodes_[it->second];
-            if (taps < known.taps) {  // a shorter road to a state not yet explored
-                known.taps = taps;
-                known.parent = parent;
-                known.via = std::move(via);
-            }
-            return it->second;
+    // The state of progress reached now: found before, or new and queued.
+    // -1 when the bound on states is reached.
+    int add(State& s) {
+        std::lock_guard lock(shared_.mutex);
+        if (auto it = shared_.index.find(s.progress); it != shared_.index.end()) return it->second;
+        if (shared_.nodes.size() >= shared_.maxStates) {
+            shared_.complete = false;
+            return -1;
         }
         Node node;
-        node.parent = parent;
-        node.taps = taps;
-        node.via = std::move(via);
         node.snapshot = engine().snapshot();
         node.saved = store_.keys();
         node.marks = std::move(s.marks);
         node.hinted = std::move(s.hinted);
-        node.progress = std::move(s.progress);
-        nodes_.push_back(std::move(node));
-        return static_cast<int>(nodes_.size()) - 1;
+        node.progress = s.progress;
+        int n = static_cast<int>(shared_.nodes.size());
+        shared_.nodes.push_back(std::move(node));
+        shared_.index.emplace(s.progress, n);
+        shared_.open.push_back(n);
+        shared_.wake.notify_one();
+        return n;
     }
 
-    std::vector<std::string> roadTo(int n) const {
-        std::vector<std::string> road;
-        for (; n > 0; n = nodes_[n].parent)
-            for (auto it = nodes_[n].via.rbegin(); it != nodes_[n].via.rend(); ++it)
-                road.push_back(scene_->objects[*it].name);
-        std::reverse(road.begin(), road.end());
-        return road;
-    }
-
-    // Nodes from which a node in `targets` can be reached without giving up progress.
-    std::vector<char> reaching(const std::vector<char>& targets) const {
-        std::vector<char> can = targets;
-        std::vector<int> work;
-        for (std::size_t n = 0; n < can.size(); ++n)
-            if (can[n]) work.push_back(int(n));
-        while (!work.empty()) {
-            int to = work.back();
-            work.pop_back();
-            for (int e : into_[to]) {
-                int from = edges_[e].from;
-                if (!can[from]) can[from] = 1, work.push_back(from);
+    // Explores the states of progress in the queue until none is left.
+    void work() {
+        for (;;) {
+            int n = -1;
+            Node* node = nullptr;
+            {
+                std::unique_lock lock(shared_.mutex);
+                shared_.wake.wait(lock, [&] { return !shared_.open.empty() || shared_.busy == 0; });
+                if (shared_.open.empty()) return;  // nothing queued and nobody exploring: done
+                n = shared_.open.front();
+                shared_.open.pop_front();
+                node = &shared_.nodes[static_cast<std::size_t>(n)];
+                ++shared_.busy;
             }
+            explore(*node);
+            std::lock_guard lock(shared_.mutex);
+            if (!fault_.empty() && shared_.fault.empty()) {
+                shared_.fault = fault_ + " (exploring the state of progress " + std::to_string(n) + ")";
+                shared_.open.clear();
+            }
+            --shared_.busy;
+            if (shared_.busy == 0) shared_.wake.notify_all();
         }
-        return can;
     }
 
-    std::vector<std::string> names(const std::vector<int>& controls) const {
-        std::vector<std::string> out;
-        for (int o : controls) out.push_back(scene_->objects[o].name);
+private:
+    struct Screen {
+        std::shared_ptr<const Engine::Snapshot> snapshot;
+        std::map<std::string, bool> saved;
+        std::string place;
+        int depth;
+        bool rest;
+    };
+
+    std::pair<float, float> centre(int o) {
+        auto [x, y] = engine().absolutePosition(o);
+        const ObjectDesc& d = facts_.scene->objects[o];
+        return {x + d.w / 2, y + d.h / 2};
+    }
+
+    // Every control a player can tap now, each one move; and every lock that
+    // can be solved from here, its taps as one move.
+    std::vector<std::vector<int>> moves() {
+        std::vector<std::vector<int>> out;
+        for (int o : engine().controlsOnTop()) out.push_back({o});
+        for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
+            std::vector<std::string_view> steps = engine().instance(int(i)).answerSteps();
+            if (steps.empty()) continue;
+            // The controls of the steps, as they are now; the lock's own
+            // controls stay where they are while it is pressed.
+            std::vector<int> via;
+            for (std::string_view step : steps) {
+                auto it = facts_.bound.find(engine().instanceName(int(i)) + "." + std::string(step));
+                int found = -1;
+                if (it != facts_.bound.end())
+                    for (int o : it->second)
+                        if (tappable(o)) found = o;
+                if (found < 0) {
+                    via.clear();
+                    break;
+                }
+                via.push_back(found);
+            }
+            if (via.size() > 1) out.push_back(std::move(via));
+        }
         return out;
     }
 
-    std::vector<std::string> roadTo(int n, const std::vector<int>& then) const {
-        std::vector<std::string> road = roadTo(n), more = names(then);
-        road.insert(road.end(), more.begin(), more.end());
-        return road;
+    // Runs a move (its taps, time between them) from the state restored now.
+    bool play(const std::vector<int>& via) {
+        for (int control : via) {
+            if (!tap(control)) return false;
+            settle();
+        }
+        return true;
     }
 
-    void report(SolveReport& r) {
+    // Where a move from screen `here` has led: into other progress (an exit
+    // to another node), to a screen seen before, or to a new one. Returns the
+    // new screen's number, or -1.
+    int land(Node& node, int here, const Screen& p, std::vector<int> road, State& s,
+             std::unordered_map<std::string, int>& seen, std::vector<Screen>& screens) {
+        if (s.progress != node.progress) {
+            bool givesUp = std::any_of(node.saved.begin(), node.saved.end(),
+                                       [&](const auto& kv) { return kv.second && !store_.load(kv.first); });
+            int to = add(s);
+            if (to >= 0) node.exits.push_back({here, to, givesUp, std::move(road)});
+            return -1;
+        }
+        auto [it, fresh] = seen.emplace(s.key, static_cast<int>(screens.size()));
+        if (!fresh) {
+            node.into[it->second].push_back(here);
+            return -1;
+        }
+        if (!s.rest && p.depth + 1 >= kProbeDepth) {
+            seen.erase(it);
+            return -1;
+        }
+        int id = static_cast<int>(screens.size());
+        screens.push_back({engine().snapshot(), store_.keys(), s.place, s.rest ? 0 : p.depth + 1, s.rest});
+        node.screens.push_back(std::move(road));
+        node.into.push_back({here});
+        if (engine().isVisible(facts_.ending)) node.endings.push_back(id);
+        return id;  // explored on, also past the ending: its last screen leads back to the title
+    }
+
+    // Every screen of a node's progress that the player reaches from its
+    // entry: the places at rest and the screens that cover the canvas (a
+    // panel, an item's view, the menu), these up to kProbeDepth taps deep.
+    // An item taken in hand at a place is tried at once on what can be
+    // tapped there, and kept only if it makes progress or opens a screen:
+    // walking with it held is the same as walking first.
+    void explore(Node& node) {
+        std::unordered_map<std::string, int> seen;
+        std::vector<Screen> screens;
+        std::deque<int> queue;
+        engine().restore(*node.snapshot);
+        store_.replace(node.saved);
+        State entry = now();
+        seen.emplace(entry.key, 0);
+        screens.push_back({node.snapshot, node.saved, entry.place, entry.rest ? 0 : 1, entry.rest});
+        node.snapshot.reset();  // explored now: the screens hold what they need
+        node.screens.push_back({});
+        node.into.push_back({});
+        if (engine().isVisible(facts_.ending)) node.endings.push_back(0);
+        queue.push_back(0);
+        while (!queue.empty()) {
+            int here = queue.front();
+            queue.pop_front();
+            Screen p = screens[static_cast<std::size_t>(here)];
+            screens[static_cast<std::size_t>(here)].snapshot.reset();
+            engine().restore(*p.snapshot);
+            store_.replace(p.saved);
+            std::vector<std::pair<std::shared_ptr<const Engine::Snapshot>, std::vector<int>>> held;
+            for (const std::vector<int>& via : moves()) {
+                engine().restore(*p.snapshot);
+                store_.replace(p.saved);
+                if (!play(via)) continue;
+                if (!fault_.empty()) return;
+                std::vector<int> road = node.screens[static_cast<std::size_t>(here)];
+                road.insert(road.end(), via.begin(), via.end());
+                State s = now();
+                if (!s.rest && !s.covered && s.progress == node.progress && !seen.count(s.key)) {
+                    held.push_back({engine().snapshot(), std::move(road)});
+                    continue;
+                }
+                int id = land(node, here, p, std::move(road), s, seen, screens);
+                if (id >= 0) queue.push_back(id);
+            }
+            for (auto& [snapshot, road] : held) {
+                engine().restore(*snapshot);
+                for (const std::vector<int>& via : moves()) {
+                    engine().restore(*snapshot);
+                    store_.replace(p.saved);
+                    if (!play(via)) continue;
+                    if (!fault_.empty()) return;
+                    State s = now();
+                    if (s.progress == node.progress && !s.rest && !s.covered) continue;  // still in hand
+                    std::vector<int> longer = road;
+                    longer.insert(longer.end(), via.begin(), via.end());
+                    int id = land(node, here, p, std::move(longer), s, seen, screens);
+                    if (id >= 0) queue.push_back(id);
+                }
+            }
+        }
+    }
+
+    const SceneFacts& facts_;
+    Shared& shared_;
+    MemoryStore store_;
+    // Services that do nothing unless told: no ad or video ever shows.
+    ServiceSettings settings_;
+    ManualVideoService video_;
+    ManualAdNetwork ads_;
+    ManualReviewService review_;
+    Services services_{video_, ads_, settings_, review_};
+    std::unique_ptr<Engine> engine_;
+    std::string fault_;
+    std::vector<char> tapped_;
+};
+
+std::string joinedRoad(const std::vector<std::string>& road) {
+    std::string s;
+    for (const std::string& step : road) s += (s.empty() ? "" : " ") + step;
+    return s.empty() ? "(the title)" : s;
+}
+
+// The report from the states found: the shortest roads, the states that
+// cannot finish, what was never reached, the hints that point nowhere.
+class Report {
+public:
+    Report(const SceneFacts& facts, const std::deque<Node>& nodes, std::vector<std::string> markNames)
+        : facts_(facts), nodes_(nodes), markNames_(std::move(markNames)) {}
+
+    void fill(SolveReport& r, const std::vector<char>& tapped) {
+        shortestRoads();
         r.states = 0;
         for (const Node& n : nodes_) r.states += n.screens.size();
-        r.transitions = edges_.size();
-        into_.assign(nodes_.size(), {});
-        for (std::size_t e = 0; e < edges_.size(); ++e)
-            if (!edges_[e].givesUp) into_[edges_[e].to].push_back(int(e));
+        for (const Node& n : nodes_) r.transitions += n.exits.size();
 
         std::vector<char> endings(nodes_.size());
-        for (std::size_t n = 0; n < nodes_.size(); ++n) endings[n] = nodes_[n].ending;
-        r.endingReached = best_ >= 0;
-        if (best_ >= 0) {
-            r.shortestTaps = bestTaps_;
-            r.road = roadTo(best_, bestRoad_);
-        }
+        int best = -1, bestScreen = 0;
+        for (std::size_t n = 0; n < nodes_.size(); ++n)
+            for (int e : nodes_[n].endings) {
+                endings[n] = 1;
+                if (dist_[n] < 0) continue;
+                int taps = dist_[n] + static_cast<int>(nodes_[n].screens[static_cast<std::size_t>(e)].size());
+                if (best < 0 || taps < r.shortestTaps) best = int(n), bestScreen = e, r.shortestTaps = taps;
+            }
+        r.endingReached = best >= 0;
+        if (best >= 0) r.road = roadTo(best, nodes_[best].screens[static_cast<std::size_t>(bestScreen)]);
 
         // A screen can still finish the game when it leads, within its own
         // progress, to an ending or to a move into progress that can.
@@ -483,29 +429,33 @@ private:
             const Node& node = nodes_[n];
             std::vector<char> can(node.screens.size());
             std::vector<int> work;
-            for (int e : node.endings) can[e] = 1, work.push_back(e);
-            for (auto [screen, e] : node.exits)
-                if (!edges_[e].givesUp && finishes[edges_[e].to] && !can[screen])
-                    can[screen] = 1, work.push_back(screen);
+            for (int e : node.endings) can[static_cast<std::size_t>(e)] = 1, work.push_back(e);
+            for (const Exit& x : node.exits)
+                if (!x.givesUp && finishes[static_cast<std::size_t>(x.to)] && !can[static_cast<std::size_t>(x.screen)])
+                    can[static_cast<std::size_t>(x.screen)] = 1, work.push_back(x.screen);
             while (!work.empty()) {
                 int to = work.back();
                 work.pop_back();
-                for (int from : node.into[to])
-                    if (!can[from]) can[from] = 1, work.push_back(from);
+                for (int from : node.into[static_cast<std::size_t>(to)])
+                    if (!can[static_cast<std::size_t>(from)])
+                        can[static_cast<std::size_t>(from)] = 1, work.push_back(from);
             }
             for (std::size_t k = 0; k < can.size(); ++k)
                 if (!can[k]) dead.emplace_back(int(n), int(k));
         }
         r.deadEndCount = dead.size();
         auto taps = [&](std::pair<int, int> d) {
-            return nodes_[d.first].taps + int(nodes_[d.first].screens[d.second].size());
+            return dist_[static_cast<std::size_t>(d.first)] +
+                   int(nodes_[static_cast<std::size_t>(d.first)].screens[static_cast<std::size_t>(d.second)].size());
         };
         std::sort(dead.begin(), dead.end(), [&](auto a, auto b) { return taps(a) < taps(b); });
         for (std::size_t k = 0; k < dead.size() && k < 5; ++k)
-            r.deadEnds.push_back(roadTo(dead[k].first, nodes_[dead[k].first].screens[dead[k].second]));
+            r.deadEnds.push_back(roadTo(
+                dead[k].first,
+                nodes_[static_cast<std::size_t>(dead[k].first)].screens[static_cast<std::size_t>(dead[k].second)]));
 
-        for (int o : controls_)
-            if (!tapped_[o]) r.unreachedControls.push_back(scene_->objects[o].name);
+        for (int o : facts_.controls)
+            if (!tapped[static_cast<std::size_t>(o)]) r.unreachedControls.push_back(facts_.scene->objects[o].name);
 
         std::map<std::string, std::size_t> markIndex;
         for (std::size_t m = 0; m < markNames_.size(); ++m) markIndex[markNames_[m]] = m;
@@ -519,7 +469,7 @@ private:
         std::vector<int> falseHints;
         for (std::size_t n = 0; n < nodes_.size(); ++n) {
             const std::string& m = nodes_[n].hinted;
-            if (m.empty() || nodes_[n].ending) continue;
+            if (m.empty() || !nodes_[n].endings.empty()) continue;
             auto found = markIndex.find(m);
             if (found == markIndex.end()) {
                 falseHints.push_back(int(n));
@@ -533,67 +483,160 @@ private:
             }
             if (!it->second[n]) falseHints.push_back(int(n));
         }
-        if (debug_)
-            for (int n : falseHints) {
-                std::string made;
-                for (std::size_t m = 0; m < markNames_.size(); ++m)
-                    if (nodes_[n].marks[m]) made += " " + markNames_[m];
-                std::fprintf(stderr, "false hint at node %d: %zu screens, %zu exits, made:%s\n", n,
-                             nodes_[n].screens.size(), nodes_[n].exits.size(), made.c_str());
-                if (n == 4)
-                    for (auto& sc : nodes_[n].screens) {
-                        std::string road;
-                        for (auto& x : names(sc)) road += " " + x;
-                        std::fprintf(stderr, "   screen:%s\n", road.c_str());
-                    }
-            }
         r.falseHintCount = falseHints.size();
-        std::sort(falseHints.begin(), falseHints.end(), [&](int a, int b) { return nodes_[a].taps < nodes_[b].taps; });
+        std::sort(falseHints.begin(), falseHints.end(), [&](int a, int b) {
+            return dist_[static_cast<std::size_t>(a)] < dist_[static_cast<std::size_t>(b)];
+        });
         for (std::size_t k = 0; k < falseHints.size() && k < 5; ++k) {
-            std::vector<std::string> road = roadTo(falseHints[k]);
-            road.push_back("(the help points to " + nodes_[falseHints[k]].hinted + ")");
+            std::vector<std::string> road = roadTo(falseHints[k], {});
+            road.push_back("(the help points to " + nodes_[static_cast<std::size_t>(falseHints[k])].hinted + ")");
             r.falseHints.push_back(std::move(road));
         }
     }
 
-    std::shared_ptr<const SceneDesc> scene_;
-    SolveOptions options_;
-    MemoryStore store_;
-    // Services that do nothing unless told: no ad or video ever shows.
-    ServiceSettings settings_;
-    ManualVideoService video_;
-    ManualAdNetwork ads_;
-    ManualReviewService review_;
-    Services services_{video_, ads_, settings_, review_};
-    std::unique_ptr<Engine> engine_;
-    std::string fault_;
-    std::vector<int> controls_;
-    bool debug_ = std::getenv("TORII_SOLVE_DEBUG") != nullptr;
-    std::size_t expanded_ = 0, probed_ = 0;
-    std::vector<int> covers_;
-    int best_ = -1, bestTaps_ = 0;  // the node and taps of the nearest ending
-    std::vector<int> bestRoad_;     // from that node's entry  // objects that cover the whole canvas
+    std::vector<std::string> roadTo(int n, const std::vector<int>& then) const {
+        std::vector<const std::vector<int>*> parts;
+        for (int k = n; k > 0 && parent_[static_cast<std::size_t>(k)].first >= 0;
+             k = parent_[static_cast<std::size_t>(k)].first) {
+            auto [from, exit] = parent_[static_cast<std::size_t>(k)];
+            parts.push_back(&nodes_[static_cast<std::size_t>(from)].exits[static_cast<std::size_t>(exit)].via);
+        }
+        std::vector<std::string> road;
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            for (int o : **it) road.push_back(facts_.scene->objects[o].name);
+        for (int o : then) road.push_back(facts_.scene->objects[o].name);
+        return road;
+    }
 
-    std::unordered_map<std::string, std::vector<int>> bound_;  // "Component.Step" -> its controls
-    int ending_ = -1;
-    std::vector<Node> nodes_;
-    std::unordered_map<std::string, int> index_;
-    std::vector<Edge> edges_;
-    std::vector<std::vector<int>> into_;
-    std::vector<char> tapped_;
+private:
+    // The fewest taps from the title to each state of progress, and the move
+    // that ends that road.
+    void shortestRoads() {
+        dist_.assign(nodes_.size(), -1);
+        parent_.assign(nodes_.size(), {-1, -1});
+        if (nodes_.empty()) return;
+        using Item = std::pair<int, int>;  // taps, node
+        std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+        dist_[0] = 0;
+        open.push({0, 0});
+        while (!open.empty()) {
+            auto [taps, n] = open.top();
+            open.pop();
+            if (taps != dist_[static_cast<std::size_t>(n)]) continue;
+            const Node& node = nodes_[static_cast<std::size_t>(n)];
+            for (std::size_t e = 0; e < node.exits.size(); ++e) {
+                const Exit& x = node.exits[e];
+                int d = taps + static_cast<int>(x.via.size());
+                int& best = dist_[static_cast<std::size_t>(x.to)];
+                if (best < 0 || d < best) {
+                    best = d;
+                    parent_[static_cast<std::size_t>(x.to)] = {n, int(e)};
+                    open.push({d, x.to});
+                }
+            }
+        }
+    }
+
+    // Nodes from which a node in `targets` can be reached without giving up progress.
+    std::vector<char> reaching(const std::vector<char>& targets) const {
+        if (into_.empty()) {
+            into_.assign(nodes_.size(), {});
+            for (std::size_t n = 0; n < nodes_.size(); ++n)
+                for (const Exit& x : nodes_[n].exits)
+                    if (!x.givesUp) into_[static_cast<std::size_t>(x.to)].push_back(int(n));
+        }
+        std::vector<char> can = targets;
+        std::vector<int> work;
+        for (std::size_t n = 0; n < can.size(); ++n)
+            if (can[n]) work.push_back(int(n));
+        while (!work.empty()) {
+            int to = work.back();
+            work.pop_back();
+            for (int from : into_[static_cast<std::size_t>(to)])
+                if (!can[static_cast<std::size_t>(from)]) can[static_cast<std::size_t>(from)] = 1, work.push_back(from);
+        }
+        return can;
+    }
+
+    const SceneFacts& facts_;
+    const std::deque<Node>& nodes_;
     std::vector<std::string> markNames_;
+    std::vector<int> dist_;
+    std::vector<std::pair<int, int>> parent_;  // node, exit
+    mutable std::vector<std::vector<int>> into_;
 };
 
-std::string joinedRoad(const std::vector<std::string>& road) {
-    std::string s;
-    for (const std::string& step : road) s += (s.empty() ? "" : " ") + step;
-    return s.empty() ? "(the title)" : s;
+// Replays taps by name and says what can be tapped after each: for finding
+// out why the solver sees what it sees.
+void trace(Worker& w, const SceneFacts& facts, const char* taps) {
+    std::istringstream in(taps);
+    std::string name;
+    while (in >> name) {
+        int o = w.engine().findObject(name);
+        std::fprintf(stderr, "tap %s: %s\n", name.c_str(), o >= 0 && w.tap(o) ? "ok" : "NOT TAPPABLE");
+        w.settle();
+        std::string can, covering;
+        for (int c : facts.controls)
+            if (w.tappable(c)) can += " " + facts.scene->objects[c].name;
+        for (int c : facts.covers)
+            if (w.covering(c)) covering += " " + facts.scene->objects[c].name;
+        std::fprintf(stderr, "  now tappable:%s  covers:%s rest=%d\n", can.c_str(), covering.c_str(), w.now().rest);
+    }
 }
 
 }  // namespace
 
 SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& options) {
-    return Search(std::move(scene), options).run();
+    SolveReport r;
+    SceneFacts facts;
+    facts.scene = scene;
+    facts.registry = options.registry ? options.registry : &gameRegistry();
+    for (std::size_t o = 0; o < scene->objects.size(); ++o) {
+        const ObjectDesc& d = scene->objects[o];
+        if (d.isControl || d.slider) facts.controls.push_back(static_cast<int>(o));
+        for (const StepRef& s : d.control) facts.bound[s.component + "." + s.step].push_back(int(o));
+        if ((d.blocksTaps || d.isControl) && d.w >= kCanvasWidth && d.h >= kCanvasHeight)
+            facts.covers.push_back(static_cast<int>(o));
+        if (d.name == scene->ending) facts.ending = static_cast<int>(o);
+    }
+    if (facts.ending < 0) {
+        r.problem = "the scene names no 'ending' object, so there is nothing to reach";
+        return r;
+    }
+    Shared shared;
+    shared.maxStates = options.maxStates;
+    unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (unsigned k = 0; k < jobs; ++k) workers.push_back(std::make_unique<Worker>(facts, shared));
+    Worker& first = *workers.front();
+    first.settle();
+    if (!first.fault().empty()) {
+        r.problem = "the game faulted: " + first.fault();
+        return r;
+    }
+    if (const char* taps = std::getenv("TORII_SOLVE_TRACE")) {
+        trace(first, facts, taps);
+        return r;
+    }
+    State start = first.now();
+    std::vector<std::string> markNames(start.markNames.begin(), start.markNames.end());
+    first.add(start);
+
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < workers.size(); ++k) threads.emplace_back([&w = *workers[k]] { w.work(); });
+    first.work();
+    for (std::thread& t : threads) t.join();
+
+    if (!shared.fault.empty()) {
+        r.problem = "the game faulted: " + shared.fault;
+        return r;
+    }
+    r.complete = shared.complete;
+    std::vector<char> tapped(scene->objects.size());
+    for (const auto& w : workers)
+        for (std::size_t o = 0; o < tapped.size(); ++o) tapped[o] = tapped[o] || w->tapped()[o];
+    Report(facts, shared.nodes, std::move(markNames)).fill(r, tapped);
+    return r;
 }
 
 std::string describe(const SolveReport& r) {

@@ -17,6 +17,7 @@ class ComponentRegistry;
 struct SolveOptions {
     std::size_t maxStates = 300000;               // states of progress: a bound, so a broken scene cannot run away
     const ComponentRegistry* registry = nullptr;  // the component types; the game's when null
+    unsigned jobs = 0;                            // threads, each with its engine; 0: one per core, up to 16
 };
 
 struct SolveReport {
