@@ -20,11 +20,13 @@ class Room final : public Component {
 public:
     static ComponentType type() {
         return ComponentType("Room", of<Room>(),
-                             {field<&Room::Key>("Key"), field<&Room::Exit>("Exit"), field<&Room::End>("End")},
+                             {field<&Room::Key>("Key"), field<&Room::Exit>("Exit"), field<&Room::End>("End"),
+                              field<&Room::Note>("Note")},
                              {step<&Room::Dial1>("Dial1"), step<&Room::Dial2>("Dial2"), step<&Room::TakeKey>("TakeKey"),
-                              step<&Room::OpenDoor>("OpenDoor"), step<&Room::Leave>("Leave"), step<&Room::Bin>("Bin")});
+                              step<&Room::OpenDoor>("OpenDoor"), step<&Room::Leave>("Leave"), step<&Room::Bin>("Bin"),
+                              step<&Room::ReadNote>("ReadNote"), step<&Room::CloseNote>("CloseNote")});
     }
-    StageObject Key, Exit, End;
+    StageObject Key, Exit, End, Note;
     int dial1 = 0, dial2 = 0;
     bool freed = false, hasKey = false, open = false, binned = false;
 
@@ -40,6 +42,8 @@ public:
         show(Exit);
     }
     void Leave() { show(End); }
+    void ReadNote() { show(Note); }  // the lock's clue, on a note by the door
+    void CloseNote() { hide(Note); }
     void Bin() {
         if (hasKey) hasKey = false, binned = true;
     }
@@ -83,6 +87,13 @@ objects:
       - {name: Door, at: [600, 1200], size: [400, 800], control: [Room.OpenDoor]}
       - {name: Exit, shown: false, at: [650, 1250], size: [300, 300], control: [Room.Leave]}
       - {name: Bin, at: [1100, 600], size: [300, 300], control: [Room.Bin]}
+      - {name: Notice, at: [1100, 1200], size: [300, 300], control: [Room.ReadNote]}
+  - name: Note
+    shown: false
+    size: [1500, 2500]
+    blocks-taps: true
+    children:
+      - {name: NoteClose, at: [1200, 100], size: [200, 200], control: [Room.CloseNote]}
   - {name: End, shown: false, size: [1500, 2500], blocks-taps: true}
 )";
 
@@ -159,6 +170,15 @@ TEST(Solver, NamesWhatABrokenRoomLacks) {
         EXPECT_TRUE(!c.unreachedProgress || names(r.unreachedProgress, c.unreachedProgress));
         EXPECT_TRUE(!c.unreachedControl || names(r.unreachedControls, c.unreachedControl));
         EXPECT_NE(describe(r).find("ending: NOT reachable"), std::string::npos);
+    }
+    {
+        // The clue out of reach: the room can still be left, but not by a
+        // player who reads the clue, and the solver says which control it is.
+        SCOPED_TRACE("the clue cannot be read");
+        Solved s = solveRoom(replaced(sound, ", control: [Room.ReadNote]", ""));
+        EXPECT_TRUE(s.report.endingReached);
+        EXPECT_FALSE(s.report.ok());
+        EXPECT_EQ(s.report.unreachedControls, std::vector<std::string>{"NoteClose"});
     }
     SCOPED_TRACE("the sound room");
     Solved s = solveRoom(sound);
