@@ -1,6 +1,7 @@
-// A combination: the selected item and its partner become one, in the slot of
-// whichever of the two the result reuses. The partner is not checked: the
-// scene offers the step only on the partner's own detail view.
+// A combination: the selected item and its partner leave the bar and become
+// one, which takes its own slot (free now: one of the two held it) like any
+// item received. The partner is not checked: the scene offers the step only on
+// the partner's own detail view.
 #include "game/item_steps.h"
 #include "items/uses.h"
 

@@ -136,33 +136,20 @@ void receive(Item& item, ItemId id, bool withCover) {
 namespace torii::game {
 
 void Item::repackSlots() {
+    using namespace items;
     slotNow.fill(0);
-    std::array<bool, items::kSlotCount + 1> used{};
-    std::vector<const items::ItemRow*> later;
-    for (const items::ItemRow& r : items::kItems) {
-        if (!stage().isShown(this->*r.icon)) continue;
-        if (!used[static_cast<std::size_t>(r.slot)])
-            used[static_cast<std::size_t>(r.slot)] = true;
-        else
-            later.push_back(&r);  // its own slot is taken: the first free one, once all have theirs
-    }
-    for (const items::ItemRow* r : later) {
-        int slot = r->slot;
-        for (int s = 1; s <= items::kSlotCount; ++s)
-            if (!used[static_cast<std::size_t>(s)]) {
-                slot = s;
+    for (const ItemRow& r : kItems) moveTo(*this, r, r.slot);
+    // An item that shares its slot with one earlier in the catalogue moves on.
+    for (std::size_t k = 0; k < std::size(kItems); ++k) {
+        const ItemRow& r = kItems[k];
+        if (!inBar(*this, r)) continue;
+        for (std::size_t j = 0; j < k; ++j)
+            if (inBar(*this, kItems[j]) && slotOf(*this, kItems[j].id) == r.slot) {
+                placeInSlot(*this, r.id);
                 break;
             }
-        used[static_cast<std::size_t>(slot)] = true;
-        slotNow[static_cast<std::size_t>(r->id)] = slot == r->slot ? 0 : slot;
     }
-    for (const items::ItemRow& r : items::kItems) {
-        int slot = items::slotOf(*this, r.id);
-        stage().setPanelPosition(this->*r.icon, items::kSlotLayout.x(slot) + items::kSlotLayout.inset,
-                                 items::kSlotLayout.top + items::kSlotLayout.inset);
-        stage().setPanelPosition(this->*r.mark, items::kSlotLayout.x(slot), items::kSlotLayout.top);
-    }
-    items::settleBackdrops(*this);
+    settleBackdrops(*this);
 }
 
 bool Item::atRest() const {

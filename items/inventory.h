@@ -96,7 +96,6 @@ inline constexpr StageObject Item::*kSlotBackdrops[kSlotCount] = {&Item::BlackOn
                                                                   &Item::BlackFour, &Item::BlackFive};
 
 constexpr const ItemRow& itemRow(ItemId id) { return kItems[static_cast<int>(id)]; }
-constexpr StageObject Item::*slotBackdrop(ItemId id) { return kSlotBackdrops[itemRow(id).slot - 1]; }
 static_assert(std::tuple_size_v<decltype(Item::slotNow)> == kItemCount);
 
 // Where the bar draws a slot, as content/temple/inventory.yaml lays it out

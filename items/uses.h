@@ -89,10 +89,6 @@ using table::kCombinations;
 using table::kUses;
 
 // The one ingredient whose slot the result does not reuse.
-constexpr ItemId freedSlotOwner(const CombineRow& c) {
-    return itemRow(c.needs).slot == itemRow(c.result).slot ? c.partner : c.needs;
-}
-
 constexpr bool usesAreSound() {
     if (std::size(kUses) != 18 || std::size(kCombinations) != 9) return false;
     for (const UseRow& u : kUses) {

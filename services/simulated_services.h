@@ -102,7 +102,6 @@ public:
 
     // What is on screen now. A screen of a service left by hand is not shown.
     ServiceView view() const;
-    bool covers() const { return view().screen.kind != ServiceScreen::Kind::None; }
     // A tap in canvas units. True when a service's screen took it: while one
     // is up, no tap reaches the game.
     bool tap(float x, float y);
