@@ -1,6 +1,6 @@
 // A combination: the selected item and its partner leave the bar and become
-// one, which takes its own slot (free now: one of the two held it) like any
-// item received. The partner is not checked: the scene offers the step only on
+// one, which takes its own slot, or the first free one, like any item
+// received. The partner is not checked: the scene offers the step only on
 // the partner's own detail view.
 #include "game/item_steps.h"
 #include "items/uses.h"
