@@ -51,17 +51,6 @@ ManualRewardedAd::~ManualRewardedAd() {
     if (network_.latest_ == this) network_.latest_ = nullptr;
 }
 
-void ManualRewardedAd::show() {
-    ++timesShown_;
-    onScreen_ = true;
-    if (!refuses_ && events_.opening) events_.opening();
-}
-
-void ManualRewardedAd::finishLoading() {
-    loaded_ = true;
-    if (events_.loaded) events_.loaded();
-}
-
 void ManualRewardedAd::failToShow(std::string_view message) {
     onScreen_ = false;
     if (events_.failedToShow) events_.failedToShow(message);
@@ -69,12 +58,6 @@ void ManualRewardedAd::failToShow(std::string_view message) {
 
 void ManualRewardedAd::earnReward(const Reward& reward) {
     if (events_.earnedReward) events_.earnedReward(reward);
-}
-
-void ManualRewardedAd::close() {
-    loaded_ = false;
-    onScreen_ = false;
-    if (events_.closed) events_.closed();
 }
 
 std::unique_ptr<RewardedAd> ManualAdNetwork::createRewardedAd(std::string_view adUnitId) {
@@ -100,22 +83,8 @@ ManualBanner::~ManualBanner() { std::erase(network_.banners_, this); }
 
 ManualInterstitial::~ManualInterstitial() { std::erase(network_.interstitials_, this); }
 
-void ManualInterstitial::show() {
-    ++timesShown_;
-    onScreen_ = true;
-    if (events_.opened) events_.opened();
-}
-void ManualInterstitial::finishLoading() {
-    loaded_ = true;
-    if (events_.loaded) events_.loaded();
-}
 void ManualInterstitial::failToLoad() {
     if (events_.failedToLoad) events_.failedToLoad();
-}
-void ManualInterstitial::close() {
-    loaded_ = false;  // a shown ad cannot be shown again
-    onScreen_ = false;
-    if (events_.closed) events_.closed();
 }
 
 class ManualReviewManager final : public ReviewManager {

@@ -48,41 +48,64 @@ private:
 
 class ManualAdNetwork;
 
-class ManualRewardedAd final : public RewardedAd {
+// What a full-screen ad of the hand-driven network keeps, rewarded or not:
+// its unit and number, the events its owner subscribed, where it stands.
+template <class Interface>
+class ManualFullScreenAd : public Interface {
 public:
-    ManualRewardedAd(ManualAdNetwork& network, std::string unit, int serial)
+    using Events = typename Interface::Events;
+    ManualFullScreenAd(ManualAdNetwork& network, std::string unit, int serial)
         : network_(network), unit_(std::move(unit)), serial_(serial) {}
-    ~ManualRewardedAd() override;
     void subscribe(Events events) override { events_ = std::move(events); }
     void load() override { loadRequested_ = true; }
     bool isLoaded() const override { return loaded_; }
-    void show() override;
 
     const std::string& unit() const { return unit_; }
     int serial() const { return serial_; }  // 1 for the network's first ad, and so on
     bool loadRequested() const { return loadRequested_; }
     int timesShown() const { return timesShown_; }
     bool onScreen() const { return onScreen_; }  // shown, and not yet closed or failed
-    // An ad that refuses to show does not open; its owner hears failedToShow
-    // when the network reports it.
-    void refuseShows(bool refuse) { refuses_ = refuse; }
-    bool refusesShows() const { return refuses_; }
     // What the network would report; each fires the subscribed event, if any.
-    void finishLoading();
-    void failToShow(std::string_view message);
-    void earnReward(const Reward& reward);
-    void close();
+    void finishLoading() {
+        loaded_ = true;
+        if (events_.loaded) events_.loaded();
+    }
+    void close() {
+        loaded_ = false;  // a shown ad cannot be shown again
+        onScreen_ = false;
+        if (events_.closed) events_.closed();
+    }
 
-private:
+protected:
+    // Puts the ad on screen; `opened` is the event that says so, if it opens.
+    void putOnScreen(const std::function<void()>& opened, bool opens) {
+        ++timesShown_;
+        onScreen_ = true;
+        if (opens && opened) opened();
+    }
+
     ManualAdNetwork& network_;
     std::string unit_;
     int serial_;
     Events events_;
-    bool loadRequested_ = false;
-    bool loaded_ = false;
-    bool onScreen_ = false;
-    bool refuses_ = false;
+    bool loadRequested_ = false, loaded_ = false, onScreen_ = false;
     int timesShown_ = 0;
+};
+
+class ManualRewardedAd final : public ManualFullScreenAd<RewardedAd> {
+public:
+    using ManualFullScreenAd::ManualFullScreenAd;
+    ~ManualRewardedAd() override;
+    void show() override { putOnScreen(events_.opening, !refuses_); }
+    // An ad that refuses to show does not open; its owner hears failedToShow
+    // when the network reports it.
+    void refuseShows(bool refuse) { refuses_ = refuse; }
+    bool refusesShows() const { return refuses_; }
+    void failToShow(std::string_view message);
+    void earnReward(const Reward& reward);
+
+private:
+    bool refuses_ = false;
 };
 
 class ManualBanner final : public BannerView {
@@ -110,32 +133,12 @@ private:
     bool visible_ = false, filled_ = false;
 };
 
-class ManualInterstitial final : public InterstitialAd {
+class ManualInterstitial final : public ManualFullScreenAd<InterstitialAd> {
 public:
-    ManualInterstitial(ManualAdNetwork& network, std::string unit, int serial)
-        : network_(network), unit_(std::move(unit)), serial_(serial) {}
+    using ManualFullScreenAd::ManualFullScreenAd;
     ~ManualInterstitial() override;
-    void subscribe(Events events) override { events_ = std::move(events); }
-    void load() override { loadRequested_ = true; }
-    bool isLoaded() const override { return loaded_; }
-    void show() override;
-    const std::string& unit() const { return unit_; }
-    int serial() const { return serial_; }
-    bool loadRequested() const { return loadRequested_; }
-    int timesShown() const { return timesShown_; }
-    bool onScreen() const { return onScreen_; }
-    // What the network would report.
-    void finishLoading();
+    void show() override { putOnScreen(events_.opened, true); }
     void failToLoad();
-    void close();
-
-private:
-    ManualAdNetwork& network_;
-    std::string unit_;
-    int serial_;
-    Events events_;
-    bool loadRequested_ = false, loaded_ = false, onScreen_ = false;
-    int timesShown_ = 0;
 };
 
 class ManualAdNetwork final : public AdNetwork {
