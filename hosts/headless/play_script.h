@@ -18,7 +18,7 @@ struct ScriptOutcome {
 };
 
 struct RunOptions {
-    std::filesystem::path shotFolder = ".";  // where relative `shot` paths go
+    std::filesystem::path shotFolder = "shots";  // where relative `shot` paths go
 };
 
 // Runs one script against a fresh build of the scene, with a fresh in-memory
