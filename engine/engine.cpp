@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <type_traits>
 #include <unordered_map>
 
 namespace torii {
@@ -18,7 +19,6 @@ struct Engine::RtObject {
     float x = 0, y = 0;
     int picture = -1;
     Colour colour;
-    std::string text;
     float slider = 0;
 };
 
@@ -62,6 +62,8 @@ public:
             obj.x = x;
             obj.y = y;
             ++e_.revision_;
+            auto at = std::lower_bound(e_.moved_.begin(), e_.moved_.end(), o.id);
+            if (at == e_.moved_.end() || *at != o.id) e_.moved_.insert(at, o.id);
         }
     }
     void setPicture(StageObject o, Picture p) override {
@@ -74,7 +76,7 @@ public:
     void setText(TextBox box, std::string_view text) override {
         if (box.id < 0 || box.id >= static_cast<int>(e_.objects_.size()) || !e_.scene_->objects[box.id].text)
             return e_.fault(e_.instanceName(self_) + ": setText on a text box that is not assigned");
-        e_.objects_[box.id].text = std::string(text);
+        e_.texts_[static_cast<std::size_t>(e_.textIndex_[box.id])] = std::string(text);
         ++e_.revision_;
     }
     void playCue(SoundClip clip) override {
@@ -129,7 +131,22 @@ private:
 Engine::Engine(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& registry, SaveStore& store,
                Services& services, EngineEvents events)
     : scene_(std::move(scene)), registry_(registry), store_(store), services_(services), events_(std::move(events)) {
+    // Kept plain so that a snapshot copies the objects as one block; the
+    // texts live apart, one for each text box.
+    static_assert(std::is_trivially_copyable_v<RtObject>);
     objects_.resize(scene_->objects.size());
+    textIndex_.assign(scene_->objects.size(), -1);
+    canvasAt_.resize(scene_->objects.size());
+    subtreeSize_.assign(scene_->objects.size(), 0);
+    auto size = [this](auto& self, int o) -> int {
+        int n = 1;
+        for (int child : scene_->objects[o].children) n += self(self, child);
+        return subtreeSize_[o] = n;
+    };
+    for (std::size_t i = 0; i < scene_->objects.size(); ++i)
+        if (scene_->objects[i].parent < 0) size(size, static_cast<int>(i));
+    for (std::size_t i = 0; i < scene_->objects.size(); ++i)
+        if (scene_->objects[i].text) textIndex_[i] = static_cast<int>(texts_.size()), texts_.emplace_back();
     instances_.resize(scene_->components.size());
     for (std::size_t i = 0; i < scene_->objects.size(); ++i)
         objectIndex_.emplace(scene_->objects[i].name, static_cast<int>(i));
@@ -176,7 +193,7 @@ void Engine::resetObject(std::size_t i) {
         o.picture = int(std::lower_bound(scene_->pictures.begin(), scene_->pictures.end(), d.picture) -
                         scene_->pictures.begin());
     o.colour = d.colour.value_or(Colour{});
-    o.text = d.text ? d.text->value : std::string();
+    if (d.text) texts_[static_cast<std::size_t>(textIndex_[i])] = d.text->value;
     o.slider = d.slider ? d.slider->value : 0;
 }
 
@@ -293,6 +310,8 @@ public:
         std::unique_ptr<Component> state;  // null for a type that holds only services
     };
     std::vector<RtObject> objects;
+    std::vector<std::string> texts;
+    std::vector<int> moved;
     std::vector<int> order;  // the drawing order then
     std::vector<Pending> queue;
     std::vector<std::pair<std::string, float>> mixer;
@@ -304,6 +323,8 @@ public:
 std::shared_ptr<const Engine::Snapshot> Engine::snapshot() const {
     auto s = std::make_shared<Snapshot>();
     s->objects = objects_;
+    s->texts = texts_;
+    s->moved = moved_;
     s->order = drawOrder();
     s->queue = queue_;
     s->mixer = mixer_;
@@ -323,6 +344,8 @@ std::shared_ptr<const Engine::Snapshot> Engine::snapshot() const {
 
 void Engine::restore(const Snapshot& s) {
     objects_ = s.objects;
+    texts_ = s.texts;
+    moved_ = s.moved;
     queue_ = s.queue;
     mixer_ = s.mixer;
     now_ = s.now;
@@ -486,20 +509,35 @@ const std::vector<int>& Engine::drawOrder() const {
     return order_;
 }
 
+const std::vector<Engine::Placed>& Engine::visibleObjects() const {
+    if (visibleRevision_ == revision_ && !orderDirty_) return visible_;
+    const std::vector<int>& order = drawOrder();
+    visible_.clear();
+    // The order lists each object's subtree right after it, so a hidden
+    // object's whole subtree is passed over at once.
+    for (std::size_t k = 0; k < order.size();) {
+        int i = order[k];
+        const ObjectDesc& d = scene_->objects[i];
+        const RtObject& o = objects_[i];
+        if (!o.shown) {
+            k += static_cast<std::size_t>(subtreeSize_[i]);
+            continue;
+        }
+        auto& [x, y] = canvasAt_[i];
+        x = o.x, y = o.y;
+        if (d.parent >= 0) x += canvasAt_[d.parent].first, y += canvasAt_[d.parent].second;
+        visible_.push_back({i, x, y});
+        ++k;
+    }
+    visibleRevision_ = revision_;
+    return visible_;
+}
+
 // Calls fn(object, its description, its state, x, y) for every visible
 // object in drawing order, with its position on the canvas.
 template <class Fn>
 void Engine::forEachVisible(Fn fn) const {
-    std::vector<char> visible(objects_.size());
-    std::vector<std::pair<float, float>> abs(objects_.size());
-    for (int i : drawOrder()) {
-        const ObjectDesc& d = scene_->objects[i];
-        const RtObject& o = objects_[i];
-        visible[i] = (d.parent < 0 || visible[d.parent]) && o.shown;
-        if (!visible[i]) continue;
-        abs[i] = d.parent < 0 ? std::pair{o.x, o.y} : std::pair{abs[d.parent].first + o.x, abs[d.parent].second + o.y};
-        fn(i, d, o, abs[i].first, abs[i].second);
-    }
+    for (const Placed& p : visibleObjects()) fn(p.object, scene_->objects[p.object], objects_[p.object], p.x, p.y);
 }
 
 void Engine::appendShown(std::size_t from, std::string& out) const {
@@ -513,7 +551,7 @@ void Engine::appendShown(std::size_t from, std::string& out) const {
 }
 
 void Engine::appendMoved(std::string& out) const {
-    for (std::size_t o = 0; o < objects_.size(); ++o) {
+    for (int o : moved_) {
         const RtObject& r = objects_[o];
         const ObjectDesc& d = scene_->objects[o];
         if (r.x == d.x && r.y == d.y) continue;
@@ -553,12 +591,13 @@ std::vector<int> Engine::controlsOnTop() const {
 }
 
 int Engine::hitTest(float x, float y) const {
-    int hit = -1;
-    forEachVisible([&](int i, const ObjectDesc& d, const RtObject&, float ox, float oy) {
+    const std::vector<Placed>& shown = visibleObjects();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        const ObjectDesc& d = scene_->objects[it->object];
         bool takesTaps = d.isControl || d.slider || d.blocksTaps;
-        if (takesTaps && x >= ox && x < ox + d.w && y >= oy && y < oy + d.h) hit = i;
-    });
-    return hit;
+        if (takesTaps && x >= it->x && x < it->x + d.w && y >= it->y && y < it->y + d.h) return it->object;
+    }
+    return -1;
 }
 
 int Engine::tap(float x, float y) {
@@ -638,7 +677,10 @@ std::pair<float, float> Engine::absolutePosition(int object) const {
     return {x, y};
 }
 
-const std::string& Engine::text(int object) const { return objects_[object].text; }
+const std::string& Engine::text(int object) const {
+    static const std::string none;
+    return textIndex_[object] < 0 ? none : texts_[static_cast<std::size_t>(textIndex_[object])];
+}
 int Engine::picture(int object) const { return objects_[object].picture; }
 float Engine::sliderValue(int object) const { return objects_[object].slider; }
 
@@ -656,7 +698,7 @@ std::vector<DrawItem> Engine::drawList() const {
         if (!onCanvas || !drawsSomething || d.w <= 0 || d.h <= 0) return;
         items.push_back({static_cast<int>(i), x, y, d.w, d.h, o.picture, o.colour,
                          o.picture < 0 && d.colour.has_value(), d.text ? &*d.text : nullptr,
-                         d.text ? &o.text : nullptr});
+                         d.text ? &texts_[static_cast<std::size_t>(textIndex_[i])] : nullptr});
         if (d.slider && !d.slider->knob.empty()) {
             const SliderDesc& sl = *d.slider;
             float t = (o.slider - sl.min) / (sl.max - sl.min);

@@ -145,6 +145,13 @@ private:
     // Parents before children, siblings in scene order except that raising
     // siblings come in the order they were last shown.
     const std::vector<int>& drawOrder() const;
+    // The visible objects in drawing order, where they stand on the canvas;
+    // worked out again only when something changed.
+    struct Placed {
+        int object;
+        float x, y;
+    };
+    const std::vector<Placed>& visibleObjects() const;
     template <class Fn>
     void forEachVisible(Fn fn) const;
 
@@ -155,6 +162,13 @@ private:
     EngineEvents events_;
 
     std::vector<RtObject> objects_;
+    std::vector<std::string> texts_;  // what each text box shows
+    std::vector<int> textIndex_;      // object -> its text in texts_, or -1
+    std::vector<int> moved_;          // objects ever moved from where the scene puts them, in order
+    std::vector<int> subtreeSize_;    // each object with all below it
+    mutable std::vector<Placed> visible_;
+    mutable std::vector<std::pair<float, float>> canvasAt_;  // scratch: where each visible object stands
+    mutable std::uint64_t visibleRevision_ = ~std::uint64_t{0};
     std::unordered_map<std::string_view, int> objectIndex_;  // names live in the scene description
     std::vector<std::unique_ptr<Instance>> instances_;
     std::vector<std::string> clipSounds_;                  // clip handle -> sound file

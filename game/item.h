@@ -119,6 +119,7 @@ public:
     void progress(std::vector<std::pair<std::string_view, bool>>& out) const override;
     std::string_view hintedProgress() const override;
     bool atRest() const override;  // no item selected (items/inventory.cpp)
+    bool heldSteps(std::vector<std::string_view>& out) const override;
     // The slot each item of the catalogue sits in while it is in the bar, 0
     // for its own slot of the catalogue (items/inventory.cpp).
     std::array<int, 28> slotNow{};

@@ -1,6 +1,7 @@
 // The inventory's steps, one runner each over the catalogue: pick up,
 // select, open and close the detail view, zoom.
 #include "items/inventory.h"
+#include "items/uses.h"
 
 #include "game/item_steps.h"
 
@@ -155,6 +156,19 @@ void Item::repackSlots() {
 bool Item::atRest() const {
     for (const items::ItemRow& r : items::kItems)
         if (this->*r.selected) return false;
+    return true;
+}
+
+bool Item::heldSteps(std::vector<std::string_view>& out) const {
+    using namespace items;
+    for (std::size_t k = 0; k < std::size(kItems); ++k) {
+        if (!(this->*kItems[k].selected)) continue;
+        out.push_back(stepName(k, "Dis"));
+        for (const UseRow& u : kUses)
+            if (u.item == kItems[k].id) out.push_back(u.step);
+        for (const CombineRow& c : kCombinations)
+            if (c.needs == kItems[k].id) out.push_back(c.step);
+    }
     return true;
 }
 

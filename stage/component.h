@@ -45,6 +45,10 @@ public:
     // Whether the player holds nothing ready in this component's keeping (an
     // item selected for use is held); a player at rest walks freely.
     virtual bool atRest() const { return true; }
+    // When it is not at rest: the steps that act on what the player holds
+    // (an item's uses, what it combines with, its own view); any other tap
+    // does what it does with empty hands. False when it cannot tell.
+    virtual bool heldSteps(std::vector<std::string_view>&) const { return false; }
 
     void attach(Stage& stage) { stage_ = &stage; }
     // The platform, bound to this component: table runners reach it from outside.

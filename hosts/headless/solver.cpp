@@ -9,19 +9,21 @@
 // a lock of eight dials costs one move, not 9^8 states. After every tap time
 // runs until no step is pending, jumping from one due step to the next.
 //
-// The states of progress are explored side by side, one engine to a thread,
-// each from a snapshot of the engine taken when the state was first found;
-// snapshots move freely between engines of one scene. The shortest road is
-// worked out from the moves found, once all are known.
+// The states of progress are explored in rounds, side by side, one engine to
+// a thread, each from a snapshot of the engine taken when the state was first
+// found; snapshots move freely between engines of one scene. The states found
+// in a round are numbered after it, in the order of the states they were
+// found from, so that every run finds the same states whatever the threads
+// did. The shortest road is worked out from the moves found, once all are
+// known.
 #include "hosts/headless/solver.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <queue>
 #include <set>
 #include <sstream>
@@ -43,6 +45,16 @@ struct Exit {
     int screen, to;
     bool givesUp;          // a saved key is lost on the way: starting over is no way out
     std::vector<int> via;  // the controls tapped from the entry
+    std::string progress;  // where it leads, until the round is over and `to` is known
+};
+
+// A state of progress first met while exploring another: its entry.
+struct Found {
+    std::string progress;
+    std::shared_ptr<const Engine::Snapshot> snapshot;
+    std::map<std::string, bool> saved;
+    std::vector<char> marks;
+    std::string hinted;
 };
 
 // One state of progress: the saved keys and the marks of progress. Every
@@ -60,6 +72,8 @@ struct Node {
     std::vector<std::vector<int>> into;
     std::vector<Exit> exits;
     std::vector<int> endings;
+    std::vector<Found> found;  // states of progress unknown when its round began
+    std::string fault;
 };
 
 // What every part of the search knows of the scene, found once.
@@ -72,17 +86,13 @@ struct SceneFacts {
     int ending = -1;
 };
 
-// The states of progress found, and those still to explore.
+// The states of progress found, and the round being explored. Nodes and
+// index change only between rounds.
 struct Shared {
-    std::mutex mutex;
-    std::condition_variable wake;
     std::deque<Node> nodes;  // references stay valid as it grows
     std::unordered_map<std::string, int> index;
-    std::deque<int> open;
-    int busy = 0;
-    bool complete = true;
-    std::string fault;
-    std::size_t maxStates = 0;
+    std::vector<int> round;
+    std::atomic<std::size_t> next{0};  // the round's next node to take
 };
 
 // A state as it is now: its key, its progress, where the walls stand.
@@ -186,51 +196,20 @@ public:
         return s;
     }
 
-    // The state of progress reached now: found before, or new and queued.
-    // -1 when the bound on states is reached.
-    int add(State& s) {
-        std::lock_guard lock(shared_.mutex);
-        if (auto it = shared_.index.find(s.progress); it != shared_.index.end()) return it->second;
-        if (shared_.nodes.size() >= shared_.maxStates) {
-            shared_.complete = false;
-            return -1;
-        }
-        Node node;
-        node.snapshot = engine().snapshot();
-        node.saved = store_.keys();
-        node.marks = std::move(s.marks);
-        node.hinted = std::move(s.hinted);
-        node.progress = s.progress;
-        int n = static_cast<int>(shared_.nodes.size());
-        shared_.nodes.push_back(std::move(node));
-        shared_.index.emplace(s.progress, n);
-        shared_.open.push_back(n);
-        shared_.wake.notify_one();
-        return n;
+    // The state as an entry to its progress.
+    Found entry(State& s) {
+        return {s.progress, engine().snapshot(), store_.keys(), std::move(s.marks), std::move(s.hinted)};
     }
 
-    // Explores the states of progress in the queue until none is left.
+    // Explores the nodes of the round until none is left.
     void work() {
         for (;;) {
-            int n = -1;
-            Node* node = nullptr;
-            {
-                std::unique_lock lock(shared_.mutex);
-                shared_.wake.wait(lock, [&] { return !shared_.open.empty() || shared_.busy == 0; });
-                if (shared_.open.empty()) return;  // nothing queued and nobody exploring: done
-                n = shared_.open.front();
-                shared_.open.pop_front();
-                node = &shared_.nodes[static_cast<std::size_t>(n)];
-                ++shared_.busy;
-            }
-            explore(*node);
-            std::lock_guard lock(shared_.mutex);
-            if (!fault_.empty() && shared_.fault.empty()) {
-                shared_.fault = fault_ + " (exploring the state of progress " + std::to_string(n) + ")";
-                shared_.open.clear();
-            }
-            --shared_.busy;
-            if (shared_.busy == 0) shared_.wake.notify_all();
+            std::size_t k = shared_.next++;
+            if (k >= shared_.round.size()) return;
+            Node& node = shared_.nodes[static_cast<std::size_t>(shared_.round[k])];
+            fault_.clear();
+            explore(node);
+            node.fault = fault_;
         }
     }
 
@@ -277,6 +256,26 @@ private:
         return out;
     }
 
+    // With something held, only the taps that act on it: any other does what
+    // it does with empty hands, and is tried from the place at rest.
+    std::vector<std::vector<int>> heldMoves() {
+        std::vector<char> acts(facts_.scene->objects.size());
+        for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
+            const Component& c = engine().instance(int(i));
+            std::vector<std::string_view> steps;
+            if (c.atRest()) continue;
+            if (!c.heldSteps(steps)) return moves();
+            for (std::string_view step : steps)
+                if (auto it = facts_.bound.find(engine().instanceName(int(i)) + "." + std::string(step));
+                    it != facts_.bound.end())
+                    for (int o : it->second) acts[static_cast<std::size_t>(o)] = 1;
+        }
+        std::vector<std::vector<int>> out;
+        for (int o : engine().controlsOnTop())
+            if (acts[static_cast<std::size_t>(o)]) out.push_back({o});
+        return out;
+    }
+
     // Runs a move (its taps, time between them) from the state restored now.
     bool play(const std::vector<int>& via) {
         for (int control : via) {
@@ -294,8 +293,11 @@ private:
         if (s.progress != node.progress) {
             bool givesUp = std::any_of(node.saved.begin(), node.saved.end(),
                                        [&](const auto& kv) { return kv.second && !store_.load(kv.first); });
-            int to = add(s);
-            if (to >= 0) node.exits.push_back({here, to, givesUp, std::move(road)});
+            bool known = shared_.index.count(s.progress) ||
+                         std::any_of(node.found.begin(), node.found.end(),
+                                     [&](const Found& f) { return f.progress == s.progress; });
+            if (!known) node.found.push_back(entry(s));
+            node.exits.push_back({here, -1, givesUp, std::move(road), s.progress});
             return -1;
         }
         auto [it, fresh] = seen.emplace(s.key, static_cast<int>(screens.size()));
@@ -360,7 +362,7 @@ private:
             }
             for (auto& [snapshot, road] : held) {
                 engine().restore(*snapshot);
-                for (const std::vector<int>& via : moves()) {
+                for (const std::vector<int>& via : heldMoves()) {
                     engine().restore(*snapshot);
                     store_.replace(p.saved);
                     if (!play(via)) continue;
@@ -604,7 +606,6 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
         return r;
     }
     Shared shared;
-    shared.maxStates = options.maxStates;
     unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
     std::vector<std::unique_ptr<Worker>> workers;
     for (unsigned k = 0; k < jobs; ++k) workers.push_back(std::make_unique<Worker>(facts, shared));
@@ -620,18 +621,61 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     }
     State start = first.now();
     std::vector<std::string> markNames(start.markNames.begin(), start.markNames.end());
-    first.add(start);
+    std::vector<Found> fresh;
+    fresh.push_back(first.entry(start));
 
-    std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < workers.size(); ++k) threads.emplace_back([&w = *workers[k]] { w.work(); });
-    first.work();
-    for (std::thread& t : threads) t.join();
-
-    if (!shared.fault.empty()) {
-        r.problem = "the game faulted: " + shared.fault;
-        return r;
+    r.complete = true;
+    while (!fresh.empty()) {
+        // The states found in the last round, numbered in the order found.
+        shared.round.clear();
+        for (Found& f : fresh) {
+            if (shared.index.count(f.progress)) continue;
+            if (shared.nodes.size() >= options.maxStates) {
+                r.complete = false;
+                break;
+            }
+            int n = static_cast<int>(shared.nodes.size());
+            Node node;
+            node.snapshot = std::move(f.snapshot);
+            node.saved = std::move(f.saved);
+            node.marks = std::move(f.marks);
+            node.hinted = std::move(f.hinted);
+            node.progress = f.progress;
+            shared.nodes.push_back(std::move(node));
+            shared.index.emplace(std::move(f.progress), n);
+            shared.round.push_back(n);
+        }
+        fresh.clear();
+        shared.next = 0;
+        std::vector<std::thread> threads;
+        std::size_t helpers = std::min(workers.size(), shared.round.size());
+        for (std::size_t k = 1; k < helpers; ++k) threads.emplace_back([&w = *workers[k]] { w.work(); });
+        first.work();
+        for (std::thread& t : threads) t.join();
+        for (int n : shared.round) {
+            Node& node = shared.nodes[static_cast<std::size_t>(n)];
+            if (!node.fault.empty()) {
+                r.problem =
+                    "the game faulted: " + node.fault + " (exploring the state of progress " + std::to_string(n) + ")";
+                return r;
+            }
+            for (Found& f : node.found) fresh.push_back(std::move(f));
+            node.found.clear();
+        }
     }
-    r.complete = shared.complete;
+    // Every move leads to a state numbered now, but for those past the bound.
+    for (Node& node : shared.nodes) {
+        std::vector<Exit> kept;
+        for (Exit& x : node.exits) {
+            auto it = shared.index.find(x.progress);
+            if (it == shared.index.end()) continue;
+            x.to = it->second;
+            std::string().swap(x.progress);
+            kept.push_back(std::move(x));
+        }
+        node.exits = std::move(kept);
+    }
+
     std::vector<char> tapped(scene->objects.size());
     for (const auto& w : workers)
         for (std::size_t o = 0; o < tapped.size(); ++o) tapped[o] = tapped[o] || w->tapped()[o];
