@@ -132,8 +132,8 @@ public:
             need(2);
             shot(t[1].text);
         } else if (cmd == "sheet") {
-            need(3);
-            sheet(t[1].text, t[2]);
+            if (t.size() != 3 && t.size() != 4) fail("'sheet' takes FILE.png COLUMNS [FOLDER]");
+            sheet(t[1].text, t[2], t.size() == 4 ? t[3].text : "");
         } else if (cmd == "pause" || cmd == "resume") {
             need(1);
             engine().setPaused(cmd == "pause");
@@ -288,15 +288,21 @@ private:
     }
 
     // Every shot since the last sheet, side by side.
-    void sheet(const std::string& file, const Token& columns) {
+    // The shots since the last sheet on one sheet; with a folder, only those
+    // in it, the others kept for a later sheet.
+    void sheet(const std::string& file, const Token& columns, const std::string& folder) {
         std::filesystem::path path = file;
         if (path.extension() != ".png") fail("sheet writes a .png file");
         if (path.is_relative()) path = options_.shotFolder / path;
         double n = number(columns);
         if (n < 1 || n > 40 || n != std::floor(n)) fail("a sheet has 1 to 40 columns");
-        std::string problem = writeContactSheet(sinceSheet_, path.string(), static_cast<int>(n));
+        std::string prefix = folder.empty() ? "" : (options_.shotFolder / folder / "").string();
+        std::vector<std::string> taken, kept;
+        for (std::string& shot : sinceSheet_) (shot.rfind(prefix, 0) == 0 ? taken : kept).push_back(std::move(shot));
+        sinceSheet_ = std::move(kept);
+        if (taken.empty()) fail("no shot since the last sheet" + (folder.empty() ? "" : " in " + folder));
+        std::string problem = writeContactSheet(taken, path.string(), static_cast<int>(n));
         if (!problem.empty()) fail(problem);
-        sinceSheet_.clear();
     }
 
     // The latest rewarded ad: load, reward TYPE AMOUNT, fail-show "MESSAGE", close.
