@@ -30,6 +30,39 @@ std::pair<float, float> onItsScreen(const SceneDesc& scene, int o) {
     return {x, y};
 }
 
+bool isScreen(const ObjectDesc& d) { return d.w >= kCanvasWidth && d.h >= kCanvasHeight; }
+
+// The screen an object is part of (its nearest ancestor as large as the
+// canvas), or -1 for one that lies on the canvas itself.
+int screenOf(const SceneDesc& scene, int o) {
+    for (int k = scene.objects[o].parent; k >= 0; k = scene.objects[k].parent)
+        if (isScreen(scene.objects[k])) return k;
+    return -1;
+}
+
+// Whether the object starts shown whenever its screen is: it and everything
+// between it and its screen start shown.
+bool upWithItsScreen(const SceneDesc& scene, int o) {
+    int screen = screenOf(scene, o);
+    for (int k = o; k >= 0 && k != screen; k = scene.objects[k].parent)
+        if (!scene.objects[k].shown) return false;
+    return true;
+}
+
+// Each object's place in the drawing order: parents before their children,
+// siblings in the order of the scene.
+std::vector<int> drawingPlaces(const SceneDesc& scene) {
+    std::vector<int> place(scene.objects.size());
+    int next = 0;
+    auto visit = [&](auto& self, int o) -> void {
+        place[static_cast<std::size_t>(o)] = next++;
+        for (int child : scene.objects[o].children) self(self, child);
+    };
+    for (std::size_t i = 0; i < scene.objects.size(); ++i)
+        if (scene.objects[i].parent < 0) visit(visit, static_cast<int>(i));
+    return place;
+}
+
 }  // namespace
 
 std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& registry) {
@@ -47,6 +80,33 @@ std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& 
         if (x < 0 || y < 0 || x + d.w > kCanvasWidth || y + d.h > kCanvasHeight)
             problem(d.loc, "object '" + d.name + "': the control reaches past its screen (at " + fmt(x) + ", " +
                                fmt(y) + ", " + fmt(d.w) + " x " + fmt(d.h) + ")");
+    }
+
+    // Controls that another object taking taps lies over, whole, as the
+    // scene starts them: on the same screen, or over every screen.
+    std::vector<int> place = drawingPlaces(scene);
+    std::vector<int> takers;
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const ObjectDesc& d = scene.objects[i];
+        if ((d.isControl || d.slider || d.blocksTaps) && !isScreen(d) && upWithItsScreen(scene, int(i)))
+            takers.push_back(int(i));
+    }
+    for (int a : takers) {
+        const ObjectDesc& da = scene.objects[a];
+        if (!da.isControl && !da.slider) continue;
+        auto [ax, ay] = onItsScreen(scene, a);
+        int screen = screenOf(scene, a);
+        for (int b : takers) {
+            const ObjectDesc& db = scene.objects[b];
+            int over = screenOf(scene, b);
+            if (place[b] <= place[a] || (over != screen && over >= 0)) continue;
+            auto [bx, by] = onItsScreen(scene, b);
+            if (bx <= ax && by <= ay && bx + db.w >= ax + da.w && by + db.h >= ay + da.h) {
+                problem(da.loc, "object '" + da.name + "': the control lies wholly under '" + db.name +
+                                    "', which takes its taps");
+                break;
+            }
+        }
     }
 
     // What the components name: objects by their fields (or by a field's own

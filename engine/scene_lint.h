@@ -1,5 +1,6 @@
 // Checks of a loaded scene for what a player would meet: controls too small
-// for a finger or reaching past the screen, pictures and sounds nothing uses,
+// for a finger, reaching past the screen or lying under another that takes
+// their taps, pictures and sounds nothing uses,
 // objects that start hidden and that nothing can ever show. Whether every
 // control and every wall can be reached in play is for `torii solve`.
 #pragma once

@@ -1,5 +1,6 @@
 // The linter of `torii check`: a scene that loads cleanly can still hold a
-// control too small for a finger, one past the edge of its screen, a picture
+// control too small for a finger, one past the edge of its screen, one under
+// another that takes its taps (a hidden cover does not count), a picture
 // nothing draws, or an object nothing can ever show.
 #include "engine/scene_lint.h"
 
@@ -49,10 +50,20 @@ TEST(SceneLint, NamesEachFault) {
         std::string(kScene) + R"(      - {name: Pip, at: [100, 100], size: [100, 300], control: [Probe.Ping]}
       - {name: Ledge, at: [1400, 100], size: [200, 200], control: [Probe.Pong]}
       - {name: Ghost, shown: false, size: [50, 50], picture: pictures/hall.svg}
+      - {name: Latch, at: [200, 1800], size: [200, 200], control: [Probe.Ping]}
+      - {name: Shelf, at: [150, 1750], size: [400, 400], blocks-taps: true}
+      - {name: Hatch, at: [700, 1800], size: [200, 200], control: [Probe.Ping]}
+      - name: Lid
+        shown: false
+        at: [650, 1750]
+        size: [400, 400]
+        blocks-taps: true
+        components: [{type: Probe, name: LidProbe, fields: {beep: sounds/beep.wav, target: Lid}}]
 )";
     std::vector<std::string> want = {
         "scene.yaml:11: object 'Pip': a control of 100 x 300 is smaller than a finger (176 x 176)",
         "scene.yaml:12: object 'Ledge': the control reaches past its screen (at 1400, 100, 200 x 200)",
+        "scene.yaml:14: object 'Latch': the control lies wholly under 'Shelf', which takes its taps",
         "scene.yaml:13: object 'Ghost': starts hidden, and no component can show it",
         "pictures/unused.svg: used by no object or component",
     };
