@@ -55,6 +55,7 @@ struct BadSave {
     const char* problem;  // part of loadProblem(); "" when it must be empty
     const char* aside;    // After::KeptAside: the name it is kept under, after the save's
 };
+void PrintTo(const BadSave& c, std::ostream* os) { *os << c.name; }
 
 void writeBytes(const std::filesystem::path& p, std::string_view bytes) {
     std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
