@@ -282,7 +282,9 @@ private:
             if (!engine().isVisible(o)) fail("control '" + target + "' is not visible");
             candidates.push_back(o);
         } else {
-            auto [c, s] = split(target, "Component.Step");
+            // Named, not bound: clang 14 lets no lambda capture a structured binding.
+            const std::pair<std::string, std::string> ref = split(target, "Component.Step");
+            const std::string &c = ref.first, &s = ref.second;
             for (std::size_t i = 0; i < engine().scene().objects.size(); ++i) {
                 const ObjectDesc& d = engine().scene().objects[i];
                 bool runs = std::any_of(d.control.begin(), d.control.end(),
