@@ -186,7 +186,8 @@ void FileStore::keepAside(const std::string& why) {
     std::string intro = "the saved game " + path_.string() + " is damaged: " + why + ".";
     if (!loadProblem_.empty()) intro = loadProblem_ + " " + intro;
     for (int n = 1; n <= kMaxKeptAside && failure.empty(); ++n) {
-        std::string aside = path_.string() + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
+        std::string aside = path_.string() + ".bad";
+        if (n > 1) aside += '.' + std::to_string(n);
         // A hard link never replaces what exists; where the file system has
         // none, a rename to a name that is free.
         if (::link(path_.c_str(), aside.c_str()) == 0) {
