@@ -4,85 +4,238 @@
 #include "engine/file_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace torii {
 
 namespace {
-constexpr const char* kHeader = "torii-save 1";
+constexpr std::string_view kHeader = "torii-save 1";
+constexpr std::string_view kHeaderStem = "torii-save ";
+constexpr int kMaxKeptAside = 100;  // PATH.bad, PATH.bad.2 ... PATH.bad.100
 
-bool validKey(std::string_view key) {
-    if (key.empty() || key.size() > 200) return false;
-    for (char c : key)
-        if (c == '=' || c == '\n' || c == '\r' || c == '\0') return false;
+std::string errorText(int error) { return std::strerror(error); }
+
+// The next line of text without its end ("\n" or "\r\n"); false at the end.
+bool nextLine(std::string_view& text, std::string_view& line) {
+    if (text.empty()) return false;
+    std::size_t end = text.find('\n');
+    line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return true;
 }
-}  // namespace
 
-FileStore::FileStore(std::filesystem::path path) : path_(std::move(path)) {
-    std::error_code ec;
-    // A temporary file left by a write that was cut short is never the save.
-    std::filesystem::remove(path_.string() + ".tmp", ec);
-    auto status = std::filesystem::status(path_, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return;  // no save yet
+bool isVersionNumber(std::string_view s) {
+    if (s.empty() || s.size() > 9 || s[0] == '0') return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
 
-    std::string problem;
-    std::map<std::string, bool> keys;
-    std::ifstream in(path_, std::ios::binary);
-    std::string line;
-    if (!std::filesystem::is_regular_file(status) || !in) {
-        problem = "cannot be read";
-    } else if (!std::getline(in, line) || (line != kHeader && line != std::string(kHeader) + "\r")) {
-        problem = "first line is not '" + std::string(kHeader) + "'";
+// Reads the whole file without blocking on what is not a file (a pipe): its
+// text, or the reason it cannot be read. Missing is not a reason.
+enum class ReadOutcome { Missing, Unreadable, TooLarge, Read };
+ReadOutcome readWhole(const std::filesystem::path& path, std::string& text, std::string& why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadOutcome::Missing;
+        why = errorText(errno);
+        return ReadOutcome::Unreadable;
+    }
+    struct stat st {};
+    ReadOutcome outcome = ReadOutcome::Read;
+    if (::fstat(fd, &st) != 0) {
+        why = errorText(errno);
+        outcome = ReadOutcome::Unreadable;
+    } else if (S_ISDIR(st.st_mode)) {
+        why = "it is a folder, not a file";
+        outcome = ReadOutcome::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a plain file";
+        outcome = ReadOutcome::Unreadable;
+    } else if (static_cast<unsigned long long>(st.st_size) > kMaxSaveBytes) {
+        why = std::to_string(st.st_size) + " bytes, far more than a save holds";
+        outcome = ReadOutcome::TooLarge;
     } else {
-        for (int number = 2; std::getline(in, line); ++number) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();  // written on Windows
-            if (line.empty()) continue;
-            auto eq = line.find('=');
-            std::string key = line.substr(0, eq);
-            std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
-            if (eq == std::string::npos || !validKey(key) || (value != "true" && value != "false")) {
-                problem = "line " + std::to_string(number) + " is not key=true or key=false";
+        char buffer[4096];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = errorText(errno);
+                outcome = ReadOutcome::Unreadable;
                 break;
             }
-            keys[key] = value == "true";
+            if (n == 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > kMaxSaveBytes) {  // it grew while we read
+                why = "more than " + std::to_string(kMaxSaveBytes) + " bytes, far more than a save holds";
+                outcome = ReadOutcome::TooLarge;
+                break;
+            }
         }
-        if (problem.empty() && in.bad()) problem = "cannot be read to the end";
     }
-    if (problem.empty()) {
-        keys_ = std::move(keys);
+    ::close(fd);  // read-only: nothing to lose if closing fails
+    return outcome;
+}
+
+// Flushes a folder, so that a rename in it is on disk; the error, or empty.
+std::string flushFolder(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errorText(errno);
+    std::string problem = ::fsync(dir) != 0 ? errorText(errno) : "";
+    ::close(dir);
+    return problem;
+}
+
+// Removes a temporary file; what became of it, for a message.
+std::string removeTemporary(const std::string& temp) {
+    if (::unlink(temp.c_str()) == 0 || errno == ENOENT) return "the temporary file " + temp + " was removed";
+    return "the temporary file " + temp + " could not be removed either (" + errorText(errno) + ")";
+}
+
+}  // namespace
+
+SaveText parseSaveText(std::string_view text) {
+    SaveText out;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark, from a Windows editor
+    std::string_view line;
+    if (!nextLine(text, line) || line != kHeader) {
+        if (line.substr(0, kHeaderStem.size()) == kHeaderStem && isVersionNumber(line.substr(kHeaderStem.size()))) {
+            out.newer = true;
+            out.problem = "it was written by a newer version of the game ('" + std::string(line) + "')";
+        } else {
+            out.problem = "its first line is not '" + std::string(kHeader) + "'";
+        }
+        return out;
+    }
+    for (int number = 2; nextLine(text, line); ++number) {
+        if (line.empty()) continue;
+        std::size_t eq = line.find('=');
+        std::string_view key = line.substr(0, eq);
+        std::string_view value = eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
+        if (eq == std::string_view::npos || !isStorableKey(key) || (value != "true" && value != "false")) {
+            out.problem = "its line " + std::to_string(number) + " is not key=true or key=false";
+            out.keys.clear();
+            return out;
+        }
+        out.keys[std::string(key)] = value == "true";
+    }
+    return out;
+}
+
+std::string saveText(const std::map<std::string, bool>& keys) {
+    std::string text(kHeader);
+    text += '\n';
+    for (const auto& [k, v] : keys) text += k + (v ? "=true\n" : "=false\n");
+    return text;
+}
+
+FileStore::FileStore(std::filesystem::path path) : path_(std::move(path)) {
+    removeLeftoverTemporary();
+    std::string text, why;
+    switch (readWhole(path_, text, why)) {
+        case ReadOutcome::Missing: return;  // no save yet
+        case ReadOutcome::Unreadable:
+            // Its progress is probably whole: leave it exactly as it is.
+            readOnly_ = true;
+            loadProblem_ = "the saved game " + path_.string() + " cannot be read (" + why +
+                           "). It is left as it is, and nothing will be saved while the game runs, so that it is not "
+                           "overwritten: make it readable, then start the game again.";
+            return;
+        case ReadOutcome::TooLarge: keepAside(why); return;
+        case ReadOutcome::Read: break;
+    }
+    SaveText save = parseSaveText(text);
+    if (save.problem.empty()) {
+        keys_ = std::move(save.keys);
+    } else if (save.newer) {
+        readOnly_ = true;
+        loadProblem_ = "the saved game " + path_.string() + " is not read: " + save.problem +
+                       ". It is left as it is, and nothing will be saved while this version runs.";
+    } else {
+        keepAside(save.problem);
+    }
+}
+
+void FileStore::removeLeftoverTemporary() {
+    // A temporary file left by a write that was cut short is never the save.
+    std::string temp = path_.string() + ".tmp";
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            loadProblem_ = "the leftover file " + temp + " cannot be looked at (" + errorText(errno) + ").";
         return;
     }
-    // Never write over a save that could not be read: keep it aside, or, if
-    // even that fails, refuse to save at all.
-    in.close();
-    std::string aside = path_.string() + ".bad";
-    std::filesystem::rename(path_, aside, ec);
-    if (!ec) {
-        loadProblem_ = path_.string() + ": " + problem + "; kept as " + aside + ", starting with no save";
-    } else {
-        readOnly_ = true;
-        loadProblem_ = path_.string() + ": " + problem + ", and it could not be kept aside as " + aside + " (" +
-                       ec.message() + "); nothing will be saved, so that it is not overwritten";
+    // A folder in its way is removed only when empty: it is not ours.
+    if ((S_ISDIR(st.st_mode) ? ::rmdir(temp.c_str()) : ::unlink(temp.c_str())) != 0)
+        loadProblem_ = "the leftover " + std::string(S_ISDIR(st.st_mode) ? "folder " : "file ") + temp +
+                       " could not be removed (" + errorText(errno) + "); until it is, no progress can be saved.";
+}
+
+// Moves a damaged save to the first free PATH.bad name, never over an
+// earlier one; when that fails, nothing will be written over it.
+void FileStore::keepAside(const std::string& why) {
+    std::string failure;
+    std::string intro = "the saved game " + path_.string() + " is damaged: " + why + ".";
+    if (!loadProblem_.empty()) intro = loadProblem_ + " " + intro;
+    for (int n = 1; n <= kMaxKeptAside && failure.empty(); ++n) {
+        std::string aside = path_.string() + ".bad";
+        if (n > 1) aside += '.' + std::to_string(n);
+        // A hard link never replaces what exists; where the file system has
+        // none, a rename to a name that is free.
+        if (::link(path_.c_str(), aside.c_str()) == 0) {
+            if (::unlink(path_.c_str()) != 0) {
+                failure = "it could not be removed after linking it as " + aside + " (" + errorText(errno) + ")";
+                if (::unlink(aside.c_str()) != 0) failure += "; " + aside + " is left as a second name for it";
+                break;
+            }
+        } else if (errno == EEXIST) {
+            continue;
+        } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK || errno == EXDEV) {
+            struct stat st {};
+            if (::lstat(aside.c_str(), &st) == 0) continue;
+            if (errno != ENOENT) {
+                failure = aside + " cannot be looked at (" + errorText(errno) + ")";
+                break;
+            }
+            if (std::rename(path_.c_str(), aside.c_str()) != 0) {
+                failure = "it could not be renamed to " + aside + " (" + errorText(errno) + ")";
+                break;
+            }
+        } else {
+            failure = "it could not be kept aside as " + aside + " (" + errorText(errno) + ")";
+            break;
+        }
+        std::string flush = flushFolder(path_);
+        loadProblem_ = intro + " It is kept as " + aside + " and the game starts with no saved progress." +
+                       (flush.empty() ? "" : " (Its folder could not be flushed to disk: " + flush + ".)");
+        return;
     }
+    if (failure.empty())
+        failure = "the names " + path_.string() + ".bad to .bad." + std::to_string(kMaxKeptAside) +
+                  " are all taken by damaged saves kept earlier";
+    readOnly_ = true;
+    loadProblem_ = intro + " It is left as it is, since " + failure +
+                   "; nothing will be saved while the game runs, so that it is not overwritten.";
 }
 
 void FileStore::save(std::string_view key, bool value) {
-    if (readOnly_) {
-        writeProblem_ = "not saved, to keep the unreadable save file: " + loadProblem_;
-        return;
-    }
-    if (!validKey(key)) {
-        writeProblem_ = "refused to save the key '" + std::string(key) + "'";
+    if (!isStorableKey(key)) {
+        writeProblem_ = "not saved: '" + std::string(key) + "' is not a key a save file can hold";
         return;
     }
     keys_[std::string(key)] = value;
+    if (readOnly_) {
+        writeProblem_ = "not saved, to spare the saved game that could not be read: " + loadProblem_;
+        return;
+    }
     write();
 }
 
@@ -94,21 +247,31 @@ bool FileStore::load(std::string_view key) const {
 bool FileStore::keyExists(std::string_view key) const { return keys_.count(std::string(key)) > 0; }
 
 void FileStore::deleteKey(std::string_view key) {
-    if (keys_.erase(std::string(key)) && !readOnly_) write();
+    if (!keys_.erase(std::string(key))) return;
+    if (readOnly_) {
+        writeProblem_ = "not deleted from disk, to spare the saved game that could not be read: " + loadProblem_;
+        return;
+    }
+    write();
 }
 
 void FileStore::write() {
-    std::ostringstream body;
-    body << kHeader << '\n';
-    for (const auto& [k, v] : keys_) body << k << '=' << (v ? "true" : "false") << '\n';
-    std::string data = body.str();
+    const std::string data = saveText(keys_);
+    const std::string temp = path_.string() + ".tmp";
+    const std::string notSaved = "not saved: ";
 
-    std::error_code ec;
-    std::filesystem::create_directories(path_.parent_path(), ec);
-    std::string temp = path_.string() + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!path_.parent_path().empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path_.parent_path(), ec);
+        if (ec) {
+            writeProblem_ =
+                notSaved + "the folder " + path_.parent_path().string() + " cannot be made (" + ec.message() + ")";
+            return;
+        }
+    }
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        writeProblem_ = temp + ": cannot open: " + std::strerror(errno);
+        writeProblem_ = notSaved + temp + " cannot be opened for writing (" + errorText(errno) + ")";
         return;
     }
     std::size_t done = 0;
@@ -116,29 +279,36 @@ void FileStore::write() {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            writeProblem_ = temp + ": cannot write: " + std::strerror(errno);
+            writeProblem_ =
+                notSaved + "writing " + temp + " failed (" + (n < 0 ? errorText(errno) : "nothing written") + ")";
             ::close(fd);
+            writeProblem_ += "; " + removeTemporary(temp);
             return;
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        writeProblem_ = temp + ": cannot flush: " + std::strerror(errno);
+    if (::fsync(fd) != 0) {
+        writeProblem_ = notSaved + temp + " could not be flushed to disk (" + errorText(errno) + ")";
+        ::close(fd);
+        writeProblem_ += "; " + removeTemporary(temp);
+        return;
+    }
+    if (::close(fd) != 0) {
+        writeProblem_ = notSaved + temp + " could not be closed (" + errorText(errno) + ")";
+        writeProblem_ += "; " + removeTemporary(temp);
         return;
     }
     if (std::rename(temp.c_str(), path_.c_str()) != 0) {
-        writeProblem_ = path_.string() + ": cannot replace: " + std::strerror(errno);
-        std::filesystem::remove(temp, ec);
+        writeProblem_ = notSaved + temp + " could not replace " + path_.string() + " (" + errorText(errno) +
+                        "), which is unchanged";
+        writeProblem_ += "; " + removeTemporary(temp);
         return;
     }
-    // Make the rename itself durable.
-    int dir = ::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir < 0 || ::fsync(dir) != 0) {
-        writeProblem_ = path_.parent_path().string() + ": cannot flush the folder: " + std::strerror(errno);
-        if (dir >= 0) ::close(dir);
+    if (std::string flush = flushFolder(path_); !flush.empty()) {
+        writeProblem_ = "saved in " + path_.string() + ", but its folder could not be flushed to disk (" + flush +
+                        "): a crash now may lose the last change";
         return;
     }
-    ::close(dir);
     writeProblem_.clear();
 }
 

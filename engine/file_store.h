@@ -2,21 +2,45 @@
 // every change so that no crash leaves it half-written.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "stage/save_store.h"
 
 namespace torii {
 
+// What the text of a save file says: its keys, or why it is not a save.
+struct SaveText {
+    std::map<std::string, bool> keys;
+    std::string problem;  // empty when the text is a save this game reads
+    bool newer = false;   // the first line names a later version of the file
+};
+
+// Reads "torii-save 1", then one "key=true" or "key=false" line per key.
+// Windows line endings and a leading byte-order mark are read too.
+SaveText parseSaveText(std::string_view text);
+// The text a save file holds for these keys.
+std::string saveText(const std::map<std::string, bool>& keys);
+
+// A save file is a few kilobytes; anything larger is not one.
+inline constexpr std::size_t kMaxSaveBytes = 1 << 20;
+
 class FileStore final : public SaveStore {
 public:
-    // Reads the file if it exists. A file that cannot be read or does not
-    // parse is kept aside as PATH.bad and the game starts from an empty store,
-    // with the reason in loadProblem(); if it cannot even be moved aside,
-    // nothing is ever written over it. Every save and delete is on disk when
-    // it returns.
+    // Reads the file if it exists, and removes a temporary file left by a
+    // write that was cut short. What happens to a save that does not load:
+    //  - one that cannot be read (no permission, a folder in its place, a
+    //    read error) or was written by a newer version stays where it is, and
+    //    nothing is saved while the game runs: its progress is probably
+    //    whole, and the player gets it back by making it readable;
+    //  - one that was read but does not parse (damaged) is moved aside as
+    //    PATH.bad (PATH.bad.2 and so on if that is taken; an earlier one is
+    //    never replaced) and the game starts with no save; if it cannot be
+    //    moved aside, nothing is saved, as above.
+    // loadProblem() says which happened, in words for the player.
     explicit FileStore(std::filesystem::path path);
 
     void save(std::string_view key, bool value) override;
@@ -24,7 +48,12 @@ public:
     bool keyExists(std::string_view key) const override;
     void deleteKey(std::string_view key) override;
 
+    // What went wrong when the store opened: the save did not load, or a
+    // leftover temporary file could not be removed. Empty when all is well.
     const std::string& loadProblem() const { return loadProblem_; }
+    // True while the store keeps its keys in memory only, to spare a save
+    // it could not read.
+    bool savingRefused() const { return readOnly_; }
     // The last write failure, if any; the keys stay in memory regardless.
     const std::string& writeProblem() const { return writeProblem_; }
 
@@ -33,13 +62,15 @@ public:
     static std::filesystem::path defaultPath();
 
 private:
+    void removeLeftoverTemporary();
+    void keepAside(const std::string& why);
     void write();
 
     std::filesystem::path path_;
     std::map<std::string, bool> keys_;
     std::string loadProblem_;
     std::string writeProblem_;
-    bool readOnly_ = false;  // an unreadable save could not be kept aside
+    bool readOnly_ = false;  // the save on disk is spared: nothing is written
 };
 
 }  // namespace torii

@@ -10,7 +10,10 @@ namespace torii {
 
 class MemoryStore final : public SaveStore {
 public:
-    void save(std::string_view key, bool value) override { keys_[std::string(key)] = value; }
+    // Refuses what a save file could not hold, as the player's file store does.
+    void save(std::string_view key, bool value) override {
+        if (isStorableKey(key)) keys_[std::string(key)] = value;
+    }
     bool load(std::string_view key) const override {
         auto it = keys_.find(std::string(key));
         return it != keys_.end() && it->second;

@@ -31,10 +31,15 @@ int runTests(const std::vector<std::string>& args) {
     torii::RunOptions options;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--shots" && i + 1 < args.size())
+        if (args[i] == "--shots") {
+            if (i + 1 == args.size()) {
+                std::cerr << "torii test: --shots needs a folder\n";
+                return 2;
+            }
             options.shotFolder = args[++i];
-        else
+        } else {
             paths.push_back(args[i]);
+        }
     }
     if (paths.empty()) {
         std::cerr << kUsage;

@@ -2,6 +2,7 @@
 #include "registry/components.h"
 
 #include "game/item.h"
+#include "game/saved_keys.h"
 #include "game/shell_components.h"
 #include "help_ads/ads.h"
 #include "help_ads/review.h"
@@ -20,6 +21,7 @@ void registerComponents(ComponentRegistry& registry) {
     help_ads::addAdComponents(registry);
     locks::addCyclingLocks(registry);
     locks::addSequenceLocks(registry);
+    for (const SavedKey& k : kSavedKeys) registry.addSavedKey(k.key);
 }
 
 }  // namespace torii::game

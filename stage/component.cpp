@@ -1,6 +1,7 @@
 // Name lookups of component types.
 #include "stage/component.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -49,6 +50,16 @@ const ComponentType* ComponentRegistry::find(std::string_view name) const {
     for (const auto& t : types_)
         if (t->name() == name) return t.get();
     return nullptr;
+}
+
+void ComponentRegistry::addSavedKey(std::string_view key) {
+    if (!isStorableKey(key)) throw std::logic_error("saved key '" + std::string(key) + "' is not one a store takes");
+    if (savesKey(key)) throw std::logic_error("saved key " + std::string(key) + " declared twice");
+    savedKeys_.emplace_back(key);
+}
+
+bool ComponentRegistry::savesKey(std::string_view key) const {
+    return std::find(savedKeys_.begin(), savedKeys_.end(), key) != savedKeys_.end();
 }
 
 }  // namespace torii

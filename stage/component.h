@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stage/handles.h"
+#include "stage/save_store.h"
 #include "stage/stage.h"
 
 namespace torii {
@@ -278,8 +279,15 @@ public:
     void add(ComponentType type);
     const ComponentType* find(std::string_view name) const;
 
+    // The keys the game's steps save, declared with its components, so that
+    // a host can tell a key of the game from a typing error without naming
+    // any. A key must be one every store takes (isStorableKey).
+    void addSavedKey(std::string_view key);
+    bool savesKey(std::string_view key) const;
+
 private:
     std::vector<std::unique_ptr<ComponentType>> types_;
+    std::vector<std::string> savedKeys_;
 };
 
 }  // namespace torii

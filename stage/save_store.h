@@ -5,6 +5,16 @@
 
 namespace torii {
 
+// What every store takes as a key: 1 to 200 printable ASCII characters other
+// than '=' and space, so that a key is one word on one line of a save file.
+// A store refuses any other key and keeps nothing under it.
+constexpr bool isStorableKey(std::string_view key) {
+    if (key.empty() || key.size() > 200) return false;
+    for (char c : key)
+        if (c <= ' ' || c > '~' || c == '=') return false;
+    return true;
+}
+
 // Called by the controller's progress, restore and delete steps, on the frame
 // loop. Each save and deleteKey is durable on its own: a crash right after the
 // call keeps it. load is only called for a key keyExists just confirmed.

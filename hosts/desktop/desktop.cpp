@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "engine/file_store.h"
+#include "hosts/common/numbers.h"
 #include "hosts/common/session.h"
 #include "render/renderer.h"
 #include "render/screen.h"
@@ -107,13 +108,14 @@ int runDesktop(const std::vector<std::string>& args) {
             fullscreen = true;
         } else if (args[i] == "--verbose") {
             verbose = true;
-        } else if (args[i] == "--quit-after" && i + 1 < args.size()) {
-            char* end = nullptr;
-            quitAfter = std::strtod(args[++i].c_str(), &end);
-            if (*end != '\0' || !(quitAfter > 0) || quitAfter > 1e6) {
-                std::cerr << "torii: --quit-after takes a number of seconds, not '" << args[i] << "'\n";
+        } else if (args[i] == "--quit-after") {
+            // Checked whole: "abc" or "5s" must not read as 0, never quitting.
+            if (i + 1 == args.size() || !parseDecimal(args[i + 1], quitAfter) || !(quitAfter > 0) || quitAfter > 1e6) {
+                std::cerr << "torii: --quit-after takes a number of seconds above 0 and up to 1000000"
+                          << (i + 1 < args.size() ? ", not '" + args[i + 1] + "'" : std::string()) << "\n";
                 return 2;
             }
+            ++i;
         } else {
             std::cerr << "torii: unknown option '" << args[i] << "' (try torii --help)\n";
             return 2;

@@ -2,14 +2,18 @@
 #include "hosts/headless/play_script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 
 #include "engine/memory_store.h"
+#include "hosts/common/numbers.h"
 #include "hosts/common/session.h"
 #include "render/renderer.h"
 #include "render/screen.h"
@@ -24,17 +28,14 @@ struct Failure {
 
 [[noreturn]] void fail(const std::string& reason) { throw Failure{reason}; }
 
-struct Token {
-    std::string text;
-    bool quoted = false;
-};
+using Token = ScriptWord;
 
-std::vector<Token> tokenize(const std::string& line) {
+std::vector<Token> tokenize(std::string_view line) {
     std::vector<Token> out;
     std::size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
+        if (c == ' ' || c == '\t') {
             ++i;
         } else if (c == '#') {
             break;
@@ -58,7 +59,7 @@ std::vector<Token> tokenize(const std::string& line) {
             out.push_back(t);
         } else {
             Token t;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') t.text += line[i++];
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') t.text += line[i++];
             out.push_back(t);
         }
     }
@@ -66,10 +67,69 @@ std::vector<Token> tokenize(const std::string& line) {
 }
 
 double number(const Token& t) {
-    char* end = nullptr;
-    double v = std::strtod(t.text.c_str(), &end);
-    if (t.text.empty() || *end != '\0' || !std::isfinite(v)) fail("'" + t.text + "' is not a number");
+    double v = 0;
+    if (!parseDecimal(t.text, v)) fail("'" + t.text + "' is not a number");
     return v;
+}
+
+// How many arguments each command takes; the commands with several forms
+// check theirs when they run, to name the forms.
+struct Arity {
+    std::string_view name;
+    std::size_t least, most;
+};
+constexpr std::size_t kAny = ~std::size_t{0};
+constexpr Arity kCommands[] = {
+    {"store", 1, 1},       {"unstore", 1, 1}, {"restart", 0, 0},     {"wait", 1, 1},     {"frames", 1, 1},
+    {"tap", 1, 1},         {"call", 1, 1},    {"slide", 2, 2},       {"shot", 1, 1},     {"sheet", 2, 3},
+    {"pause", 0, 0},       {"resume", 0, 0},  {"rewarded", 0, kAny}, {"video", 0, kAny}, {"interstitials", 1, 1},
+    {"services", 0, kAny}, {"review", 1, 1},  {"expect", 0, kAny},
+};
+
+// Checks one command's words and works out its frame count.
+void check(ScriptCommand& c) {
+    const std::string& name = c.words[0].text;
+    const Arity* arity = nullptr;
+    for (const Arity& a : kCommands)
+        if (a.name == name) arity = &a;
+    if (!arity) fail("unknown command '" + name + "'");
+    std::size_t n = c.words.size() - 1;
+    if (n < arity->least || n > arity->most)
+        fail("'" + name + "' takes " + std::to_string(arity->least) + " argument(s)");
+    if (name == "wait") {
+        // In range before it becomes a count: a huge wait would run for
+        // ever, or wrap and run nothing.
+        double s = number(c.words[1]);
+        if (s < 0) fail("cannot wait a negative time");
+        if (s > kMaxWaitSeconds)
+            fail("wait takes at most " + std::to_string(static_cast<int>(kMaxWaitSeconds)) +
+                 " seconds (an hour of game time), not " + c.words[1].text);
+        c.frames = std::llround(s * 60);
+    } else if (name == "frames") {
+        double f = number(c.words[1]);
+        if (f < 0 || f != std::floor(f)) fail("frames takes a whole number");
+        if (f > double(kMaxFrames))
+            fail("frames takes at most " + std::to_string(kMaxFrames) + " (an hour of game time), not " +
+                 c.words[1].text);
+        c.frames = static_cast<long long>(f);
+    } else if (name == "store" || name == "unstore") {
+        if (!isStorableKey(c.words[1].text)) fail("'" + c.words[1].text + "' is not a key a save store takes");
+    }
+}
+
+// Where a line holds a byte that is no printable text (a tab is a space; a
+// carriage return may end the line, as Windows writes it).
+std::string controlCharacter(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        auto c = static_cast<unsigned char>(line[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", c);
+            return std::string("a control character (byte ") + hex + ") in column " + std::to_string(i + 1) +
+                   "; a script holds only printable text";
+        }
+    }
+    return "";
 }
 
 std::string joined(const std::vector<std::string>& v) {
@@ -92,62 +152,47 @@ public:
         checkFaults();
     }
 
-    void run(const std::vector<Token>& t) {
+    // A command parsePlayScript has checked: known, with its number of
+    // arguments, its frame count in range.
+    void run(const ScriptCommand& c) {
+        const std::vector<Token>& t = c.words;
         const std::string& cmd = t[0].text;
-        auto need = [&](std::size_t n) {
-            if (t.size() != n) fail("'" + cmd + "' takes " + std::to_string(n - 1) + " argument(s)");
-        };
-        if (cmd == "store") {
-            need(2);
-            store_.save(t[1].text, true);
-        } else if (cmd == "unstore") {
-            need(2);
-            store_.deleteKey(t[1].text);
+        if (cmd == "store" || cmd == "unstore") {
+            // Only the game's own keys: a misspelt key would be saved or
+            // deleted, and the script prove nothing.
+            if (!gameRegistry().savesKey(t[1].text)) fail("the game saves no key '" + t[1].text + "'");
+            if (cmd == "store")
+                store_.save(t[1].text, true);
+            else
+                store_.deleteKey(t[1].text);
         } else if (cmd == "restart") {
-            need(1);
             engine().restart();
-        } else if (cmd == "wait") {
-            need(2);
-            double s = number(t[1]);
-            if (s < 0) fail("cannot wait a negative time");
-            frames(std::llround(s * 60));
-        } else if (cmd == "frames") {
-            need(2);
-            double n = number(t[1]);
-            if (n < 0 || n != std::floor(n)) fail("frames takes a whole number");
-            frames(static_cast<long long>(n));
+        } else if (cmd == "wait" || cmd == "frames") {
+            frames(c.frames);
         } else if (cmd == "tap") {
-            need(2);
             tap(t[1].text);
         } else if (cmd == "call") {
-            need(2);
             auto [inst, step] = split(t[1].text, "Component.Step");
             int i = instance(inst);
             if (!engine().runStep(i, step)) fail("component " + inst + " has no step '" + step + "'");
         } else if (cmd == "slide") {
-            need(3);
             int o = control(t[1].text, true);
             engine().slide(o, static_cast<float>(number(t[2])));
         } else if (cmd == "shot") {
-            need(2);
             shot(t[1].text);
         } else if (cmd == "sheet") {
-            if (t.size() != 3 && t.size() != 4) fail("'sheet' takes FILE.png COLUMNS [FOLDER]");
             sheet(t[1].text, t[2], t.size() == 4 ? t[3].text : "");
         } else if (cmd == "pause" || cmd == "resume") {
-            need(1);
             engine().setPaused(cmd == "pause");
         } else if (cmd == "rewarded") {
             rewarded(t);
         } else if (cmd == "video") {
             video(t);
         } else if (cmd == "interstitials") {
-            need(2);
             interstitials(t[1].text);
         } else if (cmd == "services") {
             services(t);
         } else if (cmd == "review") {
-            need(2);
             if (t[1].text != "ok" && t[1].text != "fail") fail("review takes ok or fail");
             session_->review().complete(t[1].text == "fail");
         } else if (cmd == "expect") {
@@ -237,7 +282,9 @@ private:
             if (!engine().isVisible(o)) fail("control '" + target + "' is not visible");
             candidates.push_back(o);
         } else {
-            auto [c, s] = split(target, "Component.Step");
+            // Named, not bound: clang 14 lets no lambda capture a structured binding.
+            const std::pair<std::string, std::string> ref = split(target, "Component.Step");
+            const std::string &c = ref.first, &s = ref.second;
             for (std::size_t i = 0; i < engine().scene().objects.size(); ++i) {
                 const ObjectDesc& d = engine().scene().objects[i];
                 bool runs = std::any_of(d.control.begin(), d.control.end(),
@@ -560,28 +607,58 @@ private:
 
 }  // namespace
 
-ScriptOutcome runPlayScript(const std::filesystem::path& script, std::shared_ptr<const SceneDesc> scene,
-                            const RunOptions& options) {
-    std::ifstream in(script);
-    if (!in) return {false, 0, "cannot read the script"};
-    std::vector<std::pair<int, std::vector<Token>>> commands;
-    std::string line;
+ParsedScript parsePlayScript(std::string_view text) {
+    ParsedScript out;
+    if (text.size() > kMaxScriptBytes) {
+        out.problem = "the script is " + std::to_string(text.size()) + " bytes, more than a script can be (" +
+                      std::to_string(kMaxScriptBytes) + ")";
+        return out;
+    }
     int number = 0;
     try {
-        while (std::getline(in, line)) {
+        while (!text.empty()) {
             ++number;
-            std::vector<Token> t = tokenize(line);
-            if (!t.empty()) commands.emplace_back(number, std::move(t));
+            std::size_t end = text.find('\n');
+            std::string_view line = text.substr(0, end);
+            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (std::string bad = controlCharacter(line); !bad.empty()) fail(bad);
+            ScriptCommand c{number, tokenize(line), 0};
+            if (c.words.empty()) continue;
+            check(c);
+            out.commands.push_back(std::move(c));
         }
     } catch (const Failure& f) {
-        return {false, number, f.reason};
+        out.commands.clear();
+        out.line = number;
+        out.problem = f.reason;
     }
+    return out;
+}
+
+ScriptOutcome runPlayScript(const std::filesystem::path& script, std::shared_ptr<const SceneDesc> scene,
+                            const RunOptions& options) {
+    // Only a plain file: a folder reads as empty, a pipe never ends.
+    std::error_code ec;
+    auto status = std::filesystem::status(script, ec);
+    if (ec) return {false, 0, "cannot be read (" + ec.message() + ")"};
+    if (std::filesystem::is_directory(status)) return {false, 0, "is a folder, not a script"};
+    if (!std::filesystem::is_regular_file(status)) return {false, 0, "is not a plain file"};
+    std::ifstream in(script, std::ios::binary);
+    if (!in) return {false, 0, std::string("cannot be read (") + std::strerror(errno) + ")"};
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return {false, 0, "cannot be read to the end"};
+    text.resize(static_cast<std::size_t>(in.gcount()));
+
+    ParsedScript parsed = parsePlayScript(text);
+    if (!parsed.problem.empty()) return {false, parsed.line, parsed.problem};
     int at = 0;
     try {
         Runner runner(std::move(scene), options);
-        for (auto& [n, tokens] : commands) {
-            at = n;
-            runner.run(tokens);
+        for (const ScriptCommand& c : parsed.commands) {
+            at = c.line;
+            runner.run(c);
         }
     } catch (const Failure& f) {
         return {false, at, f.reason};
@@ -592,21 +669,48 @@ ScriptOutcome runPlayScript(const std::filesystem::path& script, std::shared_ptr
 }
 
 std::vector<std::filesystem::path> collectScripts(const std::vector<std::string>& paths, std::string& error) {
-    std::vector<std::filesystem::path> out;
+    namespace fs = std::filesystem;
+    std::vector<fs::path> out;
+    auto problem = [&](const fs::path& p, const std::string& what) {
+        error = p.string() + ": " + what;
+        return std::vector<fs::path>{};
+    };
     for (const std::string& p : paths) {
         std::error_code ec;
-        if (std::filesystem::is_directory(p, ec)) {
-            std::vector<std::filesystem::path> found;
-            for (auto& e : std::filesystem::recursive_directory_iterator(p, ec))
-                if (e.is_regular_file() && e.path().extension() == ".play") found.push_back(e.path());
-            std::sort(found.begin(), found.end());
-            out.insert(out.end(), found.begin(), found.end());
-        } else if (std::filesystem::is_regular_file(p, ec)) {
+        fs::file_status status = fs::status(p, ec);
+        if (status.type() == fs::file_type::not_found) return problem(p, "no such file or folder");
+        if (ec) return problem(p, "cannot be looked at (" + ec.message() + ")");
+        if (fs::is_regular_file(status)) {
             out.emplace_back(p);
-        } else {
-            error = p + ": no such file or folder";
-            return {};
+            continue;
         }
+        if (!fs::is_directory(status)) return problem(p, "is not a plain file or a folder");
+        if (fs::path(p).extension() == ".play") return problem(p, "is a folder named like a script");
+        std::vector<fs::path> found;
+        fs::recursive_directory_iterator it(p, ec), end;
+        if (ec) return problem(p, "cannot be read (" + ec.message() + ")");
+        while (it != end) {
+            fs::path at = it->path();
+            fs::file_status s = it->status(ec);
+            if (ec && at.extension() == ".play") return problem(at, "cannot be looked at (" + ec.message() + ")");
+            if (!ec && at.extension() == ".play") {
+                if (fs::is_directory(s)) return problem(at, "is a folder named like a script");
+                if (!fs::is_regular_file(s)) return problem(at, "is not a plain file");
+                found.push_back(at);
+            }
+            // A folder the walk is about to enter must open, or the scripts
+            // in it would be left out without a word.
+            bool entering = !ec && fs::is_directory(s) && !it->is_symlink(ec);
+            if (entering) {
+                fs::directory_iterator inside(at, ec);
+                if (ec) return problem(at, "cannot be read (" + ec.message() + ")");
+            }
+            it.increment(ec);
+            if (ec) return problem(entering ? at : at.parent_path(), "cannot be read (" + ec.message() + ")");
+        }
+        if (found.empty()) return problem(p, "holds no .play script");
+        std::sort(found.begin(), found.end());
+        out.insert(out.end(), found.begin(), found.end());
     }
     return out;
 }

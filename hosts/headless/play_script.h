@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene_desc.h"
@@ -13,7 +14,7 @@ namespace torii {
 
 struct ScriptOutcome {
     bool passed = false;
-    int line = 0;        // where it failed
+    int line = 0;        // where it failed; 0 for the file as a whole
     std::string reason;  // why it failed
 };
 
@@ -21,12 +22,43 @@ struct RunOptions {
     std::filesystem::path shotFolder = "shots";  // where relative `shot` paths go
 };
 
+// `wait` and `frames` run at most an hour of game time at a time.
+inline constexpr double kMaxWaitSeconds = 3600;
+inline constexpr long long kMaxFrames = 3600 * 60;
+// A script is a page or two of commands; a file far larger is not one.
+inline constexpr std::size_t kMaxScriptBytes = 4 << 20;
+
+struct ScriptWord {
+    std::string text;
+    bool quoted = false;
+};
+
+struct ScriptCommand {
+    int line = 0;
+    std::vector<ScriptWord> words;  // the command's name, then its arguments
+    long long frames = 0;           // `wait` and `frames`: how many frames to run
+};
+
+struct ParsedScript {
+    std::vector<ScriptCommand> commands;
+    int line = 0;         // the first line that is wrong
+    std::string problem;  // what is wrong with it; empty when the script reads
+};
+
+// Reads a script's text without running it: every line is made of printable
+// words, every command is known and has as many arguments as it takes, every
+// wait and frame count is in range, every key one a save store takes. What
+// only the scene can tell (does that control exist?) is checked when it runs.
+ParsedScript parsePlayScript(std::string_view text);
+
 // Runs one script against a fresh build of the scene, with a fresh in-memory
 // save store and hand-driven services.
 ScriptOutcome runPlayScript(const std::filesystem::path& script, std::shared_ptr<const SceneDesc> scene,
                             const RunOptions& options = {});
 
-// The files named: scripts as given, folders searched for *.play, sorted.
+// The files named: scripts as given, folders searched for *.play, sorted. A
+// folder with no script, a folder named like a script, a folder that cannot
+// be read and anything named .play that is not a plain file are errors.
 std::vector<std::filesystem::path> collectScripts(const std::vector<std::string>& paths, std::string& error);
 
 }  // namespace torii

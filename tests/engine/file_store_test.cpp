@@ -5,10 +5,12 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "tests/support/temp_scene.h"
@@ -41,72 +43,231 @@ TEST(FileStore, KeysSurviveReopeningAndDeletesToo) {
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
 }
 
-TEST(FileStore, UnreadableFileIsKeptAsideAndTheGameStartsEmpty) {
+// What happens to a save that does not load, one fixture a row: a file the
+// game cannot read is spared where it is and nothing is saved over it; a
+// damaged one is kept aside under a free name and play saves anew.
+enum class After { Loads, KeptAside, Spared };
+
+struct BadSave {
+    const char* name;
+    std::function<void(const std::filesystem::path& save)> make;
+    After after;
+    const char* problem;  // part of loadProblem(); "" when it must be empty
+    const char* aside;    // After::KeptAside: the name it is kept under, after the save's
+};
+void PrintTo(const BadSave& c, std::ostream* os) { *os << c.name; }
+
+void writeBytes(const std::filesystem::path& p, std::string_view bytes) {
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+const std::string kTodays = "torii-save 1\ndoesHaveSaisyo=true\ndoesHaveYumi=true\n";
+
+const BadSave kBadSaves[] = {
+    {"written by todays game", [](const auto& p) { writeBytes(p, kTodays); }, After::Loads, "", ""},
+    {"windows line endings and a byte order mark",
+     [](const auto& p) { writeBytes(p, "\xEF\xBB\xBFtorii-save 1\r\ndoesHaveYumi=true\r\ndoesHaveYa=false\r\n\r\n"); },
+     After::Loads, "", ""},
+    {"a leftover temporary file",
+     [](const auto& p) {
+         writeBytes(p, kTodays);
+         writeBytes(p.string() + ".tmp", "torii-save 1\ndoesHa");
+     },
+     After::Loads, "", ""},
+    {"no permission to read",
+     [](const auto& p) {
+         writeBytes(p, kTodays);
+         std::filesystem::permissions(p, std::filesystem::perms::none);
+     },
+     After::Spared, "cannot be read (Permission denied)", ""},
+    {"a folder in its place", [](const auto& p) { std::filesystem::create_directories(p / "photos"); }, After::Spared,
+     "cannot be read (it is a folder, not a file)", ""},
+    {"a pipe in its place", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, After::Spared,
+     "it is not a plain file", ""},
+    {"a newer version", [](const auto& p) { writeBytes(p, "torii-save 2\ndoesHaveYumi=1\n"); }, After::Spared,
+     "written by a newer version of the game ('torii-save 2')", ""},
+    {"not a save", [](const auto& p) { writeBytes(p, "not a save\n"); }, After::KeptAside, "first line", ".bad"},
+    {"empty", [](const auto& p) { writeBytes(p, ""); }, After::KeptAside, "first line", ".bad"},
+    {"a value neither true nor false", [](const auto& p) { writeBytes(p, "torii-save 1\ndoesHaveYumi=maybe\n"); },
+     After::KeptAside, "line 2 is not key=true", ".bad"},
+    {"an empty key", [](const auto& p) { writeBytes(p, "torii-save 1\ndoesHaveYumi=true\n=true\n"); }, After::KeptAside,
+     "line 3", ".bad"},
+    {"a NUL byte in a key", [](const auto& p) { writeBytes(p, std::string("torii-save 1\ndoes\0Yumi=true\n", 29)); },
+     After::KeptAside, "line 2", ".bad"},
+    {"far too large", [](const auto& p) { writeBytes(p, kTodays + std::string(kMaxSaveBytes, '\n')); },
+     After::KeptAside, "far more than a save holds", ".bad"},
+    {"an earlier damaged save is never replaced",
+     [](const auto& p) {
+         writeBytes(p.string() + ".bad", "the first damaged save");
+         std::filesystem::create_directories(p.string() + ".bad.2/taken");
+         writeBytes(p, "garbled");
+     },
+     After::KeptAside, "kept as", ".bad.3"},
+    {"every name to keep it aside is taken",
+     [](const auto& p) {
+         writeBytes(p.string() + ".bad", "kept");
+         for (int n = 2; n <= 100; ++n) writeBytes(p.string() + ".bad." + std::to_string(n), "kept");
+         writeBytes(p, "garbled");
+     },
+     After::Spared, "are all taken", ""},
+};
+
+// The save's place as it is on disk, to tell that nothing touched it.
+std::string describe(const std::filesystem::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return "missing";
+    if (S_ISDIR(st.st_mode)) return "folder";
+    if (S_ISFIFO(st.st_mode)) return "pipe";
+    std::filesystem::permissions(p, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
+    std::string bytes = read(p);
+    ::chmod(p.c_str(), st.st_mode & 07777);
+    return "file (mode " + std::to_string(st.st_mode & 0777) + "): " + bytes;
+}
+
+class BadSaves : public ::testing::TestWithParam<BadSave> {};
+
+TEST_P(BadSaves, NoProgressIsLostAndTheProblemIsNamed) {
+    const BadSave& c = GetParam();
     TempScene dir;
     auto path = dir.folder() / "save.txt";
+    c.make(path);
+    if (std::string(c.name) == "no permission to read" && ::access(path.c_str(), R_OK) == 0)
+        GTEST_SKIP() << "permission bits do not stop this user (root) from reading";
+    const std::string before = describe(path);
+
+    FileStore store(path);
+    if (*c.problem) {
+        EXPECT_NE(store.loadProblem().find(c.problem), std::string::npos) << store.loadProblem();
+    } else {
+        EXPECT_EQ(store.loadProblem(), "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+
+    switch (c.after) {
+        case After::Loads:
+            EXPECT_TRUE(store.load("doesHaveYumi"));
+            store.save("doesHaveYa", true);
+            EXPECT_EQ(store.writeProblem(), "");
+            EXPECT_NE(read(path).find("doesHaveYumi=true\n"), std::string::npos);
+            break;
+        case After::KeptAside: {
+            EXPECT_FALSE(store.savingRefused());
+            auto aside = path.string() + c.aside;
+            EXPECT_NE(store.loadProblem().find("kept as " + aside + " and the game starts with no saved progress"),
+                      std::string::npos)
+                << store.loadProblem();
+            EXPECT_EQ(describe(aside), before);
+            EXPECT_FALSE(store.keyExists("doesHaveYumi"));
+            store.save("doesHaveYa", true);  // the new save starts clean
+            EXPECT_EQ(store.writeProblem(), "");
+            EXPECT_EQ(read(path), "torii-save 1\ndoesHaveYa=true\n");
+            if (aside != path.string() + ".bad") {
+                EXPECT_EQ(read(path.string() + ".bad"), "the first damaged save");
+            }
+            break;
+        }
+        case After::Spared:
+            EXPECT_TRUE(store.savingRefused());
+            EXPECT_NE(store.loadProblem().find("nothing will be saved"), std::string::npos) << store.loadProblem();
+            store.save("doesHaveYa", true);
+            EXPECT_TRUE(store.keyExists("doesHaveYa"));  // play goes on, held in memory
+            EXPECT_NE(store.writeProblem().find("not saved"), std::string::npos) << store.writeProblem();
+            store.deleteKey("doesHaveYa");
+            EXPECT_NE(store.writeProblem().find("not deleted from disk"), std::string::npos) << store.writeProblem();
+            EXPECT_EQ(describe(path), before);
+            if (std::string(c.name) != "every name to keep it aside is taken") {
+                EXPECT_FALSE(std::filesystem::exists(path.string() + ".bad"));
+            }
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadSaves, ::testing::ValuesIn(kBadSaves), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+// A save that fails on the way to disk says which step failed and what
+// became of the temporary file, and the keys stay in memory.
+TEST(FileStore, AFailedWriteSaysWhatHappened) {
     struct Case {
-        const char* text;
-        const char* why;
+        const char* name;
+        std::function<void(const std::filesystem::path& save)> spoil;  // after the store opened
+        const char* says;
     } cases[] = {
-        {"not a save\n", "first line"},
-        {"torii-save 1\ndoesHaveYumi=maybe\n", "line 2"},
-        {"torii-save 1\n=true\n", "line 2"},
+        {"a folder took the save's place",
+         [](const auto& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directories(p / "inside");
+         },
+         "could not replace"},
+        {"a folder took the temporary file's place",
+         [](const auto& p) { std::filesystem::create_directories(p.string() + ".tmp/inside"); },
+         ".tmp cannot be opened for writing"},
+        {"a file took its folder's place",
+         [](const auto& p) {
+             std::filesystem::remove_all(p.parent_path());
+             writeBytes(p.parent_path(), "in the way");
+         },
+         "cannot be made"},
     };
     for (const Case& c : cases) {
-        std::ofstream(path) << c.text;
+        SCOPED_TRACE(c.name);
+        TempScene dir;
+        auto path = dir.folder() / "torii" / "save.txt";
         FileStore store(path);
-        EXPECT_NE(store.loadProblem().find(c.why), std::string::npos) << store.loadProblem();
-        EXPECT_FALSE(store.keyExists("doesHaveYumi"));
-        EXPECT_EQ(read(path.string() + ".bad"), c.text);
-        store.save("doesHaveYa", true);  // the new save starts clean
-        EXPECT_EQ(read(path), "torii-save 1\ndoesHaveYa=true\n");
-        std::filesystem::remove(path);
+        store.save("doesHaveYumi", true);
+        ASSERT_EQ(store.writeProblem(), "");
+        c.spoil(path);
+        store.save("doesHaveYa", true);
+        EXPECT_EQ(store.writeProblem().rfind("not saved: ", 0), 0u) << store.writeProblem();
+        EXPECT_NE(store.writeProblem().find(c.says), std::string::npos) << store.writeProblem();
+        EXPECT_TRUE(store.load("doesHaveYa"));
+        if (std::string(c.name) == "a folder took the save's place") {
+            EXPECT_NE(store.writeProblem().find("the temporary file " + path.string() + ".tmp was removed"),
+                      std::string::npos);
+            EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+        }
     }
+}
+
+// A leftover temporary file that is a folder with something in it is not ours
+// to delete: the store says so, and that saving fails until it is gone.
+TEST(FileStore, ALeftoverFolderInTheTemporaryFilesPlaceIsNamedAndKept) {
+    TempScene dir;
+    auto path = dir.folder() / "save.txt";
+    writeBytes(path, kTodays);
+    std::filesystem::create_directories(path.string() + ".tmp/keep");
+    FileStore store(path);
+    EXPECT_NE(store.loadProblem().find("could not be removed"), std::string::npos) << store.loadProblem();
+    EXPECT_TRUE(store.load("doesHaveYumi"));
+    EXPECT_TRUE(std::filesystem::exists(path.string() + ".tmp/keep"));
+    store.save("doesHaveYa", true);
+    EXPECT_NE(store.writeProblem().find("not saved"), std::string::npos);
+    EXPECT_EQ(read(path), kTodays);
 }
 
 TEST(FileStore, KeysThatWouldBreakTheFileAreRefused) {
     TempScene dir;
     FileStore store(dir.folder() / "save.txt");
-    store.save("a=b", true);
-    store.save("two\nlines", true);
-    EXPECT_FALSE(store.writeProblem().empty());
-    EXPECT_FALSE(store.keyExists("a=b"));
+    for (const std::string& key :
+         std::vector<std::string>{"a=b", "two\nlines", "", "a key", std::string(201, 'k'), std::string("nul\0", 4)}) {
+        store.save(key, true);
+        EXPECT_NE(store.writeProblem().find("is not a key a save file can hold"), std::string::npos) << key;
+        EXPECT_FALSE(store.keyExists(key));
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.folder() / "save.txt"));
 }
 
-TEST(FileStore, ASaveThatCannotBeReadIsNeverWrittenOver) {
-    TempScene dir;
-    auto path = dir.folder() / "save.txt";
-    // A folder where the file should be: kept aside, and play saves anew.
-    std::filesystem::create_directories(path / "inside");
-    {
-        FileStore store(path);
-        EXPECT_NE(store.loadProblem().find("cannot be read; kept as"), std::string::npos) << store.loadProblem();
-        EXPECT_TRUE(std::filesystem::is_directory(path.string() + ".bad"));
-        store.save("doesHaveYumi", true);
-        EXPECT_EQ(read(path), "torii-save 1\ndoesHaveYumi=true\n");
-    }
-    // A damaged file that cannot be moved aside (its place is taken): the
-    // game says so and never saves over it.
-    std::ofstream(path) << "garbled";
-    std::filesystem::create_directories(path.string() + ".bad/taken");
-    FileStore store(path);
-    EXPECT_NE(store.loadProblem().find("could not be kept aside"), std::string::npos) << store.loadProblem();
-    store.save("doesHaveYa", true);
-    EXPECT_NE(store.writeProblem().find("not saved"), std::string::npos);
-    EXPECT_EQ(read(path), "garbled");
-}
-
-TEST(FileStore, WindowsLineEndingsAreReadAndALeftoverTemporaryFileGoes) {
-    TempScene dir;
-    auto path = dir.folder() / "save.txt";
-    std::ofstream(path, std::ios::binary) << "torii-save 1\r\ndoesHaveYumi=true\r\ndoesHaveYa=false\r\n";
-    std::ofstream(path.string() + ".tmp") << "torii-save 1\ndoesHa";
-    FileStore store(path);
-    EXPECT_TRUE(store.loadProblem().empty()) << store.loadProblem();
-    EXPECT_TRUE(store.load("doesHaveYumi"));
-    EXPECT_TRUE(store.keyExists("doesHaveYa"));
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+// Whatever keys a save holds, the text written for them reads back the same.
+TEST(FileStore, TheTextWrittenReadsBackTheSame) {
+    std::map<std::string, bool> keys{{"doesHaveYumi", true}, {"doesHaveYa", false}, {"key0", true}};
+    SaveText back = parseSaveText(saveText(keys));
+    EXPECT_EQ(back.problem, "");
+    EXPECT_EQ(back.keys, keys);
+    EXPECT_EQ(parseSaveText(saveText({})).keys.size(), 0u);
 }
 
 // A real process saving key after key is killed at random moments, again and
