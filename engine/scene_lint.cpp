@@ -147,8 +147,10 @@ std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& 
             problem(d.loc, "object '" + d.name + "': starts hidden, and no component can show it");
     }
 
-    // Pictures and sounds in the scene's folders that nothing uses.
+    // Pictures and sounds in the scene's folders that nothing uses (a scene
+    // read from memory has no folder to look in).
     for (const char* folder : {"pictures", "sounds"}) {
+        if (scene.folder.empty()) break;
         std::error_code ec;
         std::filesystem::path root = scene.folder / folder;
         if (!std::filesystem::is_directory(root, ec)) continue;

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -23,21 +24,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> kObjectKeys = {
-    "name",  "shown",      "at",      "size",        "picture",         "colour",
-    "text",  "control",    "slider",  "blocks-taps", "survives-reload", "raise-when-shown",
-    "music", "components", "children"};
+std::string fmt(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// What a value is, for a message that says what it should have been.
+std::string kindOf(const YAML::Node& node) {
+    if (node.IsSequence()) return "a list";
+    if (node.IsMap()) return "a mapping";
+    return "nothing";
+}
+
+// A path as a message shows it: a control character would garble the
+// terminal the message is printed on, or cut the text short.
+std::string printable(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return s;
+}
 
 class Reader {
 public:
-    Reader(const fs::path& folder, const ComponentRegistry& registry) : folder_(folder), registry_(registry) {
+    Reader(const SceneFiles& files, const ComponentRegistry& registry) : files_(files), registry_(registry) {
         scene_ = std::make_shared<SceneDesc>();
-        scene_->folder = folder;
+        scene_->folder = files.folder();
     }
 
     LoadResult run() {
-        readRoot("scene.yaml");
-        if (problems_.empty()) check();
+        // Every value is checked before it is converted, so nothing below
+        // throws; should a YAML call throw after all, the scene still fails
+        // with a problem where the reading was, instead of ending the game.
+        try {
+            readRoot("scene.yaml");
+            if (problems_.empty()) check();
+        } catch (const std::exception& e) {
+            problems_.push_back({where_, std::string("unexpected error while reading: ") + e.what()});
+        }
         LoadResult result;
         result.problems = std::move(problems_);
         if (result.problems.empty()) result.scene = std::move(scene_);
@@ -45,286 +69,497 @@ public:
     }
 
 private:
-    fs::path folder_;
+    const SceneFiles& files_;
     const ComponentRegistry& registry_;
     std::shared_ptr<SceneDesc> scene_;
     std::vector<Problem> problems_;
-    std::set<std::string> includeStack_;
-    std::pair<std::string, SourceLoc> ending_;  // the ending object named, and where
+    std::vector<std::string> includeStack_;
+    std::pair<std::string, SourceLoc> ending_;    // the ending object named, and where
+    std::map<std::string, std::string> checked_;  // a file's problem by path, each file asked once
+    std::size_t bytes_ = 0, includes_ = 0, values_ = 0;
+    bool stopped_ = false;  // a limit was reached: read nothing more
+    SourceLoc where_;       // the value read last
 
     SourceLoc at(const std::string& file, const YAML::Node& node) const {
         return {file, node.Mark().line >= 0 ? node.Mark().line + 1 : 0};
     }
-    void problem(SourceLoc loc, std::string message) { problems_.push_back({std::move(loc), std::move(message)}); }
+
+    void problem(SourceLoc loc, std::string message) {
+        if (stopped_) return;
+        if (problems_.size() >= kMaxSceneProblems) {
+            stop(loc, "more problems follow; these are the first " + std::to_string(kMaxSceneProblems));
+            return;
+        }
+        problems_.push_back({std::move(loc), std::move(message)});
+    }
+    void stop(SourceLoc loc, std::string message) {
+        if (stopped_) return;
+        problems_.push_back({std::move(loc), std::move(message)});
+        stopped_ = true;
+    }
+
+    // Counts one value read; false once the scene has cost too much.
+    bool spend(const std::string& file, const YAML::Node& node) {
+        if (stopped_) return false;
+        where_ = at(file, node);
+        if (++values_ > kMaxSceneValues)
+            stop(where_, "the scene holds more than " + std::to_string(kMaxSceneValues) +
+                             " values (an alias counts each time it is used)");
+        return !stopped_;
+    }
+
+    // A plain value as text; anything else is a problem of OWNER's WHAT.
+    bool text(const std::string& file, const YAML::Node& node, std::string& out, const std::string& owner,
+              const std::string& what) {
+        if (node.IsScalar()) {
+            out = node.Scalar();
+            return true;
+        }
+        problem(at(file, node), owner + ": '" + what + "' must be a text, not " + kindOf(node));
+        return false;
+    }
+
+    // A mapping's key, which must be a plain name.
+    bool key(const std::string& file, const YAML::Node& node, std::string& out, const std::string& owner) {
+        if (node.IsScalar()) {
+            out = node.Scalar();
+            return true;
+        }
+        problem(at(file, node), owner + ": a key must be a plain name, not " + kindOf(node));
+        return false;
+    }
+
+    // Empty when FILE is a file of the scene that can be read; else why not.
+    const std::string& fileProblem(const std::string& file) {
+        auto it = checked_.find(file);
+        if (it != checked_.end()) return it->second;
+        std::string why = scenePathProblem(file);
+        if (why.empty()) why = files_.fileProblem(file);
+        return checked_.emplace(file, std::move(why)).first->second;
+    }
+
+    // A path to a file the running game opens: WHAT ("picture") of OWNER.
+    bool path(const std::string& file, const YAML::Node& node, std::string& out, const std::string& owner,
+              const std::string& what) {
+        if (!text(file, node, out, owner, what)) return false;
+        const std::string& why = fileProblem(out);
+        if (why.empty()) return true;
+        if (why == SceneFiles::kMissing)
+            problem(at(file, node), owner + ": unknown " + what + " '" + printable(out) + "'");
+        else
+            problem(at(file, node), owner + ": " + what + " '" + printable(out) + "' " + why);
+        return false;
+    }
 
     std::optional<YAML::Node> parseFile(const std::string& file, const SourceLoc& from) {
-        fs::path path = folder_ / file;
-        if (!fs::is_regular_file(path)) {
-            problem(from, "file '" + file + "' does not exist");
+        std::string why = scenePathProblem(file);
+        std::string content;
+        if (why.empty()) why = files_.read(file, kMaxSceneFileBytes, content);
+        if (!why.empty()) {
+            problem(from, "file '" + printable(file) + "' " + why);
             return std::nullopt;
         }
+        if (content.size() > kMaxSceneBytes - bytes_) {
+            stop(from, "file '" + file + "' takes the scene past " + std::to_string(kMaxSceneBytes / 1024) +
+                           " KiB of files read (an included file counts each time)");
+            return std::nullopt;
+        }
+        bytes_ += content.size();
+        where_ = {file, 0};
         try {
-            return YAML::LoadFile(path.string());
+            return YAML::Load(content);
         } catch (const YAML::Exception& e) {
             problem({file, e.mark.line >= 0 ? e.mark.line + 1 : 0}, "not valid YAML: " + e.msg);
-            return std::nullopt;
+        } catch (const std::exception& e) {
+            problem({file, 0}, std::string("not valid YAML: ") + e.what());
         }
+        return std::nullopt;
     }
 
     void readRoot(const std::string& file) {
         auto root = parseFile(file, {file, 0});
         if (!root) return;
+        includeStack_.push_back(file);
         if (!root->IsMap()) return problem({file, 1}, "the scene file must be a mapping with 'scene' and 'objects'");
-        if (!(*root)["scene"] || !(*root)["scene"].IsScalar())
-            problem({file, 1}, "the scene has no 'scene' name");
-        else
-            scene_->name = (*root)["scene"].as<std::string>();
+        const std::string owner = "the scene";
+        bool named = false;
+        std::optional<YAML::Node> objects;
+        std::set<std::string> seen;
         for (auto it = root->begin(); it != root->end(); ++it) {
-            std::string key = it->first.as<std::string>();
-            if (key != "scene" && key != "objects" && key != "ending")
-                problem(at(file, it->first), "unknown scene key '" + key + "'");
-        }
-        if (YAML::Node ending = (*root)["ending"]) {
-            if (!ending.IsScalar() || ending.as<std::string>().empty())
-                problem(at(file, ending), "'ending' names the object shown when the game is finished");
-            else
-                ending_ = {ending.as<std::string>(), at(file, ending)};
-        }
-        YAML::Node objects = (*root)["objects"];
-        if (!objects || !objects.IsSequence()) return problem({file, 1}, "the scene has no 'objects' list");
-        readList(file, objects, -1);
-    }
-
-    void readList(const std::string& file, const YAML::Node& list, int parent) {
-        for (const YAML::Node& entry : list) readEntry(file, entry, parent);
-    }
-
-    void readEntry(const std::string& file, const YAML::Node& entry, int parent) {
-        if (entry.IsMap() && entry["include"]) {
-            if (entry.size() != 1) problem(at(file, entry), "an include entry holds nothing but 'include'");
-            std::string included = entry["include"].as<std::string>();
-            if (!includeStack_.insert(included).second)
-                return problem(at(file, entry), "file '" + included + "' includes itself");
-            if (auto node = parseFile(included, at(file, entry))) {
-                if (node->IsSequence())
-                    readList(included, *node, parent);
-                else if (node->IsMap())
-                    readEntry(included, *node, parent);
+            if (!spend(file, it->first)) return;
+            std::string k;
+            if (!key(file, it->first, k, owner)) continue;
+            const YAML::Node v = it->second;  // a handle: the iterator's proxy is a temporary
+            if (!seen.insert(k).second) {
+                problem(at(file, it->first), "key '" + k + "' is given twice");
+            } else if (k == "scene") {
+                named = v.IsScalar() && !v.Scalar().empty();
+                if (named) scene_->name = v.Scalar();
+            } else if (k == "ending") {
+                if (!v.IsScalar() || v.Scalar().empty())
+                    problem(at(file, v), "'ending' names the object shown when the game is finished");
                 else
-                    problem({included, 1}, "an included file holds one object or a list of objects");
+                    ending_ = {v.Scalar(), at(file, v)};
+            } else if (k == "objects") {
+                objects = v;
+            } else {
+                problem(at(file, it->first), "unknown scene key '" + k + "'");
             }
-            includeStack_.erase(included);
-            return;
         }
-        if (!entry.IsMap()) return problem(at(file, entry), "an object must be a mapping");
-        readObject(file, entry, parent);
+        if (!named) problem({file, 1}, "the scene has no 'scene' name");
+        if (!objects || !objects->IsSequence()) return problem({file, 1}, "the scene has no 'objects' list");
+        readList(file, *objects, -1, 0);
     }
 
-    bool number(const std::string& file, const YAML::Node& node, float& out, const std::string& what,
-                const std::string& object) {
-        try {
-            out = node.as<float>();
-            if (std::isfinite(out)) return true;
-        } catch (const YAML::Exception&) {
+    void readList(const std::string& file, const YAML::Node& list, int parent, int depth) {
+        for (const YAML::Node& entry : list) {
+            if (!spend(file, entry)) return;
+            readEntry(file, entry, parent, depth);
         }
-        problem(at(file, node), "object '" + object + "': " + what + " must be a number");
-        return false;
+    }
+
+    // Where an entry sits, for the problems of entries that are not objects.
+    std::string placeOf(int parent) const {
+        return parent < 0 ? "the scene's objects" : "the children of object '" + scene_->objects[parent].name + "'";
+    }
+
+    void readEntry(const std::string& file, const YAML::Node& entry, int parent, int depth) {
+        if (entry.IsMap() && entry["include"]) return readInclude(file, entry, parent, depth);
+        if (!entry.IsMap())
+            return problem(at(file, entry), "an object in " + placeOf(parent) + " must be a mapping, not " +
+                                                (entry.IsScalar() ? "a text" : kindOf(entry)));
+        if (depth >= kMaxObjectDepth)
+            return stop(at(file, entry),
+                        "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " in " + placeOf(parent));
+        readObject(file, entry, parent, depth);
+    }
+
+    void readInclude(const std::string& file, const YAML::Node& entry, int parent, int depth) {
+        SourceLoc loc = at(file, entry);
+        if (entry.size() != 1) problem(loc, "an include entry in " + placeOf(parent) + " holds nothing but 'include'");
+        std::string included;
+        if (!text(file, entry["include"], included, "an include entry in " + placeOf(parent), "include")) return;
+        if (std::string why = scenePathProblem(included); !why.empty())
+            return problem(loc, "file '" + printable(included) + "' " + why);
+        std::string key = fs::path(included).lexically_normal().generic_string();
+        for (const std::string& open : includeStack_)
+            if (open == key) return problem(loc, "file '" + included + "' includes itself");
+        if (static_cast<int>(includeStack_.size()) >= kMaxIncludeDepth)
+            return stop(loc, "includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " files");
+        if (++includes_ > kMaxSceneIncludes)
+            return stop(loc, "the scene follows more than " + std::to_string(kMaxSceneIncludes) +
+                                 " includes (an included file counts each time)");
+        std::optional<YAML::Node> node = parseFile(included, loc);
+        if (!node) return;
+        includeStack_.push_back(key);
+        if (node->IsSequence())
+            readList(included, *node, parent, depth);
+        else if (node->IsMap() && spend(included, *node))
+            readEntry(included, *node, parent, depth);
+        else if (!node->IsMap())
+            problem({included, 1}, "an included file holds one object or a list of objects");
+        includeStack_.pop_back();
+    }
+
+    // A finite number from LO to HI, as WHAT of OWNER.
+    bool number(const std::string& file, const YAML::Node& node, float& out, const std::string& what,
+                const std::string& owner, float lo, float hi) {
+        float v = 0;
+        bool parsed = false;
+        if (node.IsScalar()) {
+            // yaml-cpp reads .inf and .nan as numbers; a value beyond a float
+            // fails to convert at all.
+            parsed = YAML::convert<float>::decode(node, v) && std::isfinite(v);
+        }
+        if (!parsed) {
+            problem(at(file, node), owner + ": " + what + " must be a number");
+            return false;
+        }
+        if (v < lo || v > hi) {
+            problem(at(file, node),
+                    owner + ": " + what + " must be from " + fmt(lo) + " to " + fmt(hi) + ", not " + node.Scalar());
+            return false;
+        }
+        out = v;
+        return true;
     }
 
     bool pair(const std::string& file, const YAML::Node& node, float& a, float& b, const std::string& what,
-              const std::string& object) {
+              const std::string& owner, float lo, float hi) {
         if (!node.IsSequence() || node.size() != 2) {
-            problem(at(file, node), "object '" + object + "': '" + what + "' must be a list of two numbers");
+            problem(at(file, node), owner + ": '" + what + "' must be a list of two numbers");
             return false;
         }
-        return number(file, node[0], a, what, object) && number(file, node[1], b, what, object);
+        float x = a, y = b;
+        if (!number(file, node[0], x, what, owner, lo, hi) || !number(file, node[1], y, what, owner, lo, hi))
+            return false;
+        a = x;
+        b = y;
+        return true;
     }
 
-    std::optional<Colour> colour(const std::string& file, const YAML::Node& node, const std::string& object) {
+    std::optional<Colour> colour(const std::string& file, const YAML::Node& node, const std::string& owner) {
         if (node.IsScalar()) {
-            std::string s = node.as<std::string>();
+            const std::string& s = node.Scalar();
             unsigned v = 0;
             if (s.size() == 7 && s[0] == '#' && std::from_chars(s.data() + 1, s.data() + 7, v, 16).ptr == s.data() + 7)
                 return Colour{((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f, 1};
         } else if (node.IsSequence() && (node.size() == 3 || node.size() == 4)) {
             float c[4] = {1, 1, 1, 1};
             bool ok = true;
-            for (std::size_t i = 0; i < node.size(); ++i) ok = ok && number(file, node[i], c[i], "colour", object);
+            for (std::size_t i = 0; i < node.size(); ++i) ok = ok && number(file, node[i], c[i], "colour", owner, 0, 1);
             if (ok) return Colour{c[0], c[1], c[2], c[3]};
             return std::nullopt;
         }
-        problem(at(file, node), "object '" + object + "': colour must be \"#rrggbb\" or [r, g, b] or [r, g, b, a]");
+        problem(at(file, node), owner + ": colour must be \"#rrggbb\" or [r, g, b] or [r, g, b, a]");
         return std::nullopt;
     }
 
-    std::optional<StepRef> stepRef(const std::string& file, const YAML::Node& node, const std::string& object) {
-        std::string s = node.IsScalar() ? node.as<std::string>() : "";
+    std::optional<StepRef> stepRef(const std::string& file, const YAML::Node& node, const std::string& owner) {
+        std::string s = node.IsScalar() ? node.Scalar() : "";
         auto dot = s.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) {
-            problem(at(file, node), "object '" + object + "': '" + s + "' is not of the form Component.Step");
+            problem(at(file, node), owner + ": " + (node.IsScalar() ? "'" + s + "'" : kindOf(node)) +
+                                        " is not of the form Component.Step");
             return std::nullopt;
         }
         return StepRef{s.substr(0, dot), s.substr(dot + 1)};
     }
 
-    bool flag(const std::string& file, const YAML::Node& node, const std::string& what, const std::string& object) {
-        try {
-            return node.as<bool>();
-        } catch (const YAML::Exception&) {
-            problem(at(file, node), "object '" + object + "': '" + what + "' must be true or false");
-            return false;
-        }
+    bool flag(const std::string& file, const YAML::Node& node, const std::string& what, const std::string& owner) {
+        bool v = false;
+        if (node.IsScalar() && YAML::convert<bool>::decode(node, v)) return v;
+        problem(at(file, node), owner + ": '" + what + "' must be true or false");
+        return false;
     }
 
-    void readObject(const std::string& file, const YAML::Node& node, int parent) {
+    void readObject(const std::string& file, const YAML::Node& node, int parent, int depth) {
         ObjectDesc o;
         o.loc = at(file, node);
         o.parent = parent;
-        if (!node["name"] || !node["name"].IsScalar() || node["name"].as<std::string>().empty()) {
-            problem(o.loc, "an object has no name");
+        const YAML::Node name = node["name"];
+        if (!name || !name.IsScalar() || name.Scalar().empty()) {
+            problem(o.loc, "an object in " + placeOf(parent) + " has no name");
             o.name = "?";
         } else {
-            o.name = node["name"].as<std::string>();
+            o.name = name.Scalar();
         }
+        const std::string owner = "object '" + o.name + "'";
+        std::optional<YAML::Node> components, children;
+        std::set<std::string> seen;
         for (auto it = node.begin(); it != node.end(); ++it) {
-            std::string key = it->first.as<std::string>();
-            if (!kObjectKeys.count(key))
-                problem(at(file, it->first), "object '" + o.name + "': unknown key '" + key + "'");
+            if (!spend(file, it->first)) return;
+            std::string k;
+            if (!key(file, it->first, k, owner)) continue;
+            const YAML::Node v = it->second;
+            if (!seen.insert(k).second) {
+                problem(at(file, it->first), owner + ": key '" + k + "' is given twice");
+            } else if (k == "name") {
+            } else if (k == "shown") {
+                o.shown = flag(file, v, "shown", owner);
+            } else if (k == "at") {
+                pair(file, v, o.x, o.y, "at", owner, -kMaxPosition, kMaxPosition);
+            } else if (k == "size") {
+                pair(file, v, o.w, o.h, "size", owner, 0, kMaxSize);
+            } else if (k == "picture") {
+                path(file, v, o.picture, owner, "picture");
+            } else if (k == "colour") {
+                o.colour = colour(file, v, owner);
+            } else if (k == "music") {
+                path(file, v, o.music, owner, "music");
+            } else if (k == "blocks-taps") {
+                o.blocksTaps = flag(file, v, "blocks-taps", owner);
+            } else if (k == "survives-reload") {
+                o.survivesReload = flag(file, v, "survives-reload", owner);
+            } else if (k == "raise-when-shown") {
+                o.raiseWhenShown = flag(file, v, "raise-when-shown", owner);
+            } else if (k == "text") {
+                readText(file, v, o, owner);
+            } else if (k == "control") {
+                o.isControl = true;
+                if (!v.IsSequence()) {
+                    problem(at(file, v), owner + ": 'control' must be a list of Component.Step");
+                    continue;
+                }
+                for (const YAML::Node& s : v) {
+                    if (!spend(file, s)) return;
+                    if (auto ref = stepRef(file, s, owner)) o.control.push_back(*ref);
+                }
+            } else if (k == "slider") {
+                readSlider(file, v, o, owner);
+            } else if (k == "components") {
+                components = v;
+            } else if (k == "children") {
+                children = v;
+            } else {
+                problem(at(file, it->first), owner + ": unknown key '" + k + "'");
+            }
         }
-        if (node["shown"]) o.shown = flag(file, node["shown"], "shown", o.name);
-        if (node["at"]) pair(file, node["at"], o.x, o.y, "at", o.name);
-        if (node["size"] && pair(file, node["size"], o.w, o.h, "size", o.name) && (o.w < 0 || o.h < 0))
-            problem(at(file, node["size"]), "object '" + o.name + "': size must not be negative");
-        if (node["picture"]) o.picture = node["picture"].as<std::string>();
-        if (node["colour"]) o.colour = colour(file, node["colour"], o.name);
-        if (node["music"]) o.music = node["music"].as<std::string>();
-        if (node["blocks-taps"]) o.blocksTaps = flag(file, node["blocks-taps"], "blocks-taps", o.name);
-        if (node["survives-reload"]) o.survivesReload = flag(file, node["survives-reload"], "survives-reload", o.name);
-        if (node["raise-when-shown"])
-            o.raiseWhenShown = flag(file, node["raise-when-shown"], "raise-when-shown", o.name);
-        if (YAML::Node t = node["text"]) readText(file, t, o);
-        if (YAML::Node c = node["control"]) {
-            o.isControl = true;
-            if (!c.IsSequence())
-                problem(at(file, c), "object '" + o.name + "': 'control' must be a list of Component.Step");
-            else
-                for (const YAML::Node& s : c)
-                    if (auto ref = stepRef(file, s, o.name)) o.control.push_back(*ref);
-        }
-        if (YAML::Node s = node["slider"]) readSlider(file, s, o);
-        if (!o.picture.empty() && !fs::is_regular_file(folder_ / o.picture))
-            problem(at(file, node["picture"]), "object '" + o.name + "': unknown picture '" + o.picture + "'");
-        if (!o.music.empty() && !fs::is_regular_file(folder_ / o.music))
-            problem(at(file, node["music"]), "object '" + o.name + "': unknown music '" + o.music + "'");
+        if (stopped_) return;
 
         int index = static_cast<int>(scene_->objects.size());
         if (parent >= 0) scene_->objects[parent].children.push_back(index);
         scene_->objects.push_back(std::move(o));
 
-        if (YAML::Node comps = node["components"]) {
-            if (!comps.IsSequence())
-                problem(at(file, comps), "object '" + scene_->objects[index].name + "': 'components' must be a list");
+        if (components) {
+            if (!components->IsSequence())
+                problem(at(file, *components), owner + ": 'components' must be a list");
             else
-                for (const YAML::Node& c : comps) readComponent(file, c, index);
+                for (const YAML::Node& c : *components) {
+                    if (!spend(file, c)) return;
+                    readComponent(file, c, index);
+                }
         }
-        if (YAML::Node kids = node["children"]) {
-            if (!kids.IsSequence())
-                problem(at(file, kids), "object '" + scene_->objects[index].name + "': 'children' must be a list");
+        if (children) {
+            if (!children->IsSequence())
+                problem(at(file, *children), owner + ": 'children' must be a list");
             else
-                readList(file, kids, index);
+                readList(file, *children, index, depth + 1);
         }
     }
 
-    void readText(const std::string& file, const YAML::Node& t, ObjectDesc& o) {
-        TextDesc text;
+    void readText(const std::string& file, const YAML::Node& t, ObjectDesc& o, const std::string& owner) {
+        TextDesc desc;
         if (t.IsScalar()) {
-            text.value = t.as<std::string>();
+            desc.value = t.Scalar();
         } else if (t.IsMap()) {
+            std::set<std::string> seen;
             for (auto it = t.begin(); it != t.end(); ++it) {
-                std::string key = it->first.as<std::string>();
+                if (!spend(file, it->first)) return;
+                std::string k;
+                if (!key(file, it->first, k, owner)) continue;
                 const YAML::Node v = it->second;
-                if (key == "value")
-                    text.value = v.as<std::string>();
-                else if (key == "size")
-                    number(file, v, text.size, "text size", o.name);
-                else if (key == "colour") {
-                    if (auto c = colour(file, v, o.name)) text.colour = *c;
-                } else if (key == "bold")
-                    text.bold = flag(file, v, "bold", o.name);
-                else if (key == "align") {
-                    std::string a = v.as<std::string>();
+                if (!seen.insert(k).second) {
+                    problem(at(file, it->first), owner + ": text key '" + k + "' is given twice");
+                } else if (k == "value") {
+                    text(file, v, desc.value, owner, "text value");
+                } else if (k == "size") {
+                    number(file, v, desc.size, "text size", owner, kMinTextSize, kMaxTextSize);
+                } else if (k == "colour") {
+                    if (auto c = colour(file, v, owner)) desc.colour = *c;
+                } else if (k == "bold") {
+                    desc.bold = flag(file, v, "bold", owner);
+                } else if (k == "align") {
+                    std::string a = v.IsScalar() ? v.Scalar() : "";
                     if (a == "left")
-                        text.align = TextDesc::Align::Left;
+                        desc.align = TextDesc::Align::Left;
                     else if (a == "centre" || a == "center")
-                        text.align = TextDesc::Align::Centre;
+                        desc.align = TextDesc::Align::Centre;
                     else if (a == "right")
-                        text.align = TextDesc::Align::Right;
+                        desc.align = TextDesc::Align::Right;
                     else
-                        problem(at(file, v), "object '" + o.name + "': text align must be left, centre or right");
-                } else
-                    problem(at(file, it->first), "object '" + o.name + "': unknown text key '" + key + "'");
+                        problem(at(file, v), owner + ": text align must be left, centre or right");
+                } else {
+                    problem(at(file, it->first), owner + ": unknown text key '" + k + "'");
+                }
             }
         } else {
-            problem(at(file, t), "object '" + o.name + "': 'text' must be a string or a mapping");
+            problem(at(file, t), owner + ": 'text' must be a string or a mapping, not " + kindOf(t));
         }
-        o.text = text;
+        o.text = desc;
     }
 
-    void readSlider(const std::string& file, const YAML::Node& s, ObjectDesc& o) {
+    void readSlider(const std::string& file, const YAML::Node& s, ObjectDesc& o, const std::string& owner) {
         SliderDesc slider;
         if (!s.IsMap() || !s["runs"]) {
-            problem(at(file, s), "object '" + o.name + "': 'slider' needs 'runs: Component.Step'");
+            problem(at(file, s), owner + ": 'slider' needs 'runs: Component.Step'");
             return;
         }
-        if (auto ref = stepRef(file, s["runs"], o.name)) slider.runs = *ref;
-        if (s["min"]) number(file, s["min"], slider.min, "slider min", o.name);
-        if (s["max"]) number(file, s["max"], slider.max, "slider max", o.name);
-        if (s["value"]) number(file, s["value"], slider.value, "slider value", o.name);
-        if (slider.max <= slider.min) problem(at(file, s), "object '" + o.name + "': slider max must exceed min");
-        if (YAML::Node k = s["knob"]) {
-            slider.knob = k.IsScalar() ? k.as<std::string>() : std::string();
-            if (slider.knob.empty() || !fs::is_regular_file(folder_ / slider.knob))
-                problem(at(file, k), "object '" + o.name + "': unknown slider knob picture '" + slider.knob + "'");
+        bool ranged = true;
+        std::set<std::string> seen;
+        for (auto it = s.begin(); it != s.end(); ++it) {
+            if (!spend(file, it->first)) return;
+            std::string k;
+            if (!key(file, it->first, k, owner)) continue;
+            const YAML::Node v = it->second;
+            if (!seen.insert(k).second) {
+                problem(at(file, it->first), owner + ": slider key '" + k + "' is given twice");
+            } else if (k == "runs") {
+                if (auto ref = stepRef(file, v, owner)) slider.runs = *ref;
+            } else if (k == "min" || k == "max" || k == "value") {
+                float& out = k == "min" ? slider.min : k == "max" ? slider.max : slider.value;
+                ranged = number(file, v, out, "slider " + k, owner, -kMaxSliderValue, kMaxSliderValue) && ranged;
+            } else if (k == "knob") {
+                path(file, v, slider.knob, owner, "slider knob picture");
+            } else {
+                problem(at(file, it->first), owner + ": unknown slider key '" + k + "'");
+            }
         }
+        if (ranged && slider.max <= slider.min)
+            problem(at(file, s), owner + ": slider max must exceed min");
+        else if (ranged && (slider.value < slider.min || slider.value > slider.max))
+            problem(at(file, s), owner + ": slider value must lie from min to max");
         o.slider = slider;
     }
 
     void readComponent(const std::string& file, const YAML::Node& node, int object) {
-        const std::string& owner = scene_->objects[object].name;
+        const std::string objectOwner = "object '" + scene_->objects[object].name + "'";
         ComponentDesc c;
         c.loc = at(file, node);
         c.object = object;
-        if (!node.IsMap() || !node["type"]) return problem(c.loc, "object '" + owner + "': a component has no 'type'");
-        c.type = node["type"].as<std::string>();
-        c.name = node["name"] ? node["name"].as<std::string>() : c.type;
+        if (!node.IsMap() || !node["type"]) return problem(c.loc, objectOwner + ": a component has no 'type'");
+        if (!text(file, node["type"], c.type, objectOwner + ": a component", "type")) return;
+        c.name = c.type;
+        if (const YAML::Node name = node["name"];
+            name && !text(file, name, c.name, "component '" + c.type + "'", "name"))
+            return;
+        const std::string owner = "component '" + c.name + "'";
+        std::optional<YAML::Node> fields;
+        std::set<std::string> seen;
         for (auto it = node.begin(); it != node.end(); ++it) {
-            std::string key = it->first.as<std::string>();
-            if (key != "type" && key != "name" && key != "fields")
-                problem(at(file, it->first), "component '" + c.name + "': unknown key '" + key + "'");
+            if (!spend(file, it->first)) return;
+            std::string k;
+            if (!key(file, it->first, k, owner)) continue;
+            if (!seen.insert(k).second)
+                problem(at(file, it->first), owner + ": key '" + k + "' is given twice");
+            else if (k == "fields")
+                fields = it->second;
+            else if (k != "type" && k != "name")
+                problem(at(file, it->first), owner + ": unknown key '" + k + "'");
         }
-        if (YAML::Node fields = node["fields"]; fields && !fields.IsNull()) {
-            if (!fields.IsMap()) {
-                problem(at(file, fields), "component '" + c.name + "': 'fields' must be a mapping");
+        if (fields && !fields->IsNull()) {
+            if (!fields->IsMap()) {
+                problem(at(file, *fields), owner + ": 'fields' must be a mapping");
             } else {
-                for (auto it = fields.begin(); it != fields.end(); ++it) {
+                std::set<std::string> given;
+                for (auto it = fields->begin(); it != fields->end(); ++it) {
+                    if (!spend(file, it->first)) return;
                     FieldAssign a;
                     a.loc = at(file, it->first);
-                    a.field = it->first.as<std::string>();
-                    const YAML::Node value = it->second;  // a handle: the iterator's proxy is a temporary
-                    if (value.IsSequence()) {
-                        a.value.isList = true;
-                        for (const YAML::Node& v : value) a.value.list.push_back(v.as<std::string>());
-                    } else if (value.IsScalar()) {
-                        a.value.scalar = value.as<std::string>();
-                    } else {
-                        problem(a.loc, "component '" + c.name + "': field '" + a.field + "' has a bad value");
+                    if (!key(file, it->first, a.field, owner)) continue;
+                    if (!given.insert(a.field).second) {
+                        problem(a.loc, owner + ": field '" + a.field + "' is given twice");
                         continue;
                     }
-                    c.fields.push_back(std::move(a));
+                    if (readValue(file, it->second, a, owner)) c.fields.push_back(std::move(a));
                 }
             }
         }
         scene_->components.push_back(std::move(c));
+    }
+
+    bool readValue(const std::string& file, const YAML::Node& value, FieldAssign& a, const std::string& owner) {
+        if (value.IsScalar()) {
+            a.value.scalar = value.Scalar();
+            return true;
+        }
+        if (!value.IsSequence()) {
+            problem(a.loc, owner + ": field '" + a.field + "' has a bad value (" + kindOf(value) + ")");
+            return false;
+        }
+        a.value.isList = true;
+        std::size_t n = 0;
+        for (const YAML::Node& v : value) {
+            ++n;
+            if (!spend(file, v)) return false;
+            if (!v.IsScalar()) {
+                problem(at(file, v), owner + ": field '" + a.field + "': entry " + std::to_string(n) +
+                                         " must be a text or a number, not " + kindOf(v));
+                return false;
+            }
+            a.value.list.push_back(v.Scalar());
+        }
+        return true;
     }
 
     // Cross-references, once the whole tree is read.
@@ -417,11 +652,16 @@ private:
         auto checkObject = [&](const std::string& name) {
             if (!objects.count(name)) bad("unknown object '" + name + "'");
         };
+        auto checkFile = [&](const std::string& path, const char* what) {
+            const std::string& why = fileProblem(path);
+            if (why == SceneFiles::kMissing)
+                bad("unknown " + std::string(what) + " '" + printable(path) + "'");
+            else if (!why.empty())
+                bad(std::string(what) + " '" + printable(path) + "' " + why);
+            return why.empty();
+        };
         auto checkPicture = [&](const std::string& path) {
-            if (!fs::is_regular_file(folder_ / path))
-                bad("unknown picture '" + path + "'");
-            else
-                pictures.insert(path);
+            if (checkFile(path, "picture")) pictures.insert(path);
         };
         const std::string& v = a.value.scalar;
         switch (f.kind) {
@@ -432,9 +672,7 @@ private:
                 else if (!scene_->objects[objects.at(v)].text)
                     bad("object '" + v + "' has no text");
                 break;
-            case FieldKind::Clip:
-                if (!fs::is_regular_file(folder_ / v)) bad("unknown sound '" + v + "'");
-                break;
+            case FieldKind::Clip: checkFile(v, "sound"); break;
             case FieldKind::Picture: checkPicture(v); break;
             case FieldKind::ObjectArray:
                 for (const auto& e : a.value.list) checkObject(e);
@@ -454,9 +692,10 @@ private:
                 }
                 break;
             case FieldKind::Float: {
+                // Read as the engine reads it: a float, so 1e39 is too large.
                 char* end = nullptr;
-                std::strtod(v.c_str(), &end);
-                if (v.empty() || *end != '\0') bad("expects a number, got '" + v + "'");
+                float n = std::strtof(v.c_str(), &end);
+                if (v.empty() || *end != '\0' || !std::isfinite(n)) bad("expects a number, got '" + v + "'");
                 break;
             }
             case FieldKind::String: break;
@@ -482,8 +721,12 @@ private:
 
 }  // namespace
 
+LoadResult loadScene(const SceneFiles& files, const ComponentRegistry& registry) {
+    return Reader(files, registry).run();
+}
+
 LoadResult loadScene(const std::filesystem::path& folder, const ComponentRegistry& registry) {
-    return Reader(folder, registry).run();
+    return loadScene(FolderFiles(folder), registry);
 }
 
 }  // namespace torii

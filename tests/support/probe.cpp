@@ -12,7 +12,7 @@ ComponentType Probe::type() {
     return ComponentType(
         kTypeName, [] { return std::make_unique<Probe>(); },
         {field<&Probe::label>("label"), field<&Probe::target>("target"), field<&Probe::beep>("beep"),
-         field<&Probe::count>("count")},
+         field<&Probe::count>("count"), field<&Probe::pace>("pace")},
         {step<&Probe::Ping>("Ping"), step<&Probe::Pong>("Pong"), step<&Probe::Count>("Count"),
          step<&Probe::ScheduleBoth>("ScheduleBoth"), step<&Probe::SchedulePingTwice>("SchedulePingTwice"),
          step<&Probe::ScheduleNow>("ScheduleNow"), step<&Probe::ScheduleMissing>("ScheduleMissing"),

@@ -21,6 +21,7 @@ public:
     StageObject target;
     SoundClip beep;
     int count = 0;
+    float pace = 1;
 
     void created() override { note("created"); }
     void started() override { note("started"); }
