@@ -16,9 +16,9 @@ inline constexpr float kCanvasWidth = 1500;
 inline constexpr float kCanvasHeight = 2500;
 
 // How far a scene may place and size things, in canvas units, so that every
-// value stays one a canvas can draw: positions within forty canvases either
-// way of their parent (the walls lie side by side on a grid), sizes up to ten
-// canvases tall, text from 1 unit to the canvas's height, colours 0 to 1.
+// value stays one a canvas can draw: positions within 100,000 of their parent
+// either way (the walls' grid spans 52,500), sizes up to ten canvases tall,
+// text from 1 unit to the canvas's height, colours 0 to 1.
 inline constexpr float kMaxPosition = 100000;
 inline constexpr float kMaxSize = 25000;
 inline constexpr float kMinTextSize = 1;

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
   xvfb xauth xdotool                    # a display for the window test
   clang-format
+  clang libclang-rt-dev                 # fuzzing: clang with libFuzzer and its sanitizers' run-time
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, then builds and runs every test twice: under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and as the optimised release build; then the
-# tests of what crosses threads under ThreadSanitizer.
+# tests of what crosses threads under ThreadSanitizer; then every fuzzing
+# harness for 45 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -30,3 +31,7 @@ if ! "${tsan_tests[@]}" >build/tsan/run.log 2>&1; then
 else
   tail -n 3 build/tsan/run.log
 fi
+# The readers of what players and content makers hand the game, fuzzed for a
+# bounded time each (docs/fuzzing.md).
+echo "== fuzz"
+scripts/fuzz.sh 45

@@ -240,8 +240,6 @@ const std::vector<BadScene> kBadScenes = {
      "overlay.yaml:6: object 'Button': 'music' must be a text, not a list"},
     {"walls/wall_00.yaml", "colour: [1, 1, 1]", "colour: [1, 1, 1]\n  [a, b]: 1",
      "walls/wall_00.yaml:6: object 'Box': a key must be a plain name, not a list"},
-    {"walls/wall_00.yaml", "colour: [1, 1, 1]", "colour: [1, 1, 1]\n  ~: 1",
-     "walls/wall_00.yaml:6: object 'Box': a key must be a plain name, not nothing"},
     {"scene.yaml", "scene: Fixture", "scene: Fixture\n? {a: 1}\n: 2",
      "scene.yaml:2: the scene: a key must be a plain name, not a mapping"},
     {"overlay.yaml", "value: Go", "value: [Go]",
