@@ -131,8 +131,11 @@ Engine::Engine(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& 
     : scene_(std::move(scene)), registry_(registry), store_(store), services_(services), events_(std::move(events)) {
     objects_.resize(scene_->objects.size());
     instances_.resize(scene_->components.size());
-    for (std::size_t i = 0; i < scene_->objects.size(); ++i)
+    descendants_.resize(scene_->objects.size());
+    for (std::size_t i = 0; i < scene_->objects.size(); ++i) {
         objectIndex_.emplace(scene_->objects[i].name, static_cast<int>(i));
+        for (int p = scene_->objects[i].parent; p >= 0; p = scene_->objects[p].parent) ++descendants_[p];
+    }
     // Clip handles are fixed per (instance, field), so a component that
     // survives a reload keeps valid handles.
     for (std::size_t i = 0; i < scene_->components.size(); ++i)
@@ -490,13 +493,16 @@ const std::vector<int>& Engine::drawOrder() const {
 // object in drawing order, with its position on the canvas.
 template <class Fn>
 void Engine::forEachVisible(Fn fn) const {
-    std::vector<char> visible(objects_.size());
     std::vector<std::pair<float, float>> abs(objects_.size());
-    for (int i : drawOrder()) {
+    const std::vector<int>& order = drawOrder();
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        int i = order[k];
         const ObjectDesc& d = scene_->objects[i];
         const RtObject& o = objects_[i];
-        visible[i] = (d.parent < 0 || visible[d.parent]) && o.shown;
-        if (!visible[i]) continue;
+        if (!o.shown) {
+            k += descendants_[i];  // a subtree follows its root in the order: all of it is hidden
+            continue;
+        }
         abs[i] = d.parent < 0 ? std::pair{o.x, o.y} : std::pair{abs[d.parent].first + o.x, abs[d.parent].second + o.y};
         fn(i, d, o, abs[i].first, abs[i].second);
     }

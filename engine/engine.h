@@ -164,6 +164,7 @@ private:
     Ticks now_ = 0;
     std::uint64_t seq_ = 0;
     std::uint64_t revision_ = 0;
+    std::vector<std::size_t> descendants_;  // objects under each, at any depth
     mutable std::vector<int> order_;
     mutable bool orderDirty_ = true;
     std::uint64_t raises_ = 0;
