@@ -16,13 +16,6 @@ namespace torii {
 
 namespace {
 constexpr const char* kHeader = "torii-save 1";
-
-bool validKey(std::string_view key) {
-    if (key.empty() || key.size() > 200) return false;
-    for (char c : key)
-        if (c == '=' || c == '\n' || c == '\r' || c == '\0') return false;
-    return true;
-}
 }  // namespace
 
 FileStore::FileStore(std::filesystem::path path) : path_(std::move(path)) {
@@ -47,7 +40,7 @@ FileStore::FileStore(std::filesystem::path path) : path_(std::move(path)) {
             auto eq = line.find('=');
             std::string key = line.substr(0, eq);
             std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
-            if (eq == std::string::npos || !validKey(key) || (value != "true" && value != "false")) {
+            if (eq == std::string::npos || !validSaveKey(key) || (value != "true" && value != "false")) {
                 problem = "line " + std::to_string(number) + " is not key=true or key=false";
                 break;
             }
@@ -78,7 +71,7 @@ void FileStore::save(std::string_view key, bool value) {
         writeProblem_ = "not saved, to keep the unreadable save file: " + loadProblem_;
         return;
     }
-    if (!validKey(key)) {
+    if (!validSaveKey(key)) {
         writeProblem_ = "refused to save the key '" + std::string(key) + "'";
         return;
     }

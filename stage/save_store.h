@@ -5,6 +5,16 @@
 
 namespace torii {
 
+// The keys a store accepts: 1 to 200 characters, none of them '=', a line
+// break or NUL (the save file holds one `key=value` a line). A store refuses
+// to save any other.
+constexpr bool validSaveKey(std::string_view key) {
+    if (key.empty() || key.size() > 200) return false;
+    for (char c : key)
+        if (c == '=' || c == '\n' || c == '\r' || c == '\0') return false;
+    return true;
+}
+
 // Called by the controller's progress, restore and delete steps, on the frame
 // loop. Each save and deleteKey is durable on its own: a crash right after the
 // call keeps it. load is only called for a key keyExists just confirmed.
