@@ -118,7 +118,8 @@ public:
     // and the step the help points to (help_ads/hints.cpp).
     void progress(std::vector<std::pair<std::string_view, bool>>& out) const override;
     std::string_view hintedProgress() const override;
-    bool atRest() const override;  // no item selected (items/inventory.cpp)
+    bool atRest() const override;                // no item selected (items/inventory.cpp)
+    std::string inconsistency() const override;  // the bar's slots (items/inventory.cpp)
     // The slot each item of the catalogue sits in while it is in the bar, 0
     // for its own slot of the catalogue (items/inventory.cpp).
     std::array<int, 28> slotNow{};

@@ -158,6 +158,34 @@ bool Item::atRest() const {
     return true;
 }
 
+// What the bar must show whatever was done: an item selected is in the bar
+// with its mark; two items share a slot only when every slot is taken; a
+// slot's backdrop is shown exactly when an item sits in it.
+std::string Item::inconsistency() const {
+    using namespace items;
+    std::array<int, kSlotCount + 1> held{};
+    for (const ItemRow& r : kItems) {
+        std::string name(kItemNames[static_cast<std::size_t>(r.id)]);
+        bool inBar = stage().isShown(this->*r.icon), marked = stage().isShown(this->*r.mark);
+        if (this->*r.selected && !inBar) return name + " is selected but not in the bar";
+        if (this->*r.selected != marked)
+            return name + (marked ? " shows its selection mark unselected" : " is selected without its mark");
+        if (inBar) ++held[static_cast<std::size_t>(slotOf(*this, r.id))];
+    }
+    int filled = 0;
+    for (int s = 1; s <= kSlotCount; ++s) filled += held[static_cast<std::size_t>(s)] > 0;
+    for (int s = 1; s <= kSlotCount; ++s) {
+        std::string slot = "slot " + std::to_string(s);
+        if (held[static_cast<std::size_t>(s)] > 1 && filled < kSlotCount)
+            return slot + " holds " + std::to_string(held[static_cast<std::size_t>(s)]) +
+                   " items while another is free";
+        if (stage().isShown(this->*kSlotBackdrops[s - 1]) != (held[static_cast<std::size_t>(s)] > 0))
+            return slot + (held[static_cast<std::size_t>(s)] ? " holds an item without its backdrop"
+                                                             : " shows its backdrop with no item");
+    }
+    return {};
+}
+
 void addInventorySteps(StepList& steps) {
     using namespace items;
     for (std::size_t k = 0; k < std::size(kItems); ++k) {

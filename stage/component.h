@@ -45,6 +45,10 @@ public:
     // Whether the player holds nothing ready in this component's keeping (an
     // item selected for use is held); a player at rest walks freely.
     virtual bool atRest() const { return true; }
+    // For the monkey (`torii monkey`), which asks after every tap while the
+    // component's object is visible: what is wrong with its own state now, in
+    // words that name what is wrong; empty when nothing is.
+    virtual std::string inconsistency() const { return {}; }
 
     void attach(Stage& stage) { stage_ = &stage; }
     // The platform, bound to this component: table runners reach it from outside.

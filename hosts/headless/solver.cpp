@@ -30,6 +30,7 @@
 
 #include "engine/memory_store.h"
 #include "hosts/common/session.h"
+#include "hosts/headless/taps.h"
 
 namespace torii {
 
@@ -105,12 +106,13 @@ public:
         events.fault = [this](std::string_view f) {
             if (fault_.empty()) fault_ = f;
         };
-        engine_ = std::make_unique<Engine>(facts_.scene, *facts_.registry, store_, services_, std::move(events));
-        engine_->build();
+        // Its services do nothing unless told: no ad or video ever shows.
+        session_ = std::make_unique<Session>(facts_.scene, store_, std::move(events), *facts_.registry);
+        engine().build();
         tapped_.assign(facts_.scene->objects.size(), 0);
     }
 
-    Engine& engine() { return *engine_; }
+    Engine& engine() { return session_->engine(); }
     const std::string& fault() const { return fault_; }
     const std::vector<char>& tapped() const { return tapped_; }
 
@@ -134,19 +136,14 @@ public:
     // Taps the control's centre; false when the tap reached something else
     // (the state is then spoilt, and the caller drops the move).
     bool tap(int o) {
-        auto [x, y] = centre(o);
-        if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight || engine().tap(x, y) != o) return false;
+        auto [x, y] = centreOf(engine(), o);
+        if (!onCanvas(x, y) || engine().tap(x, y) != o) return false;
         tapped_[o] = 1;
         return true;
     }
 
     // Whether a player can tap the control now: shown on the canvas, on top.
-    bool tappable(int o) {
-        if (!engine().isVisible(o)) return false;
-        auto [x, y] = centre(o);
-        if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight) return false;
-        return engine().hitTest(x, y) == o;
-    }
+    bool tappable(int o) { return torii::tappable(engine(), o); }
 
     // Whether the object lies over the whole canvas now.
     bool covering(int o) {
@@ -175,6 +172,11 @@ public:
             c.progress(progress);
             if (s.hinted.empty()) s.hinted = std::string(c.hintedProgress());
             if (!c.atRest()) s.rest = false;
+            // Every state it reaches is one a player can: the components
+            // whose objects are shown must be consistent in each.
+            if (fault_.empty() && engine().isVisible(engine().instanceObject(int(i))))
+                if (std::string wrong = c.inconsistency(); !wrong.empty())
+                    fault_ = "component " + engine().instanceName(int(i)) + ": " + wrong;
         }
         if (cover >= 0) s.rest = false, s.covered = true;
         for (const auto& [name, value] : progress) {
@@ -242,12 +244,6 @@ private:
         int depth;
         bool rest;
     };
-
-    std::pair<float, float> centre(int o) {
-        auto [x, y] = engine().absolutePosition(o);
-        const ObjectDesc& d = facts_.scene->objects[o];
-        return {x + d.w / 2, y + d.h / 2};
-    }
 
     // Every control a player can tap now, each one move; and every lock that
     // can be solved from here, its taps as one move.
@@ -379,13 +375,7 @@ private:
     const SceneFacts& facts_;
     Shared& shared_;
     MemoryStore store_;
-    // Services that do nothing unless told: no ad or video ever shows.
-    ServiceSettings settings_;
-    ManualVideoService video_;
-    ManualAdNetwork ads_;
-    ManualReviewService review_;
-    Services services_{video_, ads_, settings_, review_};
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Session> session_;
     std::string fault_;
     std::vector<char> tapped_;
 };
