@@ -303,7 +303,8 @@ private:
                       : roll < 0.8 ? static_cast<Ticks>(dice_.below(std::min<Ticks>(maxWait_, kTicksPerSecond / 2) + 1))
                                    : static_cast<Ticks>(dice_.below(static_cast<std::uint64_t>(maxWait_) + 1));
         if (idle_ && engine().untilNextStep() >= 0)
-            total = std::max(total, std::min(maxWait_, engine().untilNextStep() + kTicksPerFrame60));
+            total = std::max(total, engine().untilNextStep() + kTicksPerFrame60);
+        total = std::min(total, maxWait_);
         bool slow = dice_.chance(0.1);
         for (Ticks left = total; left > 0;) {
             Ticks dt = slow                                 ? 1 + static_cast<Ticks>(dice_.below(kLongestFrame))
