@@ -27,8 +27,9 @@ const char* kUsage =
     "             [--SERVICE BEHAVIOUR]...       how our ad, video and review services act\n"
     "       torii test [--shots DIR] PATH...     run play scripts headless\n"
     "       torii check DIR                      check a scene folder\n"
-    "       torii solve [--jobs N] [--max-states N] [DIR]\n"
+    "       torii solve [--jobs N] [--max-states N] [--consistency] [DIR]\n"
     "                                            prove the scene can be finished from every state\n"
+    "                                            (and, asked, that every shown component is consistent in each)\n"
     "       torii monkey [--taps N] [--seed S] [--max-wait SECONDS] [DIR]\n"
     "                                            play by random taps and waits, checking the game after each\n";
 
@@ -111,6 +112,8 @@ int runSolve(const std::vector<std::string>& args) {
                 return 2;
             }
             options.maxStates = n;
+        } else if (args[i] == "--consistency") {
+            options.consistency = true;
         } else if (args[i] == "--jobs" && i + 1 < args.size()) {
             char* end = nullptr;
             unsigned long n = std::strtoul(args[++i].c_str(), &end, 10);

@@ -163,25 +163,32 @@ bool Item::atRest() const {
 // slot's backdrop is shown exactly when an item sits in it.
 std::string Item::inconsistency() const {
     using namespace items;
-    std::array<int, kSlotCount + 1> held{};
+    auto name = [](ItemId id) { return std::string(kItemNames[static_cast<std::size_t>(id)]); };
+    std::array<std::array<ItemId, kItemCount>, kSlotCount + 1> in{};  // the items in the bar, by slot
+    std::array<std::size_t, kSlotCount + 1> held{};
     for (const ItemRow& r : kItems) {
-        std::string name(kItemNames[static_cast<std::size_t>(r.id)]);
         bool inBar = stage().isShown(this->*r.icon), marked = stage().isShown(this->*r.mark);
-        if (this->*r.selected && !inBar) return name + " is selected but not in the bar";
+        if (this->*r.selected && !inBar) return name(r.id) + " is selected but not in the bar";
         if (this->*r.selected != marked)
-            return name + (marked ? " shows its selection mark unselected" : " is selected without its mark");
-        if (inBar) ++held[static_cast<std::size_t>(slotOf(*this, r.id))];
+            return name(r.id) + (marked ? " shows its selection mark unselected" : " is selected without its mark");
+        if (!inBar) continue;
+        auto slot = static_cast<std::size_t>(slotOf(*this, r.id));
+        in[slot][held[slot]++] = r.id;
     }
-    int filled = 0;
-    for (int s = 1; s <= kSlotCount; ++s) filled += held[static_cast<std::size_t>(s)] > 0;
+    int free = 0;
+    for (int s = kSlotCount; s >= 1; --s)
+        if (!held[static_cast<std::size_t>(s)]) free = s;
     for (int s = 1; s <= kSlotCount; ++s) {
+        auto k = static_cast<std::size_t>(s);
         std::string slot = "slot " + std::to_string(s);
-        if (held[static_cast<std::size_t>(s)] > 1 && filled < kSlotCount)
-            return slot + " holds " + std::to_string(held[static_cast<std::size_t>(s)]) +
-                   " items while another is free";
-        if (stage().isShown(this->*kSlotBackdrops[s - 1]) != (held[static_cast<std::size_t>(s)] > 0))
-            return slot + (held[static_cast<std::size_t>(s)] ? " holds an item without its backdrop"
-                                                             : " shows its backdrop with no item");
+        if (held[k] > 1 && free) {
+            std::string items;
+            for (std::size_t j = 0; j < held[k]; ++j) items += (j ? " and " : "") + name(in[k][j]);
+            return slot + " holds " + items + " while slot " + std::to_string(free) + " is free";
+        }
+        if (stage().isShown(this->*kSlotBackdrops[s - 1]) != (held[k] > 0))
+            return slot + (held[k] ? " holds " + name(in[k][0]) + " without its backdrop"
+                                   : " shows its backdrop with no item");
     }
     return {};
 }

@@ -55,6 +55,10 @@ struct Node {
     std::vector<char> marks;
     std::string hinted;
     std::string progress;
+    // How it was first reached, the way its entry was made: the state of
+    // progress before (-1 for the title) and the taps from that one's entry.
+    int index = 0, from = -1;
+    std::vector<int> fromRoad;
     // Each screen's taps from the entry, which screens lead to which, the
     // moves out of this state and the screens that show the ending.
     std::vector<std::vector<int>> screens;
@@ -71,6 +75,7 @@ struct SceneFacts {
     std::vector<int> covers;                                  // objects that cover the whole canvas
     std::unordered_map<std::string, std::vector<int>> bound;  // "Component.Step" -> its controls
     int ending = -1;
+    bool consistency = false;  // components are asked whether they are consistent
 };
 
 // The states of progress found, and those still to explore.
@@ -83,6 +88,8 @@ struct Shared {
     int busy = 0;
     bool complete = true;
     std::string fault;
+    int faultNode = -1;          // the state of progress being explored at the fault
+    std::vector<int> faultRoad;  // and the taps from its entry
     std::size_t maxStates = 0;
 };
 
@@ -174,7 +181,7 @@ public:
             if (!c.atRest()) s.rest = false;
             // Every state it reaches is one a player can: the components
             // whose objects are shown must be consistent in each.
-            if (fault_.empty() && engine().isVisible(engine().instanceObject(int(i))))
+            if (facts_.consistency && fault_.empty() && engine().isVisible(engine().instanceObject(int(i))))
                 if (std::string wrong = c.inconsistency(); !wrong.empty())
                     fault_ = "component " + engine().instanceName(int(i)) + ": " + wrong;
         }
@@ -190,7 +197,7 @@ public:
 
     // The state of progress reached now: found before, or new and queued.
     // -1 when the bound on states is reached.
-    int add(State& s) {
+    int add(State& s, int from = -1, const std::vector<int>& road = {}) {
         std::lock_guard lock(shared_.mutex);
         if (auto it = shared_.index.find(s.progress); it != shared_.index.end()) return it->second;
         if (shared_.nodes.size() >= shared_.maxStates) {
@@ -203,6 +210,9 @@ public:
         node.marks = std::move(s.marks);
         node.hinted = std::move(s.hinted);
         node.progress = s.progress;
+        node.index = static_cast<int>(shared_.nodes.size());
+        node.from = from;
+        node.fromRoad = road;
         int n = static_cast<int>(shared_.nodes.size());
         shared_.nodes.push_back(std::move(node));
         shared_.index.emplace(s.progress, n);
@@ -229,6 +239,8 @@ public:
             std::lock_guard lock(shared_.mutex);
             if (!fault_.empty() && shared_.fault.empty()) {
                 shared_.fault = fault_ + " (exploring the state of progress " + std::to_string(n) + ")";
+                shared_.faultNode = n;
+                shared_.faultRoad = faultRoad_;
                 shared_.open.clear();
             }
             --shared_.busy;
@@ -290,7 +302,7 @@ private:
         if (s.progress != node.progress) {
             bool givesUp = std::any_of(node.saved.begin(), node.saved.end(),
                                        [&](const auto& kv) { return kv.second && !store_.load(kv.first); });
-            int to = add(s);
+            int to = add(s, node.index, road);
             if (to >= 0) node.exits.push_back({here, to, givesUp, std::move(road)});
             return -1;
         }
@@ -342,11 +354,13 @@ private:
             for (const std::vector<int>& via : moves()) {
                 engine().restore(*p.snapshot);
                 store_.replace(p.saved);
-                if (!play(via)) continue;
-                if (!fault_.empty()) return;
+                bool played = play(via);
                 std::vector<int> road = node.screens[static_cast<std::size_t>(here)];
                 road.insert(road.end(), via.begin(), via.end());
+                if (!fault_.empty()) return faulted(road);
+                if (!played) continue;
                 State s = now();
+                if (!fault_.empty()) return faulted(road);
                 if (!s.rest && !s.covered && s.progress == node.progress && !seen.count(s.key)) {
                     held.push_back({engine().snapshot(), std::move(road)});
                     continue;
@@ -359,12 +373,14 @@ private:
                 for (const std::vector<int>& via : moves()) {
                     engine().restore(*snapshot);
                     store_.replace(p.saved);
-                    if (!play(via)) continue;
-                    if (!fault_.empty()) return;
-                    State s = now();
-                    if (s.progress == node.progress && !s.rest && !s.covered) continue;  // still in hand
+                    bool played = play(via);
                     std::vector<int> longer = road;
                     longer.insert(longer.end(), via.begin(), via.end());
+                    if (!fault_.empty()) return faulted(longer);
+                    if (!played) continue;
+                    State s = now();
+                    if (!fault_.empty()) return faulted(longer);
+                    if (s.progress == node.progress && !s.rest && !s.covered) continue;  // still in hand
                     int id = land(node, here, p, std::move(longer), s, seen, screens);
                     if (id >= 0) queue.push_back(id);
                 }
@@ -372,11 +388,15 @@ private:
         }
     }
 
+    // Where the fault came: the taps from the entry of the state explored.
+    void faulted(const std::vector<int>& road) { faultRoad_ = road; }
+
     const SceneFacts& facts_;
     Shared& shared_;
     MemoryStore store_;
     std::unique_ptr<Session> session_;
     std::string fault_;
+    std::vector<int> faultRoad_;
     std::vector<char> tapped_;
 };
 
@@ -571,6 +591,7 @@ void trace(Worker& w, const SceneFacts& facts, const char* taps) {
         for (int c : facts.covers)
             if (w.covering(c)) covering += " " + facts.scene->objects[c].name;
         std::fprintf(stderr, "  now tappable:%s  covers:%s rest=%d\n", can.c_str(), covering.c_str(), w.now().rest);
+        if (!w.fault().empty()) std::fprintf(stderr, "  FAULT: %s\n", w.fault().c_str());
     }
 }
 
@@ -581,6 +602,7 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     SceneFacts facts;
     facts.scene = scene;
     facts.registry = options.registry ? options.registry : &gameRegistry();
+    facts.consistency = options.consistency;
     for (std::size_t o = 0; o < scene->objects.size(); ++o) {
         const ObjectDesc& d = scene->objects[o];
         if (d.isControl || d.slider) facts.controls.push_back(static_cast<int>(o));
@@ -619,6 +641,13 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
 
     if (!shared.fault.empty()) {
         r.problem = "the game faulted: " + shared.fault;
+        // The road the search itself took there, tap for tap, so that
+        // TORII_SOLVE_TRACE plays it again.
+        std::vector<const std::vector<int>*> parts{&shared.faultRoad};
+        for (int n = shared.faultNode; n >= 0; n = shared.nodes[static_cast<std::size_t>(n)].from)
+            parts.push_back(&shared.nodes[static_cast<std::size_t>(n)].fromRoad);
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            for (int o : **it) r.road.push_back(scene->objects[static_cast<std::size_t>(o)].name);
         return r;
     }
     r.complete = shared.complete;

@@ -19,7 +19,7 @@ struct Solved {
     std::string problems;
 };
 
-Solved solveRoom(std::string scene) {
+Solved solveRoom(std::string scene, bool consistency = false) {
     ComponentRegistry registry;
     registry.add(Room::type());
     TempScene folder;
@@ -30,6 +30,7 @@ Solved solveRoom(std::string scene) {
     if (!loaded.scene) return out;
     SolveOptions options;
     options.registry = &registry;
+    options.consistency = consistency;
     out.report = solve(loaded.scene, options);
     return out;
 }
@@ -105,15 +106,21 @@ TEST(Solver, NamesWhatABrokenRoomLacks) {
     EXPECT_EQ(r.unreachedProgress, std::vector<std::string>{"binned"});  // with no bin, nothing is binned
 }
 
-TEST(Solver, NamesAComponentThatComesApart) {
-    Solved s =
-        solveRoom(replaced(kRoom, "      - type: Room\n", "      - type: Room\n        fields: {careless: true}\n"));
+TEST(Solver, AskedNamesAComponentThatComesApartWithTheTapsThere) {
+    const std::string careless =
+        replaced(kRoom, "      - type: Room\n", "      - type: Room\n        fields: {careless: true}\n");
+    EXPECT_EQ(solveRoom(careless).report.problem, "");  // not asked, it does not look
+    Solved s = solveRoom(careless, true);
     ASSERT_EQ(s.problems, "");
     EXPECT_FALSE(s.report.ok());
     EXPECT_EQ(
         s.report.problem.rfind("the game faulted: component Room: the key is in hand and still lies by the dials", 0),
         0u)
         << s.report.problem;
+    // The taps the search made to get there, the key's last.
+    ASSERT_FALSE(s.report.road.empty());
+    EXPECT_EQ(s.report.road.back(), "Key");
+    EXPECT_NE(describe(s.report).find("after: "), std::string::npos);
 }
 
 TEST(Solver, NeedsAnEnding) {
