@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "stage/save_store.h"
 
@@ -10,9 +11,13 @@ namespace torii {
 
 class MemoryStore final : public SaveStore {
 public:
-    // Refuses what a save file could not hold, as the player's file store does.
+    // Refuses what a save file could not hold, as the player's file store
+    // does, and remembers what it refused.
     void save(std::string_view key, bool value) override {
-        if (isStorableKey(key)) keys_[std::string(key)] = value;
+        if (isStorableKey(key))
+            keys_[std::string(key)] = value;
+        else
+            refused_.emplace_back(key);
     }
     bool load(std::string_view key) const override {
         auto it = keys_.find(std::string(key));
@@ -22,9 +27,11 @@ public:
     void deleteKey(std::string_view key) override { keys_.erase(std::string(key)); }
     const std::map<std::string, bool>& keys() const { return keys_; }
     void replace(std::map<std::string, bool> keys) { keys_ = std::move(keys); }
+    const std::vector<std::string>& refused() const { return refused_; }
 
 private:
     std::map<std::string, bool> keys_;
+    std::vector<std::string> refused_;
 };
 
 }  // namespace torii

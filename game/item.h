@@ -120,6 +120,7 @@ public:
     std::string_view hintedProgress() const override;
     bool atRest() const override;  // no item selected (items/inventory.cpp)
     bool heldSteps(std::vector<std::string_view>& out) const override;
+    std::string inconsistency() const override;  // the bar's slots (items/inventory.cpp)
     // The slot each item of the catalogue sits in while it is in the bar, 0
     // for its own slot of the catalogue (items/inventory.cpp).
     std::array<int, 28> slotNow{};

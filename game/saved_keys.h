@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/item.h"
+#include "stage/save_store.h"
 
 namespace torii::game {
 
@@ -75,6 +76,13 @@ inline constexpr SavedKey kSavedKeys[] = {
 // them, and deleted by a new game, so that a game continued after it keeps
 // the open gate.
 static_assert(std::size(kSavedKeys) == 41);
+
+constexpr bool savedKeysAreAccepted() {
+    for (const SavedKey& k : kSavedKeys)
+        if (!isStorableKey(k.key)) return false;
+    return true;
+}
+static_assert(savedKeysAreAccepted(), "a saved key is one the save store refuses");
 
 // The key under which a flag is saved, or an empty view if it is never saved.
 constexpr std::string_view keyOf(bool Item::*flag) {

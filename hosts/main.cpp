@@ -1,14 +1,17 @@
 // The torii command: the desktop game, or headless play scripts and checks.
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/scene_lint.h"
 #include "engine/scene_loader.h"
 #include "hosts/common/session.h"
+#include "hosts/headless/monkey.h"
 #include "hosts/headless/play_script.h"
 #include "hosts/headless/solver.h"
 
@@ -24,8 +27,11 @@ const char* kUsage =
     "             [--SERVICE BEHAVIOUR]...       how our ad, video and review services act\n"
     "       torii test [--shots DIR] PATH...     run play scripts headless\n"
     "       torii check DIR                      check a scene folder\n"
-    "       torii solve [--jobs N] [--max-states N] [DIR]\n"
-    "                                            prove the scene can be finished from every state\n";
+    "       torii solve [--jobs N] [--max-states N] [--consistency] [DIR]\n"
+    "                                            prove the scene can be finished from every state\n"
+    "                                            (and, asked, that every shown component is consistent in each)\n"
+    "       torii monkey [--taps N] [--seed S] [--max-wait SECONDS] [DIR]\n"
+    "                                            play by random taps and waits, checking the game after each\n";
 
 int runTests(const std::vector<std::string>& args) {
     torii::RunOptions options;
@@ -111,6 +117,8 @@ int runSolve(const std::vector<std::string>& args) {
                 return 2;
             }
             options.maxStates = n;
+        } else if (args[i] == "--consistency") {
+            options.consistency = true;
         } else if (args[i] == "--jobs" && i + 1 < args.size()) {
             char* end = nullptr;
             unsigned long n = std::strtoul(args[++i].c_str(), &end, 10);
@@ -141,6 +149,83 @@ int runSolve(const std::vector<std::string>& args) {
     return report.ok() ? 0 : 1;
 }
 
+// Reads a whole number from min to max, or says what is wrong with it.
+bool wholeNumber(const std::string& text, unsigned long long min, unsigned long long max, unsigned long long& out) {
+    char* end = nullptr;
+    if (text.empty() || text[0] == '-') return false;
+    errno = 0;
+    out = std::strtoull(text.c_str(), &end, 10);
+    return *end == '\0' && errno == 0 && out >= min && out <= max;
+}
+
+int runMonkey(const std::vector<std::string>& args) {
+    torii::MonkeyOptions options;
+    options.seed = std::random_device{}();
+    bool seedGiven = false;
+    std::string maxWaitText;
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        bool hasValue = i + 1 < args.size();
+        if (args[i] == "--taps" && hasValue) {
+            unsigned long long n = 0;
+            if (!wholeNumber(args[++i], 1, 1'000'000'000, n)) {
+                std::cerr << "torii monkey: --taps takes a whole number from 1 to 1000000000, not '" << args[i]
+                          << "'\n";
+                return 2;
+            }
+            options.taps = n;
+        } else if (args[i] == "--seed" && hasValue) {
+            unsigned long long n = 0;
+            if (!wholeNumber(args[++i], 0, ~0ull, n)) {
+                std::cerr << "torii monkey: --seed takes a whole number, not '" << args[i] << "'\n";
+                return 2;
+            }
+            options.seed = n;
+            seedGiven = true;
+        } else if (args[i] == "--max-wait" && hasValue) {
+            char* end = nullptr;
+            maxWaitText = args[++i];
+            double s = std::strtod(maxWaitText.c_str(), &end);
+            if (maxWaitText.empty() || *end != '\0' || !(s >= 0 && s <= 3600)) {
+                std::cerr << "torii monkey: --max-wait takes seconds from 0 to 3600, not '" << maxWaitText << "'\n";
+                return 2;
+            }
+            options.maxWait = s;
+        } else if (args[i].rfind("--", 0) == 0) {
+            std::cerr << "torii monkey: unknown option '" << args[i] << "'\n" << kUsage;
+            return 2;
+        } else {
+            folders.push_back(args[i]);
+        }
+    }
+    if (folders.size() > 1) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    std::filesystem::path folder = folders.empty() ? torii::defaultSceneFolder() : std::filesystem::path(folders[0]);
+    std::shared_ptr<const torii::SceneDesc> scene;
+    try {
+        scene = torii::loadOrThrow(folder);
+    } catch (const std::exception& e) {
+        std::cerr << "torii monkey: " << e.what() << "\n";
+        return 2;
+    }
+    std::cout << "torii monkey: " << options.taps << " taps with seed " << options.seed
+              << (seedGiven ? "" : " (chosen at random)") << " on " << folder.string() << std::endl;
+    auto began = std::chrono::steady_clock::now();
+    torii::MonkeyReport report = torii::runMonkey(scene, options);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::cout << torii::describe(report);
+    if (!report.ok()) {
+        std::cout << "play it again: torii monkey --seed " << report.seed << " --taps " << report.faultTap;
+        if (!maxWaitText.empty()) std::cout << " --max-wait " << maxWaitText;
+        if (!folders.empty()) std::cout << " " << folders[0];
+        std::cout << "\n";
+    }
+    std::cout << "(" << std::fixed << std::setprecision(1) << seconds << " s)\n";
+    return report.ok() ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
@@ -151,6 +236,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "test") return runTests({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "check") return runCheck({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "solve") return runSolve({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "monkey") return runMonkey({args.begin() + 1, args.end()});
 #ifdef TORII_DESKTOP
     return torii::runDesktop(args);
 #else

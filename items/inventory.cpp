@@ -172,6 +172,41 @@ bool Item::heldSteps(std::vector<std::string_view>& out) const {
     return true;
 }
 
+// What the bar must show whatever was done: an item selected is in the bar
+// with its mark; two items share a slot only when every slot is taken; a
+// slot's backdrop is shown exactly when an item sits in it.
+std::string Item::inconsistency() const {
+    using namespace items;
+    auto name = [](ItemId id) { return std::string(kItemNames[static_cast<std::size_t>(id)]); };
+    std::array<std::array<ItemId, kItemCount>, kSlotCount + 1> in{};  // the items in the bar, by slot
+    std::array<std::size_t, kSlotCount + 1> held{};
+    for (const ItemRow& r : kItems) {
+        bool inBar = stage().isShown(this->*r.icon), marked = stage().isShown(this->*r.mark);
+        if (this->*r.selected && !inBar) return name(r.id) + " is selected but not in the bar";
+        if (this->*r.selected != marked)
+            return name(r.id) + (marked ? " shows its selection mark unselected" : " is selected without its mark");
+        if (!inBar) continue;
+        auto slot = static_cast<std::size_t>(slotOf(*this, r.id));
+        in[slot][held[slot]++] = r.id;
+    }
+    int free = 0;
+    for (int s = kSlotCount; s >= 1; --s)
+        if (!held[static_cast<std::size_t>(s)]) free = s;
+    for (int s = 1; s <= kSlotCount; ++s) {
+        auto k = static_cast<std::size_t>(s);
+        std::string slot = "slot " + std::to_string(s);
+        if (held[k] > 1 && free) {
+            std::string items;
+            for (std::size_t j = 0; j < held[k]; ++j) items += (j ? " and " : "") + name(in[k][j]);
+            return slot + " holds " + items + " while slot " + std::to_string(free) + " is free";
+        }
+        if (stage().isShown(this->*kSlotBackdrops[s - 1]) != (held[k] > 0))
+            return slot + (held[k] ? " holds " + name(in[k][0]) + " without its backdrop"
+                                   : " shows its backdrop with no item");
+    }
+    return {};
+}
+
 void addInventorySteps(StepList& steps) {
     using namespace items;
     for (std::size_t k = 0; k < std::size(kItems); ++k) {

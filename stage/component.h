@@ -50,6 +50,10 @@ public:
     // (an item's uses, what it combines with, its own view); any other tap
     // does what it does with empty hands. False when it cannot tell.
     virtual bool heldSteps(std::vector<std::string_view>&) const { return false; }
+    // For the monkey (`torii monkey`), which asks after every tap while the
+    // component's object is visible: what is wrong with its own state now, in
+    // words that name what is wrong; empty when nothing is.
+    virtual std::string inconsistency() const { return {}; }
 
     void attach(Stage& stage) { stage_ = &stage; }
     // The platform, bound to this component: table runners reach it from outside.

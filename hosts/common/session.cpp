@@ -35,8 +35,9 @@ std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder
     throw std::runtime_error(message);
 }
 
-Session::Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events)
+Session::Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events,
+                 const ComponentRegistry& registry)
     : services_{video_, ads_, settings_, review_},
-      engine_(std::move(scene), gameRegistry(), store, services_, std::move(events)) {}
+      engine_(std::move(scene), registry, store, services_, std::move(events)) {}
 
 }  // namespace torii

@@ -25,7 +25,9 @@ std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder
 
 class Session {
 public:
-    Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events);
+    // The game's component types unless told others (tests bring scenes of their own).
+    Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events,
+            const ComponentRegistry& registry = gameRegistry());
 
     Engine& engine() { return engine_; }
     ManualVideoService& video() { return video_; }

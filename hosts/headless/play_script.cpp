@@ -15,6 +15,7 @@
 #include "engine/memory_store.h"
 #include "hosts/common/numbers.h"
 #include "hosts/common/session.h"
+#include "hosts/headless/taps.h"
 #include "render/renderer.h"
 #include "render/screen.h"
 
@@ -296,10 +297,9 @@ private:
         }
         std::string covered;
         for (int o : candidates) {
-            auto [x, y] = engine().absolutePosition(o);
             const ObjectDesc& d = engine().scene().objects[o];
-            float cx = x + d.w / 2, cy = y + d.h / 2;
-            if (cx < 0 || cy < 0 || cx >= kCanvasWidth || cy >= kCanvasHeight) {
+            auto [cx, cy] = centreOf(engine(), o);
+            if (!onCanvas(cx, cy)) {
                 covered = "control '" + d.name + "' lies off the screen";
                 continue;
             }
@@ -314,10 +314,8 @@ private:
         ServiceScreen::Kind covering = session_->simulator().view().screen.kind;
         if (covering != ServiceScreen::Kind::None)
             fail(std::string("the ") + kindName(covering) + " screen of the services covers the game");
-        int o = control(target, false);
-        auto [x, y] = engine().absolutePosition(o);
-        const ObjectDesc& d = engine().scene().objects[o];
-        engine().tap(x + d.w / 2, y + d.h / 2);
+        auto [x, y] = centreOf(engine(), control(target, false));
+        engine().tap(x, y);
     }
 
     void shot(const std::string& file) {

@@ -32,6 +32,7 @@
 
 #include "engine/memory_store.h"
 #include "hosts/common/session.h"
+#include "hosts/headless/taps.h"
 
 namespace torii {
 
@@ -55,6 +56,8 @@ struct Found {
     std::map<std::string, bool> saved;
     std::vector<char> marks;
     std::string hinted;
+    int from;
+    std::vector<int> road;
 };
 
 // One state of progress: the saved keys and the marks of progress. Every
@@ -66,6 +69,10 @@ struct Node {
     std::vector<char> marks;
     std::string hinted;
     std::string progress;
+    // How it was first reached, the way its entry was made: the state of
+    // progress before (-1 for the title) and the taps from that one's entry.
+    int index = 0, from = -1;
+    std::vector<int> fromRoad;
     // Each screen's taps from the entry, which screens lead to which, the
     // moves out of this state and the screens that show the ending.
     std::vector<std::vector<int>> screens;
@@ -74,6 +81,7 @@ struct Node {
     std::vector<int> endings;
     std::vector<Found> found;  // states of progress unknown when its round began
     std::string fault;
+    std::vector<int> faultRoad;  // the taps from its entry to the fault
 };
 
 // What every part of the search knows of the scene, found once.
@@ -84,6 +92,7 @@ struct SceneFacts {
     std::vector<int> covers;                                  // objects that cover the whole canvas
     std::unordered_map<std::string, std::vector<int>> bound;  // "Component.Step" -> its controls
     int ending = -1;
+    bool consistency = false;  // components are asked whether they are consistent
 };
 
 // The states of progress found, and the round being explored. Nodes and
@@ -115,12 +124,13 @@ public:
         events.fault = [this](std::string_view f) {
             if (fault_.empty()) fault_ = f;
         };
-        engine_ = std::make_unique<Engine>(facts_.scene, *facts_.registry, store_, services_, std::move(events));
-        engine_->build();
+        // Its services do nothing unless told: no ad or video ever shows.
+        session_ = std::make_unique<Session>(facts_.scene, store_, std::move(events), *facts_.registry);
+        engine().build();
         tapped_.assign(facts_.scene->objects.size(), 0);
     }
 
-    Engine& engine() { return *engine_; }
+    Engine& engine() { return session_->engine(); }
     const std::string& fault() const { return fault_; }
     const std::vector<char>& tapped() const { return tapped_; }
 
@@ -144,19 +154,14 @@ public:
     // Taps the control's centre; false when the tap reached something else
     // (the state is then spoilt, and the caller drops the move).
     bool tap(int o) {
-        auto [x, y] = centre(o);
-        if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight || engine().tap(x, y) != o) return false;
+        auto [x, y] = centreOf(engine(), o);
+        if (!onCanvas(x, y) || engine().tap(x, y) != o) return false;
         tapped_[o] = 1;
         return true;
     }
 
     // Whether a player can tap the control now: shown on the canvas, on top.
-    bool tappable(int o) {
-        if (!engine().isVisible(o)) return false;
-        auto [x, y] = centre(o);
-        if (x < 0 || y < 0 || x >= kCanvasWidth || y >= kCanvasHeight) return false;
-        return engine().hitTest(x, y) == o;
-    }
+    bool tappable(int o) { return torii::tappable(engine(), o); }
 
     // Whether the object lies over the whole canvas now.
     bool covering(int o) {
@@ -185,6 +190,11 @@ public:
             c.progress(progress);
             if (s.hinted.empty()) s.hinted = std::string(c.hintedProgress());
             if (!c.atRest()) s.rest = false;
+            // Every state it reaches is one a player can: the components
+            // whose objects are shown must be consistent in each.
+            if (facts_.consistency && fault_.empty() && engine().isVisible(engine().instanceObject(int(i))))
+                if (std::string wrong = c.inconsistency(); !wrong.empty())
+                    fault_ = "component " + engine().instanceName(int(i)) + ": " + wrong;
         }
         if (cover >= 0) s.rest = false, s.covered = true;
         for (const auto& [name, value] : progress) {
@@ -196,9 +206,11 @@ public:
         return s;
     }
 
-    // The state as an entry to its progress.
-    Found entry(State& s) {
-        return {s.progress, engine().snapshot(), store_.keys(), std::move(s.marks), std::move(s.hinted)};
+    // The state as an entry to its progress, first reached from the state
+    // of progress `from` (-1 for the title) by the taps `road` from its entry.
+    Found entry(State& s, int from = -1, std::vector<int> road = {}) {
+        return {s.progress, engine().snapshot(), store_.keys(), std::move(s.marks), std::move(s.hinted),
+                from,       std::move(road)};
     }
 
     // Explores the nodes of the round until none is left.
@@ -210,6 +222,7 @@ public:
             fault_.clear();
             explore(node);
             node.fault = fault_;
+            node.faultRoad = faultRoad_;
         }
     }
 
@@ -221,12 +234,6 @@ private:
         int depth;
         bool rest;
     };
-
-    std::pair<float, float> centre(int o) {
-        auto [x, y] = engine().absolutePosition(o);
-        const ObjectDesc& d = facts_.scene->objects[o];
-        return {x + d.w / 2, y + d.h / 2};
-    }
 
     // Every control a player can tap now, each one move; and every lock that
     // can be solved from here, its taps as one move.
@@ -296,7 +303,7 @@ private:
             bool known = shared_.index.count(s.progress) ||
                          std::any_of(node.found.begin(), node.found.end(),
                                      [&](const Found& f) { return f.progress == s.progress; });
-            if (!known) node.found.push_back(entry(s));
+            if (!known) node.found.push_back(entry(s, node.index, road));
             node.exits.push_back({here, -1, givesUp, std::move(road), s.progress});
             return -1;
         }
@@ -348,11 +355,13 @@ private:
             for (const std::vector<int>& via : moves()) {
                 engine().restore(*p.snapshot);
                 store_.replace(p.saved);
-                if (!play(via)) continue;
-                if (!fault_.empty()) return;
+                bool played = play(via);
                 std::vector<int> road = node.screens[static_cast<std::size_t>(here)];
                 road.insert(road.end(), via.begin(), via.end());
+                if (!fault_.empty()) return faulted(road);
+                if (!played) continue;
                 State s = now();
+                if (!fault_.empty()) return faulted(road);
                 if (!s.rest && !s.covered && s.progress == node.progress && !seen.count(s.key)) {
                     held.push_back({engine().snapshot(), std::move(road)});
                     continue;
@@ -365,12 +374,14 @@ private:
                 for (const std::vector<int>& via : heldMoves()) {
                     engine().restore(*snapshot);
                     store_.replace(p.saved);
-                    if (!play(via)) continue;
-                    if (!fault_.empty()) return;
-                    State s = now();
-                    if (s.progress == node.progress && !s.rest && !s.covered) continue;  // still in hand
+                    bool played = play(via);
                     std::vector<int> longer = road;
                     longer.insert(longer.end(), via.begin(), via.end());
+                    if (!fault_.empty()) return faulted(longer);
+                    if (!played) continue;
+                    State s = now();
+                    if (!fault_.empty()) return faulted(longer);
+                    if (s.progress == node.progress && !s.rest && !s.covered) continue;  // still in hand
                     int id = land(node, here, p, std::move(longer), s, seen, screens);
                     if (id >= 0) queue.push_back(id);
                 }
@@ -378,17 +389,15 @@ private:
         }
     }
 
+    // Where the fault came: the taps from the entry of the state explored.
+    void faulted(const std::vector<int>& road) { faultRoad_ = road; }
+
     const SceneFacts& facts_;
     Shared& shared_;
     MemoryStore store_;
-    // Services that do nothing unless told: no ad or video ever shows.
-    ServiceSettings settings_;
-    ManualVideoService video_;
-    ManualAdNetwork ads_;
-    ManualReviewService review_;
-    Services services_{video_, ads_, settings_, review_};
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Session> session_;
     std::string fault_;
+    std::vector<int> faultRoad_;
     std::vector<char> tapped_;
 };
 
@@ -583,6 +592,7 @@ void trace(Worker& w, const SceneFacts& facts, const char* taps) {
         for (int c : facts.covers)
             if (w.covering(c)) covering += " " + facts.scene->objects[c].name;
         std::fprintf(stderr, "  now tappable:%s  covers:%s rest=%d\n", can.c_str(), covering.c_str(), w.now().rest);
+        if (!w.fault().empty()) std::fprintf(stderr, "  FAULT: %s\n", w.fault().c_str());
     }
 }
 
@@ -593,6 +603,7 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     SceneFacts facts;
     facts.scene = scene;
     facts.registry = options.registry ? options.registry : &gameRegistry();
+    facts.consistency = options.consistency;
     for (std::size_t o = 0; o < scene->objects.size(); ++o) {
         const ObjectDesc& d = scene->objects[o];
         if (d.isControl || d.slider) facts.controls.push_back(static_cast<int>(o));
@@ -641,6 +652,9 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
             node.marks = std::move(f.marks);
             node.hinted = std::move(f.hinted);
             node.progress = f.progress;
+            node.index = n;
+            node.from = f.from;
+            node.fromRoad = std::move(f.road);
             shared.nodes.push_back(std::move(node));
             shared.index.emplace(std::move(f.progress), n);
             shared.round.push_back(n);
@@ -657,6 +671,13 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
             if (!node.fault.empty()) {
                 r.problem =
                     "the game faulted: " + node.fault + " (exploring the state of progress " + std::to_string(n) + ")";
+                // The road the search itself took there, tap for tap, so that
+                // TORII_SOLVE_TRACE plays it again.
+                std::vector<const std::vector<int>*> parts{&node.faultRoad};
+                for (int k = n; k >= 0; k = shared.nodes[static_cast<std::size_t>(k)].from)
+                    parts.push_back(&shared.nodes[static_cast<std::size_t>(k)].fromRoad);
+                for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+                    for (int o : **it) r.road.push_back(scene->objects[static_cast<std::size_t>(o)].name);
                 return r;
             }
             for (Found& f : node.found) fresh.push_back(std::move(f));

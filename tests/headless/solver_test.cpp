@@ -8,101 +8,18 @@
 #include <algorithm>
 
 #include "engine/scene_loader.h"
-#include "stage/component.h"
+#include "tests/support/room_fixture.h"
 #include "tests/support/temp_scene.h"
 
 namespace torii::testing {
 namespace {
-
-// The room: its lock (two dials that must show 2 and 1 of 3), the key it
-// frees, the door the key opens. Taking the key to the bin loses it.
-class Room final : public Component {
-public:
-    static ComponentType type() {
-        return ComponentType("Room", of<Room>(),
-                             {field<&Room::Key>("Key"), field<&Room::Exit>("Exit"), field<&Room::End>("End"),
-                              field<&Room::Note>("Note")},
-                             {step<&Room::Dial1>("Dial1"), step<&Room::Dial2>("Dial2"), step<&Room::TakeKey>("TakeKey"),
-                              step<&Room::OpenDoor>("OpenDoor"), step<&Room::Leave>("Leave"), step<&Room::Bin>("Bin"),
-                              step<&Room::ReadNote>("ReadNote"), step<&Room::CloseNote>("CloseNote")});
-    }
-    StageObject Key, Exit, End, Note;
-    int dial1 = 0, dial2 = 0;
-    bool freed = false, hasKey = false, open = false, binned = false;
-
-    void Dial1() { turn(dial1); }
-    void Dial2() { turn(dial2); }
-    void TakeKey() {
-        hasKey = true;
-        hide(Key);
-    }
-    void OpenDoor() {
-        if (!hasKey) return;
-        open = true;
-        show(Exit);
-    }
-    void Leave() { show(End); }
-    void ReadNote() { show(Note); }  // the lock's clue, on a note by the door
-    void CloseNote() { hide(Note); }
-    void Bin() {
-        if (hasKey) hasKey = false, binned = true;
-    }
-
-    std::vector<std::string_view> answerSteps() const override {
-        if (freed) return {};
-        std::vector<std::string_view> taps;
-        for (int n = (2 - dial1 + 3) % 3; n > 0; --n) taps.push_back("Dial1");
-        for (int n = (1 - dial2 + 3) % 3; n > 0; --n) taps.push_back("Dial2");
-        return taps;
-    }
-    void progress(std::vector<std::pair<std::string_view, bool>>& out) const override {
-        out.emplace_back("freed", freed);
-        out.emplace_back("hasKey", hasKey);
-        out.emplace_back("open", open);
-        out.emplace_back("binned", binned);
-    }
-    std::string_view hintedProgress() const override { return !freed ? "freed" : !hasKey ? "hasKey" : "open"; }
-
-private:
-    void turn(int& dial) {
-        dial = (dial + 1) % 3;
-        if (!freed && dial1 == 2 && dial2 == 1) {
-            freed = true;
-            show(Key);
-        }
-    }
-};
-
-const char* kRoom = R"(scene: Room
-ending: End
-objects:
-  - name: Hall
-    size: [1500, 2500]
-    components:
-      - type: Room
-    children:
-      - {name: Dial1Button, at: [100, 100], size: [300, 300], control: [Room.Dial1]}
-      - {name: Dial2Button, at: [500, 100], size: [300, 300], control: [Room.Dial2]}
-      - {name: Key, shown: false, at: [100, 600], size: [300, 300], control: [Room.TakeKey]}
-      - {name: Door, at: [600, 1200], size: [400, 800], control: [Room.OpenDoor]}
-      - {name: Exit, shown: false, at: [650, 1250], size: [300, 300], control: [Room.Leave]}
-      - {name: Bin, at: [1100, 600], size: [300, 300], control: [Room.Bin]}
-      - {name: Notice, at: [1100, 1200], size: [300, 300], control: [Room.ReadNote]}
-  - name: Note
-    shown: false
-    size: [1500, 2500]
-    blocks-taps: true
-    children:
-      - {name: NoteClose, at: [1200, 100], size: [200, 200], control: [Room.CloseNote]}
-  - {name: End, shown: false, size: [1500, 2500], blocks-taps: true}
-)";
 
 struct Solved {
     SolveReport report;
     std::string problems;
 };
 
-Solved solveRoom(std::string scene) {
+Solved solveRoom(std::string scene, bool consistency = false) {
     ComponentRegistry registry;
     registry.add(Room::type());
     TempScene folder;
@@ -113,6 +30,7 @@ Solved solveRoom(std::string scene) {
     if (!loaded.scene) return out;
     SolveOptions options;
     options.registry = &registry;
+    options.consistency = consistency;
     out.report = solve(loaded.scene, options);
     return out;
 }
@@ -186,6 +104,23 @@ TEST(Solver, NamesWhatABrokenRoomLacks) {
     EXPECT_TRUE(r.endingReached && r.deadEndCount == 0 && r.unreachedControls.empty() && r.falseHintCount == 0)
         << describe(r);
     EXPECT_EQ(r.unreachedProgress, std::vector<std::string>{"binned"});  // with no bin, nothing is binned
+}
+
+TEST(Solver, AskedNamesAComponentThatComesApartWithTheTapsThere) {
+    const std::string careless =
+        replaced(kRoom, "      - type: Room\n", "      - type: Room\n        fields: {careless: true}\n");
+    EXPECT_EQ(solveRoom(careless).report.problem, "");  // not asked, it does not look
+    Solved s = solveRoom(careless, true);
+    ASSERT_EQ(s.problems, "");
+    EXPECT_FALSE(s.report.ok());
+    EXPECT_EQ(
+        s.report.problem.rfind("the game faulted: component Room: the key is in hand and still lies by the dials", 0),
+        0u)
+        << s.report.problem;
+    // The taps the search made to get there, the key's last.
+    ASSERT_FALSE(s.report.road.empty());
+    EXPECT_EQ(s.report.road.back(), "Key");
+    EXPECT_NE(describe(s.report).find("after: "), std::string::npos);
 }
 
 TEST(Solver, NeedsAnEnding) {

@@ -1,0 +1,439 @@
+// The monkey: random taps on what can be tapped, random waits, and the
+// game's invariants checked after every tap.
+//
+// A tap is one of: a control on top of the canvas (the most), a point
+// anywhere on it, a slider dragged, a control of a service's screen when one
+// covers the game, the app sent to the background and back, or the app
+// closed and opened again on the same save (after which the title's
+// "continue" is one tap away). After each, game time runs for a random
+// while, frame by frame as a host runs it, the services acting as a network
+// does. Nothing is drawn: the checks read the engine's state.
+#include "hosts/headless/monkey.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/memory_store.h"
+#include "hosts/common/session.h"
+#include "hosts/headless/taps.h"
+
+namespace torii {
+
+namespace {
+
+constexpr std::size_t kRemembered = 20;
+constexpr Ticks kLongestFrame = kTicksPerSecond / 4;  // the desktop host's bound on one frame's time
+
+// Random numbers that are the same with every standard library: the
+// sequence of mt19937_64 is fixed by the standard, its distributions are not.
+class Dice {
+public:
+    explicit Dice(std::uint64_t seed) : engine_(seed) {}
+    std::uint64_t below(std::uint64_t n) { return n ? engine_() % n : 0; }
+    double unit() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }  // [0, 1)
+    bool chance(double p) { return unit() < p; }
+    float within(float from, float to) { return from + static_cast<float>(unit()) * (to - from); }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+struct Action {
+    enum class Kind { Control, Loose, Slide, Service, Pause, Relaunch };
+    Kind kind = Kind::Control;
+    std::uint64_t tap = 0;
+    int object = -1;  // the control, or what a loose tap reached
+    float x = 0, y = 0, value = 0;
+    std::string name;     // the service's control; after a relaunch, how the services act
+    bool answer = false;  // the control runs a step of a puzzle's answer
+    Ticks waited = 0;
+};
+
+std::string seconds(Ticks t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f s", ticksToSeconds(t));
+    return buf;
+}
+
+// How the services act after the app is opened again: as a player mostly
+// meets them, and now and then a network with no ads, a video that fails...
+ServiceBehaviour randomBehaviour(Dice& dice, std::string& said) {
+    ServiceBehaviour b = ServiceBehaviour::playing();
+    if (dice.chance(0.5)) {
+        said = "services as they play";
+        return b;
+    }
+    using Fill = ServiceBehaviour::Fill;
+    using Video = ServiceBehaviour::Video;
+    using Review = ServiceBehaviour::Review;
+    auto fill = [&] { return dice.chance(0.7) ? Fill::Always : Fill::Never; };
+    b.banners = fill();
+    b.interstitials = fill();
+    b.rewarded = fill();
+    b.rewardedFailsToShow = dice.chance(0.2);
+    b.video = std::array{Video::Ready, Video::NotReady, Video::Fails}[dice.below(3)];
+    b.review = dice.chance(0.7) ? Review::Shows : Review::Fails;
+    auto f = [](Fill v) { return v == Fill::Always ? "fill" : "empty"; };
+    said = std::string("banners ") + f(b.banners) + ", interstitials " + f(b.interstitials) + ", rewarded " +
+           f(b.rewarded) + (b.rewardedFailsToShow ? " (fails to show)" : "") + ", video " +
+           (b.video == Video::Ready      ? "ready"
+            : b.video == Video::NotReady ? "not ready"
+                                         : "fails") +
+           ", review " + (b.review == Review::Shows ? "shows" : "fails");
+    return b;
+}
+
+class Monkey {
+public:
+    Monkey(std::shared_ptr<const SceneDesc> scene, const MonkeyOptions& options)
+        : scene_(std::move(scene)),
+          options_(options),
+          registry_(options.registry ? *options.registry : gameRegistry()),
+          dice_(options.seed),
+          tapped_(scene_->objects.size()),
+          losses_(scene_->objects.size()) {
+        report_.seed = options.seed;
+        for (std::size_t o = 0; o < scene_->objects.size(); ++o) {
+            const ObjectDesc& d = scene_->objects[o];
+            report_.controls += d.isControl || d.slider;
+            for (const StepRef& s : d.control) bound_[s.component + "." + s.step].push_back(static_cast<int>(o));
+        }
+        maxWait_ = secondsToTicks(std::clamp(options.maxWait, 0.0, 3600.0));
+    }
+
+    MonkeyReport run() {
+        try {
+            launch(ServiceBehaviour::playing());
+            if (std::string wrong = check(); !wrong.empty()) return faulted(0, "on opening: " + wrong);
+        } catch (const std::exception& e) {
+            return faulted(0, std::string("on opening, the game threw: ") + e.what());
+        }
+        for (std::uint64_t n = 1; n <= options_.taps; ++n) {
+            std::string wrong;
+            try {
+                Action& a = act(n);
+                a.waited = wait();
+                wrong = check();
+            } catch (const std::exception& e) {
+                wrong = std::string("the game threw: ") + e.what();
+            }
+            report_.taps = n;
+            if (!wrong.empty()) return faulted(n, wrong);
+        }
+        finish();
+        return report_;
+    }
+
+private:
+    Engine& engine() { return session_->engine(); }
+
+    // A new session on the store: the app opened (again).
+    void launch(const ServiceBehaviour& behaviour) {
+        EngineEvents events;
+        events.fault = [this](std::string_view f) {
+            if (fault_.empty()) fault_ = f;
+        };
+        session_.reset();
+        session_ = std::make_unique<Session>(scene_, store_, std::move(events), registry_);
+        session_->simulator().setBehaviour(behaviour);
+        engine().build();
+    }
+
+    Action& remember(std::uint64_t tap, Action::Kind kind) {
+        Action& a = ring_[tap % kRemembered];
+        a = Action{};
+        a.tap = tap;
+        a.kind = kind;
+        return a;
+    }
+
+    // A tap as a host delivers it: a service's screen takes it first.
+    int hostTap(float x, float y) {
+        if (session_->simulator().tap(x, y)) return -2;
+        return engine().tap(x, y);
+    }
+
+    Action& act(std::uint64_t n) {
+        const ServiceScreen screen = session_->simulator().view().screen;
+        const bool covered = screen.kind != ServiceScreen::Kind::None;
+        double roll = dice_.unit();
+        idle_ = false;
+        if (roll < 0.001) {
+            Action& a = remember(n, Action::Kind::Relaunch);
+            ++report_.relaunches;
+            relaunch(a);
+            return a;
+        }
+        if (roll < 0.005) {
+            ++report_.pauses;
+            engine().setPaused(true);  // to the background: no game time passes there
+            engine().setPaused(false);
+            return remember(n, Action::Kind::Pause);
+        }
+        if (covered && !screen.controls.empty() && dice_.chance(0.8)) {
+            const ServiceControl& c = screen.controls[dice_.below(screen.controls.size())];
+            Action& a = remember(n, Action::Kind::Service);
+            a.name = std::string(kindName(screen.kind)) + " " + c.name;
+            ++report_.servicePresses;
+            if (hostTap(c.x + c.w / 2, c.y + c.h / 2) != -2)
+                wrong_ = "the " + a.name + " control of the services did not take its tap";
+            return a;
+        }
+        std::vector<int> controls = covered ? std::vector<int>{} : engine().controlsOnTop();
+        idle_ = !covered && controls.empty();
+        if (controls.empty() || roll < 0.05) {
+            Action& a = remember(n, Action::Kind::Loose);
+            ++report_.looseTaps;
+            a.x = dice_.within(0, kCanvasWidth);
+            a.y = dice_.within(0, kCanvasHeight);
+            int reaches = covered ? -2 : engine().hitTest(a.x, a.y);
+            if (reaches >= 0 && !engine().isVisible(reaches))
+                wrong_ = "a tap reached '" + scene_->objects[reaches].name + "', which is hidden";
+            a.object = hostTap(a.x, a.y);
+            if (a.object >= 0) ++tapped_[a.object];
+            if (a.object != reaches)
+                wrong_ = "the tap was to reach " + nameOf(reaches) + " but reached " + nameOf(a.object);
+            return a;
+        }
+        bool answer = false;
+        int o = dice_.chance(0.25) ? answering(controls) : -1;
+        if (o >= 0)
+            answer = true;
+        else
+            o = pick(controls);
+        ++tapped_[o];
+        auto [x, y] = centreOf(engine(), o);
+        const ObjectDesc& d = scene_->objects[o];
+        if (d.slider) {
+            // A finger on the track, dragged somewhere along it.
+            Action& a = remember(n, Action::Kind::Slide);
+            ++report_.slides;
+            a.object = o;
+            a.x = dice_.within(x - d.w / 2, x + d.w / 2);
+            if (hostTap(x, y) != o)
+                wrong_ = "a tap on the slider '" + d.name + "' did not reach it";
+            else
+                engine().slideTo(o, a.x);
+            a.value = engine().sliderValue(o);
+            return a;
+        }
+        Action& a = remember(n, Action::Kind::Control);
+        ++report_.controlTaps;
+        a.object = o;
+        a.answer = answer;
+        a.x = x;
+        a.y = y;
+        std::size_t keys = store_.keys().size();
+        int hit = hostTap(x, y);
+        if (store_.keys().size() < keys) ++losses_[static_cast<std::size_t>(o)];
+        if (hit != o) wrong_ = "the tap at the centre of '" + d.name + "', on top there, reached " + nameOf(hit);
+        return a;
+    }
+
+    // A control to tap: now and then any, mostly one tapped seldom so far, so
+    // that the monkey does not spend its taps in the menu that is always
+    // there and goes on into the places it has seen least; and seldom one
+    // that has thrown saved progress away before (a new game), as a player
+    // who means to get out.
+    int pick(const std::vector<int>& controls) {
+        if (dice_.chance(0.2)) return controls[dice_.below(controls.size())];
+        double total = 0;
+        auto weight = [&](int o) {
+            double t = 1.0 + tapped_[static_cast<std::size_t>(o)];
+            return 1 / (t * t * (1.0 + 4.0 * losses_[static_cast<std::size_t>(o)]));
+        };
+        for (int o : controls) total += weight(o);
+        double at = dice_.unit() * total;
+        for (int o : controls) {
+            at -= weight(o);
+            if (at < 0) return o;
+        }
+        return controls.back();
+    }
+
+    // A control on top that runs the next step of a puzzle's answer, as a
+    // player who has read the clue taps; -1 when none is on top.
+    int answering(const std::vector<int>& controls) {
+        std::vector<int> found;
+        for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
+            std::vector<std::string_view> steps = engine().instance(static_cast<int>(i)).answerSteps();
+            if (steps.empty()) continue;
+            auto it = bound_.find(engine().instanceName(static_cast<int>(i)) + "." + std::string(steps.front()));
+            if (it == bound_.end()) continue;
+            for (int o : it->second)
+                if (std::binary_search(controls.begin(), controls.end(), o)) found.push_back(o);
+        }
+        return found.empty() ? -1 : found[dice_.below(found.size())];
+    }
+
+    // Closes the app and opens it again on the same save: opening must leave
+    // the save as it was, and the title then offers to continue it.
+    void relaunch(Action& a) {
+        std::map<std::string, bool> before = store_.keys();
+        ServiceBehaviour behaviour = randomBehaviour(dice_, a.name);
+        launch(behaviour);
+        if (store_.keys() != before) wrong_ = "opening the game again changed the save: " + changed(before);
+    }
+
+    std::string changed(const std::map<std::string, bool>& before) const {
+        std::string out;
+        for (const auto& [k, v] : before)
+            if (!store_.keyExists(k) || store_.load(k) != v) out += (out.empty() ? "" : ", ") + k;
+        for (const auto& [k, v] : store_.keys())
+            if (!before.count(k)) out += (out.empty() ? "" : ", ") + k;
+        return out;
+    }
+
+    // A random while of game time, frame by frame as a host runs it: at 60
+    // frames a second for the first half second, then as a phone left alone
+    // does, with the longest frames a host hands over; now and then all of
+    // it as a slow machine does, with frames of any length up to that. With
+    // nothing to tap (an opening plays, a fade covers the canvas) a player
+    // waits for what comes next.
+    Ticks wait() {
+        double roll = dice_.unit();
+        Ticks total = roll < 0.35  ? static_cast<Ticks>(dice_.below(2)) * kTicksPerFrame60
+                      : roll < 0.8 ? static_cast<Ticks>(dice_.below(std::min<Ticks>(maxWait_, kTicksPerSecond / 2) + 1))
+                                   : static_cast<Ticks>(dice_.below(static_cast<std::uint64_t>(maxWait_) + 1));
+        if (idle_ && engine().untilNextStep() >= 0)
+            total = std::max(total, engine().untilNextStep() + kTicksPerFrame60);
+        total = std::min(total, maxWait_);
+        bool slow = dice_.chance(0.1);
+        for (Ticks left = total; left > 0;) {
+            Ticks dt = slow                                 ? 1 + static_cast<Ticks>(dice_.below(kLongestFrame))
+                       : total - left < kTicksPerSecond / 2 ? kTicksPerFrame60
+                                                            : kLongestFrame;
+            dt = std::min(dt, left);
+            session_->simulator().advance(ticksToSeconds(dt));
+            engine().frame(dt);
+            left -= dt;
+        }
+        played_ += total;
+        return total;
+    }
+
+    // What is wrong now, or nothing.
+    std::string check() {
+        if (!wrong_.empty()) return std::exchange(wrong_, {});
+        if (!fault_.empty()) return "game fault: " + std::exchange(fault_, {});
+        const Engine& e = engine();
+        for (std::size_t o = 0; o < scene_->objects.size(); ++o) {
+            auto [x, y] = e.position(static_cast<int>(o));
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return "'" + scene_->objects[o].name + "' stands at (" + std::to_string(x) + ", " + std::to_string(y) +
+                       ")";
+        }
+        for (std::size_t i = 0; i < e.instanceCount(); ++i) {
+            if (!e.isVisible(e.instanceObject(static_cast<int>(i)))) continue;
+            std::string wrong = engine().instance(static_cast<int>(i)).inconsistency();
+            if (!wrong.empty()) return "component " + e.instanceName(static_cast<int>(i)) + ": " + wrong;
+        }
+        // The save as the store holds it: only keys a store accepts, each
+        // read back as it was saved.
+        if (!store_.refused().empty())
+            return "the game saved the key '" + store_.refused().front() + "', which no save store accepts";
+        if (store_.keys() != checkedKeys_) {
+            const SaveStore& store = store_;
+            for (const auto& [k, v] : store_.keys()) {
+                if (!isStorableKey(k)) return "the game saved the key '" + k + "', which no save store accepts";
+                if (!store.keyExists(k) || store.load(k) != v) return "the store reads the key '" + k + "' back wrong";
+                keysSeen_.insert(k);
+            }
+            checkedKeys_ = store_.keys();
+        }
+        return {};
+    }
+
+    std::string nameOf(int object) const {
+        return object >= 0    ? "'" + scene_->objects[static_cast<std::size_t>(object)].name + "'"
+               : object == -2 ? std::string("the services' screen")
+                              : std::string("nothing");
+    }
+
+    std::string describeAction(const Action& a) const {
+        std::ostringstream out;
+        out << a.tap << ": ";
+        char at[48];
+        std::snprintf(at, sizeof at, "(%.0f, %.0f)", a.x, a.y);
+        switch (a.kind) {
+            case Action::Kind::Control: out << "tap " << nameOf(a.object) << (a.answer ? " (the answer)" : ""); break;
+            case Action::Kind::Loose: out << "tap " << at << ", reaching " << nameOf(a.object); break;
+            case Action::Kind::Slide: out << "slide " << nameOf(a.object) << " to " << a.value; break;
+            case Action::Kind::Service: out << "press " << a.name; break;
+            case Action::Kind::Pause: out << "pause and resume"; break;
+            case Action::Kind::Relaunch: out << "close and open again (" << a.name << ")"; break;
+        }
+        out << ", then " << seconds(a.waited);
+        return out.str();
+    }
+
+    void finish() {
+        report_.gameSeconds = ticksToSeconds(played_);
+        for (std::size_t o = 0; o < tapped_.size(); ++o) {
+            const ObjectDesc& d = scene_->objects[o];
+            report_.controlsTapped += tapped_[o] > 0 && (d.isControl || d.slider);
+        }
+        report_.keysSaved = keysSeen_.size();
+    }
+
+    MonkeyReport faulted(std::uint64_t n, std::string wrong) {
+        report_.fault = std::move(wrong);
+        report_.faultTap = n;
+        report_.taps = n;
+        for (std::uint64_t k = n >= kRemembered ? n - kRemembered + 1 : 1; k <= n && n > 0; ++k)
+            report_.lastActions.push_back(describeAction(ring_[k % kRemembered]));
+        finish();
+        return report_;
+    }
+
+    std::shared_ptr<const SceneDesc> scene_;
+    MonkeyOptions options_;
+    const ComponentRegistry& registry_;
+    Dice dice_;
+    MemoryStore store_;  // the one save, kept across relaunches
+    std::unique_ptr<Session> session_;
+    std::string fault_, wrong_;
+    std::array<Action, kRemembered> ring_;
+    std::vector<std::uint32_t> tapped_;  // taps on each object
+    std::vector<std::uint32_t> losses_;  // taps on each control after which saved keys were gone
+    std::map<std::string, bool> checkedKeys_;
+    std::unordered_map<std::string, std::vector<int>> bound_;  // "Component.Step" -> the controls that run it
+    std::set<std::string> keysSeen_;
+    Ticks maxWait_ = 0, played_ = 0;
+    bool idle_ = false;  // nothing could be tapped
+    MonkeyReport report_;
+};
+
+}  // namespace
+
+MonkeyReport runMonkey(std::shared_ptr<const SceneDesc> scene, const MonkeyOptions& options) {
+    return Monkey(std::move(scene), options).run();
+}
+
+std::string describe(const MonkeyReport& r) {
+    std::ostringstream out;
+    if (!r.ok()) {
+        out << "FAULT at tap " << r.faultTap << " (seed " << r.seed << "): " << r.fault << "\n";
+        if (!r.lastActions.empty()) {
+            out << "the last " << r.lastActions.size() << " taps:\n";
+            for (const std::string& a : r.lastActions) out << "  " << a << "\n";
+        }
+        return out.str();
+    }
+    char hours[32];
+    std::snprintf(hours, sizeof hours, "%.1f", r.gameSeconds / 3600);
+    out << r.taps << " taps with seed " << r.seed << ": " << r.controlTaps << " on controls, " << r.looseTaps
+        << " anywhere, " << r.slides << " slides, " << r.servicePresses << " on the services' screens, " << r.pauses
+        << " pauses, " << r.relaunches << " relaunches; " << hours << " hours of game time; " << r.controlsTapped
+        << " of " << r.controls << " controls tapped, " << r.keysSaved << " saved keys seen; no fault\n";
+    return out.str();
+}
+
+}  // namespace torii
