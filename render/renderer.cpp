@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace torii {
 
@@ -21,28 +22,69 @@ cairo_surface_t* Renderer::cached(const std::string& key) {
     auto it = cache_.find(key);
     if (it == cache_.end()) return nullptr;
     ages_.splice(ages_.begin(), ages_, it->second.age);
+    it->second.screen = screen_;
     return it->second.surface;
 }
 
-void Renderer::keep(const std::string& key, cairo_surface_t* surface) {
+bool Renderer::keep(const std::string& key, cairo_surface_t* surface, bool mayDropWanted) {
     std::size_t bytes =
         static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * cairo_image_surface_get_height(surface);
-    while (!ages_.empty() && cachedBytes_ + bytes > limit_) {
-        auto old = cache_.find(ages_.back());
-        cachedBytes_ -= old->second.bytes;
-        cairo_surface_destroy(old->second.surface);
-        cache_.erase(old);
-        ages_.pop_back();
+    // Rasters that neither the screen in view nor a prepared one needs go
+    // first, the least recently drawn first; those of the screens in view
+    // and prepared only for a draw.
+    for (bool wanted : {false, true}) {
+        if (wanted && !mayDropWanted) break;
+        for (auto it = ages_.end(); it != ages_.begin() && cachedBytes_ + bytes > limit_;) {
+            --it;
+            auto old = cache_.find(*it);
+            if (!wanted && old->second.screen == screen_) continue;
+            cachedBytes_ -= old->second.bytes;
+            cairo_surface_destroy(old->second.surface);
+            cache_.erase(old);
+            it = ages_.erase(it);
+        }
     }
+    if (cachedBytes_ + bytes > limit_ && !mayDropWanted) return false;
     ages_.push_front(key);
-    cache_.emplace(key, Entry{surface, bytes, ages_.begin()});
+    cache_.emplace(key, Entry{surface, bytes, screen_, ages_.begin()});
     cachedBytes_ += bytes;
+    return true;
 }
 
-cairo_surface_t* Renderer::raster(int picture, int width, int height) {
-    std::string key = std::to_string(picture) + ':' + std::to_string(width) + 'x' + std::to_string(height);
-    if (cairo_surface_t* s = cached(key)) return s;
-    if (failed_[picture]) return nullptr;
+void Renderer::count(cairo_surface_t* surface) {
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    ++stats_.rasters;
+    stats_.widest = std::max(stats_.widest, w);
+    stats_.tallest = std::max(stats_.tallest, h);
+    stats_.largestBytes =
+        std::max(stats_.largestBytes, static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * h);
+}
+
+bool Renderer::place(const DrawItem& item, double ox, double oy, double scale, const double clip[4], Placement& p) {
+    // Snap to whole pixels so that pictures stay crisp.
+    double x0 = std::round(ox + item.x * scale), y0 = std::round(oy + item.y * scale);
+    double x1 = std::round(ox + (double(item.x) + item.w) * scale);
+    double y1 = std::round(oy + (double(item.y) + item.h) * scale);
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
+    if (!(x1 > x0 && y1 > y0)) return false;
+    // Only what lies inside the clip is rasterised: the clip is whole pixels
+    // of the target, so the shown part is never larger than the target.
+    double vx0 = std::max(x0, clip[0]), vy0 = std::max(y0, clip[1]);
+    double vx1 = std::min(x1, clip[2]), vy1 = std::min(y1, clip[3]);
+    if (!(vx1 > vx0 && vy1 > vy0)) return false;
+    p = {x0, y0, x1 - x0, y1 - y0, vx0, vy0, static_cast<int>(vx1 - vx0), static_cast<int>(vy1 - vy0)};
+    return true;
+}
+
+std::string Renderer::pictureKey(int picture, const Placement& p) const {
+    char key[160];
+    std::snprintf(key, sizeof key, "%d:%.0fx%.0f@%.0f,%.0f:%dx%d", picture, p.w, p.h, p.vx - p.x0, p.vy - p.y0, p.sw,
+                  p.sh);
+    return key;
+}
+
+cairo_surface_t* Renderer::rasterise(int picture, const Placement& p) {
+    if (picture < 0 || picture >= static_cast<int>(failed_.size()) || failed_[picture]) return nullptr;
     std::string path = (scene_.folder / scene_.pictures[picture]).string();
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
@@ -52,9 +94,10 @@ cairo_surface_t* Renderer::raster(int picture, int width, int height) {
         failed_[picture] = 1;
         return nullptr;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.sw, p.sh);
     cairo_t* cr = cairo_create(surface);
-    RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    // The whole picture's box, placed so that the shown part lands on the raster.
+    RsvgRectangle viewport{p.x0 - p.vx, p.y0 - p.vy, p.w, p.h};
     if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
         problems_.push_back(path + ": " + (error ? error->message : "cannot render"));
         if (error) g_error_free(error);
@@ -62,21 +105,25 @@ cairo_surface_t* Renderer::raster(int picture, int width, int height) {
     }
     cairo_destroy(cr);
     g_object_unref(handle);
-    if (failed_[picture]) {
+    if (failed_[picture] || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
-
     surface = withoutAlphaIfOpaque(surface);
-    keep(key, surface);
+    count(surface);
     return surface;
 }
 
+namespace {
+const cairo_user_data_key_t kPixelsOwner{};
+}  // namespace
+
 // A picture with no transparent pixel (a wall) is kept without alpha, so that
-// drawing it is a copy rather than a blend.
+// drawing it is a copy rather than a blend. Opaque ARGB pixels already are
+// RGB pixels: the same memory is looked at as RGB, nothing is copied.
 cairo_surface_t* Renderer::withoutAlphaIfOpaque(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     for (int y = 0; y < h; ++y) {
@@ -84,31 +131,36 @@ cairo_surface_t* Renderer::withoutAlphaIfOpaque(cairo_surface_t* surface) {
         for (int x = 0; x < w; ++x)
             if ((row[x] >> 24) != 0xff) return surface;
     }
-    cairo_surface_t* opaque = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(opaque);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    cairo_surface_t* opaque = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, w, h, stride);
+    if (cairo_surface_set_user_data(opaque, &kPixelsOwner, surface, [](void* owner) {
+            cairo_surface_destroy(static_cast<cairo_surface_t*>(owner));
+        }) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(opaque);
+        return surface;
+    }
     return opaque;
 }
 
-cairo_surface_t* Renderer::textRaster(const DrawItem& item, int width, int height, double scale) {
+cairo_surface_t* Renderer::textRaster(const DrawItem& item, const Placement& p, double scale) {
     const TextDesc& t = *item.text;
-    std::string key = "text:" + std::to_string(width) + 'x' + std::to_string(height) + ':' +
-                      std::to_string(t.size * scale) + ':' + std::to_string(static_cast<int>(t.align)) +
-                      (t.bold ? "b:" : ":") + std::to_string(t.colour.r) + ',' + std::to_string(t.colour.g) + ',' +
-                      std::to_string(t.colour.b) + ',' + std::to_string(t.colour.a) + ':' + *item.textValue;
+    // A size no screen can show is drawn as large as the screen's height:
+    // glyphs are rasterised whole, whatever part of them the box shows.
+    double size = std::min(static_cast<double>(t.size) * scale, std::max<double>(p.sh, 1) * 2);
+    if (!(size >= 0.5) || std::abs(p.vx - p.x0) > (1 << 22) || std::abs(p.vy - p.y0) > (1 << 22)) return nullptr;
+    std::string key = "text:" + pictureKey(-1, p) + ':' + std::to_string(size) + ':' +
+                      std::to_string(static_cast<int>(t.align)) + (t.bold ? "b:" : ":") + std::to_string(t.colour.r) +
+                      ',' + std::to_string(t.colour.g) + ',' + std::to_string(t.colour.b) + ',' +
+                      std::to_string(t.colour.a) + ':' + *item.textValue;
     if (cairo_surface_t* s = cached(key)) return s;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.sw, p.sh);
     cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, p.x0 - p.vx, p.y0 - p.vy);
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK JP");
-    pango_font_description_set_absolute_size(font, t.size * scale * PANGO_SCALE);
+    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
     if (t.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
     pango_layout_set_font_description(layout, font);
-    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_width(layout, static_cast<int>(std::min(p.w, double(1 << 20)) * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_alignment(layout, t.align == TextDesc::Align::Centre  ? PANGO_ALIGN_CENTER
                                        : t.align == TextDesc::Align::Right ? PANGO_ALIGN_RIGHT
@@ -119,7 +171,12 @@ cairo_surface_t* Renderer::textRaster(const DrawItem& item, int width, int heigh
     pango_font_description_free(font);
     g_object_unref(layout);
     cairo_destroy(cr);
-    keep(key, surface);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    count(surface);
+    keep(key, surface, true);
     return surface;
 }
 
@@ -132,14 +189,19 @@ void paint(cairo_t* cr, cairo_surface_t* s, double x, double y, double alpha) {
     else
         cairo_paint_with_alpha(cr, alpha);
 }
+
+// The canvas's box on the target, cut to what the target shows, in whole pixels.
+void canvasClip(double ox, double oy, double scale, double x0, double y0, double x1, double y1, double clip[4]) {
+    clip[0] = std::floor(std::max(x0, ox));
+    clip[1] = std::floor(std::max(y0, oy));
+    clip[2] = std::ceil(std::min(x1, ox + kCanvasWidth * scale));
+    clip[3] = std::ceil(std::min(y1, oy + kCanvasHeight * scale));
+}
 }  // namespace
 
-void Renderer::draw(cairo_t* cr, const std::vector<DrawItem>& items, double ox, double oy, double scale) {
-    cairo_save(cr);
-    cairo_rectangle(cr, ox, oy, kCanvasWidth * scale, kCanvasHeight * scale);
-    cairo_clip(cr);
-    // Whatever lies wholly under a later opaque fill (a panel over the
-    // grounds) is not drawn at all.
+// Whatever lies wholly under a later opaque fill (a panel over the grounds)
+// is not drawn at all.
+std::vector<char> Renderer::coveredItems(const std::vector<DrawItem>& items) {
     std::vector<char> covered(items.size(), 0);
     for (std::size_t j = 0; j < items.size(); ++j) {
         const DrawItem& top = items[j];
@@ -150,24 +212,63 @@ void Renderer::draw(cairo_t* cr, const std::vector<DrawItem>& items, double ox, 
                           under.y + under.h <= top.y + top.h;
         }
     }
+    return covered;
+}
+
+bool Renderer::prepare(const std::vector<DrawItem>& items, double ox, double oy, double scale, int width, int height) {
+    double clip[4];
+    canvasClip(ox, oy, scale, 0, 0, width, height, clip);
+    std::vector<char> covered = coveredItems(items);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const DrawItem& item = items[k];
+        Placement p;
+        if (covered[k] || item.filled || item.picture < 0 || !(item.colour.a > 0)) continue;
+        if (!place(item, ox, oy, scale, clip, p)) continue;
+        std::string key = pictureKey(item.picture, p);
+        if (cached(key)) continue;
+        // Rasterised or not, a picture takes four bytes a pixel.
+        std::size_t wanted = 0;
+        for (const auto& [k, e] : cache_) wanted += e.screen == screen_ ? e.bytes : 0;
+        if (wanted + std::size_t(4) * p.sw * p.sh > limit_) return false;
+        cairo_surface_t* s = rasterise(item.picture, p);
+        if (!s) continue;
+        if (!keep(key, s, false)) {
+            cairo_surface_destroy(s);
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void Renderer::draw(cairo_t* cr, const std::vector<DrawItem>& items, double ox, double oy, double scale) {
+    cairo_save(cr);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    double clip[4];
+    canvasClip(ox, oy, scale, x0, y0, x1, y1, clip);
+    if (!(clip[2] > clip[0] && clip[3] > clip[1])) return cairo_restore(cr);
+    cairo_rectangle(cr, clip[0], clip[1], clip[2] - clip[0], clip[3] - clip[1]);
+    cairo_clip(cr);
+    std::vector<char> covered = coveredItems(items);
     for (std::size_t k = 0; k < items.size(); ++k) {
         if (covered[k]) continue;
         const DrawItem& item = items[k];
         double alpha = std::clamp(static_cast<double>(item.colour.a), 0.0, 1.0);
-        // Snap to whole pixels so that pictures stay crisp.
-        double x0 = std::round(ox + item.x * scale), y0 = std::round(oy + item.y * scale);
-        double x1 = std::round(ox + (item.x + item.w) * scale), y1 = std::round(oy + (item.y + item.h) * scale);
-        int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
-        if (w <= 0 || h <= 0) continue;
+        Placement p;
+        if (!place(item, ox, oy, scale, clip, p)) continue;
         if (item.filled) {
             cairo_set_source_rgba(cr, item.colour.r, item.colour.g, item.colour.b, alpha);
-            cairo_rectangle(cr, x0, y0, w, h);
+            cairo_rectangle(cr, p.vx, p.vy, p.sw, p.sh);
             cairo_fill(cr);
         } else if (item.picture >= 0 && alpha > 0) {
-            if (cairo_surface_t* s = raster(item.picture, w, h)) paint(cr, s, x0, y0, alpha);
+            std::string key = pictureKey(item.picture, p);
+            cairo_surface_t* s = cached(key);
+            if (!s && (s = rasterise(item.picture, p))) keep(key, s, true);
+            if (s) paint(cr, s, p.vx, p.vy, alpha);
         }
         if (item.text && item.textValue && !item.textValue->empty() && alpha > 0) {
-            paint(cr, textRaster(item, w, h, scale), x0, y0, alpha);
+            if (cairo_surface_t* s = textRaster(item, p, scale)) paint(cr, s, p.vx, p.vy, alpha);
         }
     }
     cairo_restore(cr);

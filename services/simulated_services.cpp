@@ -113,6 +113,13 @@ void ServiceSimulator::advance(double seconds) {
     advanceReview();
 }
 
+double ServiceSimulator::untilNextEvent() const {
+    double next = -1;
+    for (const auto& [serial, due] : due_)
+        if (due > now_ && (next < 0 || due - now_ < next)) next = due - now_;
+    return next;
+}
+
 void ServiceSimulator::advanceAds() {
     using Fill = ServiceBehaviour::Fill;
     if (behaviour_.banners == Fill::Always)
