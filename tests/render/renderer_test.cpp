@@ -1,7 +1,7 @@
 // Drawing: pictures land where they belong, opaque ones included, and what a
 // later opaque panel hides entirely costs nothing; whatever the sizes in the
 // scene, no raster is larger than the screen; screens one tap away are
-// rasterised ahead without pushing out the one in view.
+// rasterised ahead and kept packed.
 #include "render/renderer.h"
 
 #include <gtest/gtest.h>
@@ -112,16 +112,16 @@ TEST_F(Drawing, PicturesAndTextsOfAnySizeRasteriseNoMoreThanTheScreen) {
 }
 
 // Wall A is in view; walls B and C are one tap away. Prepared ahead, B is
-// drawn without rasterising anything; a cache that holds two walls prepares
-// B and then stops rather than drop A.
-TEST_F(Drawing, ScreensPreparedAheadAreDrawnFromTheCacheAndNeverPushOutTheOneInView) {
+// drawn without rasterising anything; everything is kept packed, and a cache
+// with no room beside A prepares nothing rather than drop A.
+TEST_F(Drawing, ScreensPreparedAheadAreDrawnFromTheCachePackedAndNeverPushOutTheOneInView) {
     scene.write("halves.svg", halves("width='10' height='10'"));
     scene.write("red.svg",
-                "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
-                "fill='#ff0000'/></svg>");
+                "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' "
+                "height='10' fill='#ff0000'/></svg>");
     scene.write("blue.svg",
-                "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
-                "fill='#0000ff'/></svg>");
+                "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' "
+                "height='10' fill='#0000ff'/></svg>");
     build(R"(
 scene: Fixture
 objects:
@@ -146,28 +146,35 @@ objects:
         return next;
     };
     const std::size_t wallBytes = 150 * 250 * 4;
-    Renderer renderer(engine->scene(), 2 * wallBytes);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 150, 250);
     cairo_t* cr = cairo_create(s);
+    Renderer renderer(engine->scene(), 2 * wallBytes + wallBytes / 10);
     renderer.draw(cr, inView, 0, 0, 0.1);
     ASSERT_EQ(renderer.stats().rasters, 1u);
+    EXPECT_LT(renderer.cachedBytes(), wallBytes / 10);  // A, packed
 
-    renderer.beginScreen();
-    renderer.draw(cr, inView, 0, 0, 0.1);
-    EXPECT_TRUE(renderer.prepare(wall("red.svg"), 0, 0, 0.1, 150, 250));    // B
-    EXPECT_FALSE(renderer.prepare(wall("red.svg"), 0, 0, 0.1, 150, 250));   // B is there already
-    EXPECT_FALSE(renderer.prepare(wall("blue.svg"), 0, 0, 0.1, 150, 250));  // C would push A or B out
-    EXPECT_EQ(renderer.stats().rasters, 2u);
-    EXPECT_EQ(renderer.cachedBytes(), 2 * wallBytes);
+    EXPECT_EQ(renderer.prepare(wall("red.svg"), 0, 0, 0.1, 150, 250), Renderer::Ahead::Rasterised);   // B
+    EXPECT_EQ(renderer.prepare(wall("red.svg"), 0, 0, 0.1, 150, 250), Renderer::Ahead::Nothing);      // B is there
+    EXPECT_EQ(renderer.prepare(wall("blue.svg"), 0, 0, 0.1, 150, 250), Renderer::Ahead::Rasterised);  // C
+    EXPECT_LT(renderer.cachedBytes(), wallBytes / 10);  // B and C are packed too
 
-    renderer.beginScreen();  // the tap: B comes into view, drawn from the cache
-    renderer.draw(cr, wall("red.svg"), 0, 0, 0.1);
-    EXPECT_EQ(renderer.stats().rasters, 2u);
+    renderer.draw(cr, wall("red.svg"), 0, 0, 0.1);  // the tap: B comes into view from the cache
+    EXPECT_EQ(renderer.stats().rasters, 3u);
+    EXPECT_EQ(renderer.stats().unpacked, 1u);
     EXPECT_EQ(pixel(s, 75, 120), 0xff0000u);
-    EXPECT_TRUE(renderer.prepare(wall("blue.svg"), 0, 0, 0.1, 150, 250));  // C now takes A's place
-    EXPECT_EQ(renderer.cachedBytes(), 2 * wallBytes);
-    renderer.draw(cr, wall("red.svg"), 0, 0, 0.1);
-    EXPECT_EQ(renderer.stats().rasters, 3u);  // B stayed
+
+    renderer.draw(cr, inView, 0, 0, 0.1);  // back to A: unpacked, not rasterised again
+    EXPECT_EQ(renderer.stats().rasters, 3u);
+    EXPECT_EQ(renderer.stats().unpacked, 2u);
+    EXPECT_EQ(pixel(s, 70, 120), 0xff0000u);
+    EXPECT_EQ(pixel(s, 80, 120), 0x0000ffu);
+
+    // No room beside A: nothing is prepared, and A stays.
+    Renderer small(engine->scene(), 1);
+    small.draw(cr, inView, 0, 0, 0.1);
+    EXPECT_EQ(small.prepare(wall("red.svg"), 0, 0, 0.1, 150, 250), Renderer::Ahead::NoRoom);
+    small.draw(cr, inView, 0, 0, 0.1);
+    EXPECT_EQ(small.stats().rasters, 1u);
     cairo_destroy(cr);
     cairo_surface_destroy(s);
 }
