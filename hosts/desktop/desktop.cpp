@@ -305,8 +305,7 @@ int runDesktop(const std::vector<std::string>& args) {
         while (running) {
             // Nothing moves: sleep until an event, or until the engine or the
             // services have something due, the held press becomes a hold, or
-            // it is time to quit. While a screen one tap away is still to be
-            // rasterised, only look for events. Otherwise pace at 60 a second.
+            // it is time to quit. Otherwise pace at 60 a second.
             double wait = -1;  // seconds; -1 waits for an event
             auto soonest = [&](double s) {
                 if (s >= 0 && (wait < 0 || s < wait)) wait = s;
@@ -314,8 +313,6 @@ int runDesktop(const std::vector<std::string>& args) {
             if (!paused) {
                 if (!quiet) {
                     soonest(std::max(0.0, 1.0 / 60 - since(passAt)));
-                } else if (foresight && (!foreseen || aheadAt < ahead.size())) {
-                    soonest(0);
                 } else {
                     Ticks step = engine.untilNextStep();
                     if (step >= 0) soonest(std::max(0.0, (double(step) - carry) / kTicksPerSecond));
@@ -324,20 +321,24 @@ int runDesktop(const std::vector<std::string>& args) {
                     if (quitAfter > 0) soonest(std::max(0.0, quitAfter - since(began)));
                 }
             }
+            // Idle with nothing due yet: find where the taps lead, then
+            // rasterise one picture of those screens a pass, looking for
+            // events in between.
+            bool preparing =
+                quiet && !paused && foresight && (!foreseen || aheadAt < ahead.size()) && !(wait >= 0 && wait < 0.002);
             waited = wait;
             SDL_Event ev;
-            bool got = wait < 0    ? SDL_WaitEvent(&ev) == 1
-                       : wait == 0 ? SDL_PollEvent(&ev) == 1
-                                   : SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait * 1000))) == 1;
+            bool got = preparing || wait == 0 ? SDL_PollEvent(&ev) == 1
+                       : wait < 0             ? SDL_WaitEvent(&ev) == 1
+                                  : SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait * 1000))) == 1;
             passAt = SDL_GetPerformanceCounter();
-            if (quiet && !got && foresight && wait == 0) {
-                // Idle: find where the taps lead, then rasterise one picture of those screens a pass.
+            if (preparing && !got) {
                 ScreenLayout l = layoutScreen(pixels.width(), pixels.height(), drawnView);
                 if (!foreseen) {
                     ahead = foresight->next(engine, store);
                     aheadAt = 0;
                     foreseen = true;
-                } else if (aheadAt < ahead.size()) {
+                } else {
                     Renderer::Ahead a =
                         renderer.prepare(ahead[aheadAt], l.ox, l.oy, l.scale, pixels.width(), pixels.height());
                     if (a == Renderer::Ahead::Nothing) ++aheadAt;
@@ -431,8 +432,9 @@ int runDesktop(const std::vector<std::string>& args) {
             double elapsed = double(nowCount - last) / frequency;
             last = nowCount;
             // A stall (a window dragged, a slow disk) is not played as game
-            // time; a wait for a due step is.
-            carry += std::min(elapsed, std::max(0.25, waited + 0.05)) * kTicksPerSecond;
+            // time; a wait for a due step is, and so is any wait while
+            // nothing was due at all.
+            carry += (waited < 0 ? elapsed : std::min(elapsed, std::max(0.25, waited + 0.05))) * kTicksPerSecond;
             Ticks dt = static_cast<Ticks>(carry);
             carry -= static_cast<double>(dt);
             session.simulator().advance(double(dt) / kTicksPerSecond);
