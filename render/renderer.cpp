@@ -3,125 +3,15 @@
 
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 
 namespace torii {
-
-Renderer::Renderer(const SceneDesc& scene, std::size_t cacheBytes)
-    : scene_(scene), limit_(cacheBytes), failed_(scene.pictures.size(), 0) {}
-
-Renderer::~Renderer() {
-    for (auto& [key, e] : cache_) cairo_surface_destroy(e.surface);
-}
-
-cairo_surface_t* Renderer::cached(const std::string& key) {
-    auto it = cache_.find(key);
-    if (it == cache_.end()) return nullptr;
-    ages_.splice(ages_.begin(), ages_, it->second.age);
-    return it->second.surface;
-}
-
-void Renderer::keep(const std::string& key, cairo_surface_t* surface) {
-    std::size_t bytes =
-        static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * cairo_image_surface_get_height(surface);
-    while (!ages_.empty() && cachedBytes_ + bytes > limit_) {
-        auto old = cache_.find(ages_.back());
-        cachedBytes_ -= old->second.bytes;
-        cairo_surface_destroy(old->second.surface);
-        cache_.erase(old);
-        ages_.pop_back();
-    }
-    ages_.push_front(key);
-    cache_.emplace(key, Entry{surface, bytes, ages_.begin()});
-    cachedBytes_ += bytes;
-}
-
-cairo_surface_t* Renderer::raster(int picture, int width, int height) {
-    std::string key = std::to_string(picture) + ':' + std::to_string(width) + 'x' + std::to_string(height);
-    if (cairo_surface_t* s = cached(key)) return s;
-    if (failed_[picture]) return nullptr;
-    std::string path = (scene_.folder / scene_.pictures[picture]).string();
-    GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
-    if (!handle) {
-        problems_.push_back(path + ": " + (error ? error->message : "cannot load"));
-        if (error) g_error_free(error);
-        failed_[picture] = 1;
-        return nullptr;
-    }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
-    if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
-        problems_.push_back(path + ": " + (error ? error->message : "cannot render"));
-        if (error) g_error_free(error);
-        failed_[picture] = 1;
-    }
-    cairo_destroy(cr);
-    g_object_unref(handle);
-    if (failed_[picture]) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-
-    surface = withoutAlphaIfOpaque(surface);
-    keep(key, surface);
-    return surface;
-}
-
-// A picture with no transparent pixel (a wall) is kept without alpha, so that
-// drawing it is a copy rather than a blend.
-cairo_surface_t* Renderer::withoutAlphaIfOpaque(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < w; ++x)
-            if ((row[x] >> 24) != 0xff) return surface;
-    }
-    cairo_surface_t* opaque = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(opaque);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return opaque;
-}
-
-cairo_surface_t* Renderer::textRaster(const DrawItem& item, int width, int height, double scale) {
-    const TextDesc& t = *item.text;
-    std::string key = "text:" + std::to_string(width) + 'x' + std::to_string(height) + ':' +
-                      std::to_string(t.size * scale) + ':' + std::to_string(static_cast<int>(t.align)) +
-                      (t.bold ? "b:" : ":") + std::to_string(t.colour.r) + ',' + std::to_string(t.colour.g) + ',' +
-                      std::to_string(t.colour.b) + ',' + std::to_string(t.colour.a) + ':' + *item.textValue;
-    if (cairo_surface_t* s = cached(key)) return s;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK JP");
-    pango_font_description_set_absolute_size(font, t.size * scale * PANGO_SCALE);
-    if (t.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_width(layout, width * PANGO_SCALE);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout, t.align == TextDesc::Align::Centre  ? PANGO_ALIGN_CENTER
-                                       : t.align == TextDesc::Align::Right ? PANGO_ALIGN_RIGHT
-                                                                           : PANGO_ALIGN_LEFT);
-    pango_layout_set_text(layout, item.textValue->c_str(), -1);
-    cairo_set_source_rgba(cr, t.colour.r, t.colour.g, t.colour.b, std::min(1.f, t.colour.a));
-    pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(font);
-    g_object_unref(layout);
-    cairo_destroy(cr);
-    keep(key, surface);
-    return surface;
-}
 
 namespace {
 // A whole-pixel blit; without a mask when opaque, which pixman does fastest.
@@ -132,42 +22,392 @@ void paint(cairo_t* cr, cairo_surface_t* s, double x, double y, double alpha) {
     else
         cairo_paint_with_alpha(cr, alpha);
 }
+
+// The canvas's box on the target, cut to what the target shows, in whole pixels.
+void canvasClip(double ox, double oy, double scale, double x0, double y0, double x1, double y1, double clip[4]) {
+    clip[0] = std::floor(std::max(x0, ox));
+    clip[1] = std::floor(std::max(y0, oy));
+    clip[2] = std::ceil(std::min(x1, ox + kCanvasWidth * scale));
+    clip[3] = std::ceil(std::min(y1, oy + kCanvasHeight * scale));
+}
 }  // namespace
 
-void Renderer::draw(cairo_t* cr, const std::vector<DrawItem>& items, double ox, double oy, double scale) {
+namespace {
+
+// Packs a raster's rows as they come into one zstd frame, in a buffer as
+// large as zstd may need that is then cut to what it used: the pages past
+// that are never touched, and cutting a large buffer gives them back
+// without a copy.
+class Packer {
+public:
+    explicit Packer(std::size_t size)
+        : z_(ZSTD_createCCtx()),
+          bound_(ZSTD_compressBound(size)),
+          data_(static_cast<unsigned char*>(std::malloc(bound_))) {
+        ok_ = z_ && data_ && !ZSTD_isError(ZSTD_CCtx_setParameter(z_, ZSTD_c_compressionLevel, 1)) &&
+              !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(z_, size));
+    }
+    ~Packer() {
+        ZSTD_freeCCtx(z_);
+        std::free(data_);
+    }
+    Packer(const Packer&) = delete;
+    Packer& operator=(const Packer&) = delete;
+
+    void add(const unsigned char* rows, std::size_t bytes, bool last) {
+        if (!ok_) return;
+        ZSTD_inBuffer in{rows, bytes, 0};
+        ZSTD_outBuffer out{data_, bound_, used_};
+        ZSTD_EndDirective mode = last ? ZSTD_e_end : ZSTD_e_continue;
+        for (;;) {
+            std::size_t left = ZSTD_compressStream2(z_, &out, &in, mode);
+            if (ZSTD_isError(left)) {
+                ok_ = false;
+                break;
+            }
+            if (last ? left == 0 : in.pos == in.size) break;
+        }
+        used_ = out.pos;
+    }
+    // The packed bytes, or null when packing failed.
+    unsigned char* release(std::size_t& size) {
+        if (!ok_ || used_ == 0) return nullptr;
+        auto* cut = static_cast<unsigned char*>(std::realloc(data_, used_));
+        unsigned char* packed = cut ? cut : data_;
+        data_ = nullptr;
+        size = used_;
+        return packed;
+    }
+
+private:
+    ZSTD_CCtx* z_;
+    std::size_t bound_;
+    unsigned char* data_;
+    std::size_t used_ = 0;
+    bool ok_ = false;
+};
+
+bool opaqueRows(const unsigned char* data, int stride, int width, int rows) {
+    for (int y = 0; y < rows; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
+            if ((row[x] >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
+// Paints rows [row, row + rows) of a band whose first row lands at y.
+void paintRows(cairo_t* cr, cairo_surface_t* band, double x, double y, int width, int rows, double alpha) {
     cairo_save(cr);
-    cairo_rectangle(cr, ox, oy, kCanvasWidth * scale, kCanvasHeight * scale);
+    cairo_rectangle(cr, x, y, width, rows);
     cairo_clip(cr);
-    // Whatever lies wholly under a later opaque fill (a panel over the
-    // grounds) is not drawn at all.
-    std::vector<char> covered(items.size(), 0);
-    for (std::size_t j = 0; j < items.size(); ++j) {
-        const DrawItem& top = items[j];
-        if (!top.filled || top.colour.a < 1) continue;
-        for (std::size_t i = 0; i < j; ++i) {
-            const DrawItem& under = items[i];
-            covered[i] |= under.x >= top.x && under.y >= top.y && under.x + under.w <= top.x + top.w &&
-                          under.y + under.h <= top.y + top.h;
+    paint(cr, band, x, y, alpha);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+Renderer::Renderer(const SceneDesc& scene, std::size_t cacheBytes)
+    : scene_(scene), limit_(cacheBytes), failed_(scene.pictures.size(), 0) {}
+
+Renderer::~Renderer() {
+    if (unpacker_) ZSTD_freeDCtx(unpacker_);
+}
+
+const Renderer::Entry* Renderer::find(const std::string& key) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return nullptr;
+    Entry& e = it->second;
+    ages_.splice(ages_.begin(), ages_, e.age);
+    e.screen = screen_;
+    return &e;
+}
+
+// Unpacked a band of rows at a time, a raster never needs its whole pixels.
+void Renderer::paintEntry(cairo_t* cr, const Entry& e, double x, double y, double alpha) {
+    if (!unpacker_) unpacker_ = ZSTD_createDCtx();
+    if (!unpacker_) return;
+    ZSTD_DCtx_reset(unpacker_, ZSTD_reset_session_only);
+    cairo_surface_t* band = cairo_image_surface_create(e.format, e.width, std::min(kBandRows, e.height));
+    if (cairo_surface_status(band) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_stride(band) != e.stride) {
+        cairo_surface_destroy(band);
+        return;
+    }
+    ZSTD_inBuffer in{e.packed.get(), e.packedSize, 0};
+    for (int row = 0; row < e.height; row += kBandRows) {
+        int rows = std::min(kBandRows, e.height - row);
+        cairo_surface_flush(band);
+        ZSTD_outBuffer out{cairo_image_surface_get_data(band), std::size_t(e.stride) * rows, 0};
+        while (out.pos < out.size) {
+            std::size_t left = ZSTD_decompressStream(unpacker_, &out, &in);
+            if (ZSTD_isError(left) || (left == 0 && out.pos < out.size)) break;
+        }
+        if (out.pos < out.size) break;  // damaged: draw no further
+        cairo_surface_mark_dirty(band);
+        paintRows(cr, band, x, y + row, e.width, rows, alpha);
+    }
+    cairo_surface_destroy(band);
+    ++stats_.unpacked;
+}
+
+bool Renderer::keep(const std::string& key, Entry e, bool forDraw) {
+    e.screen = screen_;
+    makeRoom(e.packedSize, forDraw);
+    if (!forDraw && cachedBytes_ + e.packedSize > limit_) return false;
+    ages_.push_front(key);
+    e.age = ages_.begin();
+    cachedBytes_ += e.packedSize;
+    cache_.emplace(key, std::move(e));
+    return true;
+}
+
+void Renderer::makeRoom(std::size_t bytes, bool mayDropWanted) {
+    // Rasters that neither the screen in view nor a prepared one needs go
+    // first, the least recently drawn first; those of the screen in view and
+    // the prepared ones only for a draw.
+    for (bool wanted : {false, true}) {
+        if (wanted && !mayDropWanted) break;
+        for (auto it = ages_.end(); it != ages_.begin() && cachedBytes_ + bytes > limit_;) {
+            --it;
+            auto old = cache_.find(*it);
+            if (!wanted && old->second.screen == screen_) continue;
+            cachedBytes_ -= old->second.packedSize;
+            cache_.erase(old);
+            it = ages_.erase(it);
         }
     }
+}
+
+std::size_t Renderer::wantedBytes() const {
+    std::size_t wanted = 0;
+    for (const auto& [key, e] : cache_) wanted += e.screen == screen_ ? e.packedSize : 0;
+    return wanted;
+}
+
+void Renderer::count(int width, int height, int stride) {
+    ++stats_.rasters;
+    stats_.widest = std::max(stats_.widest, width);
+    stats_.tallest = std::max(stats_.tallest, height);
+    stats_.largestBytes = std::max(stats_.largestBytes, static_cast<std::size_t>(stride) * height);
+}
+
+bool Renderer::place(const DrawItem& item, double ox, double oy, double scale, const double clip[4], Placement& p) {
+    // Snap to whole pixels so that pictures stay crisp.
+    double x0 = std::round(ox + item.x * scale), y0 = std::round(oy + item.y * scale);
+    double x1 = std::round(ox + (double(item.x) + item.w) * scale);
+    double y1 = std::round(oy + (double(item.y) + item.h) * scale);
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
+    if (!(x1 > x0 && y1 > y0)) return false;
+    // Only what lies inside the clip is rasterised: the clip is whole pixels
+    // of the target, so the shown part is never larger than the target.
+    double vx0 = std::max(x0, clip[0]), vy0 = std::max(y0, clip[1]);
+    double vx1 = std::min(x1, clip[2]), vy1 = std::min(y1, clip[3]);
+    if (!(vx1 > vx0 && vy1 > vy0)) return false;
+    p = {x0, y0, x1 - x0, y1 - y0, vx0, vy0, static_cast<int>(vx1 - vx0), static_cast<int>(vy1 - vy0)};
+    return true;
+}
+
+std::string Renderer::pictureKey(int picture, const Placement& p) const {
+    char key[160];
+    std::snprintf(key, sizeof key, "%d:%.0fx%.0f@%.0f,%.0f:%dx%d", picture, p.w, p.h, p.vx - p.x0, p.vy - p.y0, p.sw,
+                  p.sh);
+    return key;
+}
+
+// Band by band: neither the picture's whole pixels nor librsvg's own layers
+// over the whole target (for an element with opacity) are ever in memory at
+// once; each band is packed as it comes, and painted on `target` if given.
+// A picture without a transparent pixel (a wall) is kept without alpha, so
+// that drawing it is a copy rather than a blend.
+bool Renderer::rasterise(int picture, const Placement& p, const std::string& key, cairo_t* target, double alpha,
+                         bool forDraw) {
+    if (picture < 0 || picture >= static_cast<int>(failed_.size()) || failed_[picture]) return false;
+    std::string path = (scene_.folder / scene_.pictures[picture]).string();
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+    if (!handle) {
+        problems_.push_back(path + ": " + (error ? error->message : "cannot load"));
+        if (error) g_error_free(error);
+        failed_[picture] = 1;
+        return false;
+    }
+    cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.sw, std::min(kBandRows, p.sh));
+    int stride = cairo_image_surface_get_stride(band);
+    Packer packer(std::size_t(stride) * p.sh);
+    bool opaque = true, drawn = cairo_surface_status(band) == CAIRO_STATUS_SUCCESS;
+    for (int row = 0; drawn && row < p.sh; row += kBandRows) {
+        int rows = std::min(kBandRows, p.sh - row);
+        cairo_t* cr = cairo_create(band);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        // The whole picture's box, placed so that this band of the shown part lands on the band.
+        RsvgRectangle viewport{p.x0 - p.vx, p.y0 - p.vy - row, p.w, p.h};
+        if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
+            problems_.push_back(path + ": " + (error ? error->message : "cannot render"));
+            if (error) g_error_free(error);
+            failed_[picture] = 1;
+            drawn = false;
+        }
+        cairo_destroy(cr);
+        if (!drawn) break;
+        cairo_surface_flush(band);
+        const unsigned char* data = cairo_image_surface_get_data(band);
+        opaque = opaque && opaqueRows(data, stride, p.sw, rows);
+        if (target) paintRows(target, band, p.vx, p.vy + row, p.sw, rows, alpha);
+        packer.add(data, std::size_t(stride) * rows, row + rows >= p.sh);
+    }
+    cairo_surface_destroy(band);
+    g_object_unref(handle);
+    if (!drawn) return false;
+    count(p.sw, p.sh, stride);
+    Entry e;
+    e.packed.reset(packer.release(e.packedSize));
+    if (!e.packed) return false;  // drawn but not kept: rasterised again when next needed
+    // Opaque ARGB pixels already are RGB pixels: the same bytes, looked at as RGB.
+    e.format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    e.width = p.sw;
+    e.height = p.sh;
+    e.stride = stride;
+    return keep(key, std::move(e), forDraw);
+}
+
+void Renderer::drawText(cairo_t* target, const DrawItem& item, const Placement& p, double scale, double alpha) {
+    const TextDesc& t = *item.text;
+    // A size no screen can show is drawn as large as the screen's height:
+    // glyphs are rasterised whole, whatever part of them the box shows.
+    double size = std::min(static_cast<double>(t.size) * scale, std::max<double>(p.sh, 1) * 2);
+    if (!(size >= 0.5) || std::abs(p.vx - p.x0) > (1 << 22) || std::abs(p.vy - p.y0) > (1 << 22)) return;
+    std::string key = "text:" + pictureKey(-1, p) + ':' + std::to_string(size) + ':' +
+                      std::to_string(static_cast<int>(t.align)) + (t.bold ? "b:" : ":") + std::to_string(t.colour.r) +
+                      ',' + std::to_string(t.colour.g) + ',' + std::to_string(t.colour.b) + ',' +
+                      std::to_string(t.colour.a) + ':' + *item.textValue;
+    if (const Entry* e = find(key)) return paintEntry(target, *e, p.vx, p.vy, alpha);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.sw, p.sh);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, p.x0 - p.vx, p.y0 - p.vy);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK JP");
+    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+    if (t.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_width(layout, static_cast<int>(std::min(p.w, double(1 << 20)) * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, t.align == TextDesc::Align::Centre  ? PANGO_ALIGN_CENTER
+                                       : t.align == TextDesc::Align::Right ? PANGO_ALIGN_RIGHT
+                                                                           : PANGO_ALIGN_LEFT);
+    pango_layout_set_text(layout, item.textValue->c_str(), -1);
+    cairo_set_source_rgba(cr, t.colour.r, t.colour.g, t.colour.b, std::min(1.f, t.colour.a));
+    pango_cairo_show_layout(cr, layout);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    cairo_surface_flush(surface);
+    paint(target, surface, p.vx, p.vy, alpha);
+    Entry e;
+    e.width = p.sw;
+    e.height = p.sh;
+    e.stride = cairo_image_surface_get_stride(surface);
+    count(e.width, e.height, e.stride);
+    Packer packer(std::size_t(e.stride) * e.height);
+    packer.add(cairo_image_surface_get_data(surface), std::size_t(e.stride) * e.height, true);
+    cairo_surface_destroy(surface);
+    e.packed.reset(packer.release(e.packedSize));
+    if (e.packed) keep(key, std::move(e), true);
+}
+
+// Whatever lies wholly under a later opaque fill or opaque picture (a panel
+// over the grounds, the title over the first wall) is not drawn at all. A
+// picture that would hide something is rasterised first to learn whether it
+// has any transparent pixel, unless `mayRasterise` is false; then only those
+// cached count.
+std::vector<char> Renderer::hiddenItems(const std::vector<DrawItem>& items, const std::vector<Placed>& placed,
+                                        bool mayRasterise) {
+    std::vector<char> hidden(items.size(), 0);
+    auto inside = [&](std::size_t i, std::size_t j) {
+        const Placement &a = placed[i].p, &b = placed[j].p;
+        return a.vx >= b.vx && a.vy >= b.vy && a.vx + a.sw <= b.vx + b.sw && a.vy + a.sh <= b.vy + b.sh;
+    };
+    for (std::size_t j = items.size(); j-- > 0;) {
+        const DrawItem& top = items[j];
+        if (hidden[j] || !placed[j].shown || !(top.colour.a >= 1) || (!top.filled && top.picture < 0)) continue;
+        bool coversSome = false;
+        for (std::size_t i = 0; i < j && !coversSome; ++i) coversSome = !hidden[i] && placed[i].shown && inside(i, j);
+        if (!coversSome) continue;
+        if (!top.filled) {
+            const Entry* e = find(placed[j].key);
+            if (!e && mayRasterise && rasterise(top.picture, placed[j].p, placed[j].key, nullptr, 1, true))
+                e = find(placed[j].key);
+            if (!e || e->format != CAIRO_FORMAT_RGB24) continue;
+        }
+        for (std::size_t i = 0; i < j; ++i) hidden[i] |= placed[i].shown && inside(i, j);
+    }
+    return hidden;
+}
+
+std::vector<Renderer::Placed> Renderer::placeAll(const std::vector<DrawItem>& items, double ox, double oy, double scale,
+                                                 const double clip[4]) const {
+    std::vector<Placed> placed(items.size());
     for (std::size_t k = 0; k < items.size(); ++k) {
-        if (covered[k]) continue;
+        placed[k].shown = place(items[k], ox, oy, scale, clip, placed[k].p);
+        if (placed[k].shown && !items[k].filled && items[k].picture >= 0)
+            placed[k].key = pictureKey(items[k].picture, placed[k].p);
+    }
+    return placed;
+}
+
+Renderer::Ahead Renderer::prepare(const std::vector<DrawItem>& items, double ox, double oy, double scale, int width,
+                                  int height) {
+    double clip[4];
+    canvasClip(ox, oy, scale, 0, 0, width, height, clip);
+    std::vector<Placed> placed = placeAll(items, ox, oy, scale, clip);
+    std::vector<char> hidden = hiddenItems(items, placed, false);
+    // From the top down, so that what an opaque picture hides need not be rasterised.
+    for (std::size_t k = items.size(); k-- > 0;) {
         const DrawItem& item = items[k];
+        if (hidden[k] || !placed[k].shown || placed[k].key.empty() || !(item.colour.a > 0)) continue;
+        if (find(placed[k].key)) continue;
+        // What it takes packed is known once it is packed.
+        if (wantedBytes() >= limit_) return Ahead::NoRoom;
+        if (rasterise(item.picture, placed[k].p, placed[k].key, nullptr, 1, false)) return Ahead::Rasterised;
+        if (!failed_[item.picture]) return Ahead::NoRoom;
+    }
+    return Ahead::Nothing;
+}
+
+void Renderer::draw(cairo_t* cr, const std::vector<DrawItem>& items, double ox, double oy, double scale) {
+    ++screen_;
+    cairo_save(cr);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    double clip[4];
+    canvasClip(ox, oy, scale, x0, y0, x1, y1, clip);
+    if (!(clip[2] > clip[0] && clip[3] > clip[1])) return cairo_restore(cr);
+    cairo_rectangle(cr, clip[0], clip[1], clip[2] - clip[0], clip[3] - clip[1]);
+    cairo_clip(cr);
+    std::vector<Placed> placed = placeAll(items, ox, oy, scale, clip);
+    std::vector<char> hidden = hiddenItems(items, placed, true);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (hidden[k] || !placed[k].shown) continue;
+        const DrawItem& item = items[k];
+        const Placement& p = placed[k].p;
         double alpha = std::clamp(static_cast<double>(item.colour.a), 0.0, 1.0);
-        // Snap to whole pixels so that pictures stay crisp.
-        double x0 = std::round(ox + item.x * scale), y0 = std::round(oy + item.y * scale);
-        double x1 = std::round(ox + (item.x + item.w) * scale), y1 = std::round(oy + (item.y + item.h) * scale);
-        int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
-        if (w <= 0 || h <= 0) continue;
         if (item.filled) {
             cairo_set_source_rgba(cr, item.colour.r, item.colour.g, item.colour.b, alpha);
-            cairo_rectangle(cr, x0, y0, w, h);
+            cairo_rectangle(cr, p.vx, p.vy, p.sw, p.sh);
             cairo_fill(cr);
         } else if (item.picture >= 0 && alpha > 0) {
-            if (cairo_surface_t* s = raster(item.picture, w, h)) paint(cr, s, x0, y0, alpha);
+            if (const Entry* e = find(placed[k].key))
+                paintEntry(cr, *e, p.vx, p.vy, alpha);
+            else
+                rasterise(item.picture, p, placed[k].key, cr, alpha, true);
         }
         if (item.text && item.textValue && !item.textValue->empty() && alpha > 0) {
-            paint(cr, textRaster(item, w, h, scale), x0, y0, alpha);
+            drawText(cr, item, p, scale, alpha);
         }
     }
     cairo_restore(cr);

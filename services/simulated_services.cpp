@@ -113,6 +113,35 @@ void ServiceSimulator::advance(double seconds) {
     advanceReview();
 }
 
+double ServiceSimulator::untilNextEvent() const {
+    using Fill = ServiceBehaviour::Fill;
+    // A request that no advance has seen yet starts its delay at the next
+    // one, and an ad or a video on screen moves on with every advance: both
+    // count as due now.
+    auto unseen = [&](int serial) { return due_.count(serial) == 0; };
+    if (behaviour_.banners == Fill::Always)
+        for (ManualBanner* b : ads_.banners())
+            if (b->loads() > 0 && !b->filled() && unseen(b->serial())) return 0;
+    if (behaviour_.interstitials != Fill::ByHand)
+        for (ManualInterstitial* ad : ads_.interstitials())
+            if (ad->loadRequested() && !ad->isLoaded() && ad->timesShown() == 0 && unseen(ad->serial())) return 0;
+    if (ManualRewardedAd* ad = ads_.latest(); ad && behaviour_.rewarded != Fill::ByHand) {
+        if (ad->onScreen()) return 0;
+        if (behaviour_.rewarded == Fill::Always && ad->loadRequested() && !ad->isLoaded() && ad->timesShown() == 0 &&
+            unseen(ad->serial()))
+            return 0;
+    }
+    if (behaviour_.video != ServiceBehaviour::Video::ByHand && video_.playing()) return 0;
+    const ManualReviewService::Operation* op = review_.open();
+    if (behaviour_.review != ServiceBehaviour::Review::ByHand && op && !op->launch &&
+        unseen(-1'000'000 - static_cast<int>(review_.asked().size())))
+        return 0;
+    double next = -1;
+    for (const auto& [serial, due] : due_)
+        if (due > now_ && (next < 0 || due - now_ < next)) next = due - now_;
+    return next;
+}
+
 void ServiceSimulator::advanceAds() {
     using Fill = ServiceBehaviour::Fill;
     if (behaviour_.banners == Fill::Always)

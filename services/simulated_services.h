@@ -100,6 +100,12 @@ public:
     // thread of the ad network as it would on a phone.
     void advance(double seconds);
 
+    // Seconds until the next event an advance will deliver by itself (a load
+    // that finishes, the store's answer), or -1 when none is on its way. A
+    // request made since the last advance counts from the next one; while an
+    // ad or a video plays, its screen changes with every advance.
+    double untilNextEvent() const;
+
     // What is on screen now. A screen of a service left by hand is not shown.
     ServiceView view() const;
     // A tap in canvas units. True when a service's screen took it: while one

@@ -22,7 +22,9 @@ namespace torii {
 // A game component. The engine calls created() once the scene has assigned
 // every field, started() before the first frame in which its object is
 // visible, frame() in every later frame while its object is visible, and
-// destroyed() when the scene is torn down.
+// destroyed() when the scene is torn down. A host runs no frames while
+// nothing changes and no step is due, so a frame() that acts by itself
+// changes the stage or schedules a step.
 class Component {
 public:
     virtual ~Component() = default;

@@ -1,12 +1,16 @@
 // The desktop host: an SDL2 window showing the portrait canvas scaled to fit,
 // mouse and touch input through the engine's hit test, cues through
-// SDL_mixer, real time paced by vsync.
+// SDL_mixer; it sleeps while nothing moves and rasterises the screens one
+// tap away meanwhile.
 #include "hosts/desktop/desktop.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -16,6 +20,7 @@
 #include "engine/file_store.h"
 #include "hosts/common/numbers.h"
 #include "hosts/common/session.h"
+#include "render/foresight.h"
 #include "render/renderer.h"
 #include "render/screen.h"
 
@@ -24,11 +29,17 @@ namespace torii {
 namespace {
 
 // Plays cues; stays silent (with one warning) when there is no audio device.
+// The device is opened once the first frame is on screen: finding it takes
+// longer than everything else the first frame needs.
 class Audio {
 public:
-    explicit Audio(std::filesystem::path folder) : folder_(std::move(folder)) {
+    explicit Audio(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    void open() {
+        if (tried_) return;
+        tried_ = true;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             std::cerr << "torii: no sound (" << SDL_GetError() << ")\n";
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // its thread would look for sound cards coming and going
             return;
         }
         Mix_AllocateChannels(16);
@@ -83,8 +94,93 @@ private:
     Mix_Music* music_ = nullptr;
     std::string current_;
     int level_ = -1;
-    bool open_ = false;
+    bool open_ = false, tried_ = false;
 };
+
+// The window's pixels as cairo draws them: the window's own surface when its
+// pixels are 32-bit xRGB (as on X11), else a surface of ours that is
+// converted into the window's on the way.
+class WindowPixels {
+public:
+    explicit WindowPixels(SDL_Window* window) : window_(window) {}
+    ~WindowPixels() { drop(); }
+    WindowPixels(const WindowPixels&) = delete;
+    WindowPixels& operator=(const WindowPixels&) = delete;
+
+    int width() {
+        SDL_Surface* s = surface();
+        return s ? s->w : 0;
+    }
+    int height() {
+        SDL_Surface* s = surface();
+        return s ? s->h : 0;
+    }
+    std::size_t bytes() { return std::size_t(4) * width() * height(); }
+    // The window's size changed since the last frame drawn.
+    bool resized() { return surface() != drawnFor_ || width() != drawnW_ || height() != drawnH_; }
+
+    // The surface to draw the next frame into, or null when there is none.
+    cairo_surface_t* begin() {
+        SDL_Surface* s = surface();
+        if (!s) return nullptr;
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return nullptr;
+        const SDL_PixelFormat* f = s->format;
+        bool xrgb = f->BytesPerPixel == 4 && f->Rmask == 0xff0000 && f->Gmask == 0xff00 && f->Bmask == 0xff &&
+                    s->pitch % 4 == 0 && s->pitch >= 4 * s->w;
+        if (xrgb) {
+            cairo_ = cairo_image_surface_create_for_data(static_cast<unsigned char*>(s->pixels), CAIRO_FORMAT_RGB24,
+                                                         s->w, s->h, s->pitch);
+        } else {
+            if (!own_ || cairo_image_surface_get_width(own_) != s->w || cairo_image_surface_get_height(own_) != s->h) {
+                drop();
+                own_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s->w, s->h);
+            }
+            cairo_ = cairo_surface_reference(own_);
+        }
+        return cairo_;
+    }
+    // Shows what was drawn since begin.
+    void end() {
+        SDL_Surface* s = surface();
+        cairo_surface_flush(cairo_);
+        if (own_) {
+            SDL_Surface* from =
+                SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(own_), s->w, s->h, 32,
+                                                   cairo_image_surface_get_stride(own_), SDL_PIXELFORMAT_RGB888);
+            if (from) SDL_BlitSurface(from, nullptr, s, nullptr);
+            SDL_FreeSurface(from);
+        }
+        cairo_surface_destroy(cairo_);
+        cairo_ = nullptr;
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        SDL_UpdateWindowSurface(window_);
+        drawnFor_ = s;
+        drawnW_ = s->w;
+        drawnH_ = s->h;
+    }
+
+private:
+    // The window's surface; SDL makes a new one when the window's size changes.
+    SDL_Surface* surface() {
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        return s && s->w > 0 && s->h > 0 ? s : nullptr;
+    }
+    void drop() {
+        if (own_) cairo_surface_destroy(own_);
+        own_ = nullptr;
+    }
+
+    SDL_Window* window_;
+    cairo_surface_t* cairo_ = nullptr;
+    cairo_surface_t* own_ = nullptr;
+    const SDL_Surface* drawnFor_ = nullptr;
+    int drawnW_ = 0, drawnH_ = 0;
+};
+
+// The rasters kept, in screens' worth of the window's pixels: the screen in
+// view with the bar and the arrows over it, and the screens one tap away
+// that fit beside it.
+constexpr std::size_t kCachedScreens = 2;
 
 }  // namespace
 
@@ -122,6 +218,18 @@ int runDesktop(const std::vector<std::string>& args) {
         }
     }
 
+#ifdef __GLIBC__
+    // Rasters come and go by megabytes: each is mapped on its own and given
+    // back when freed, rather than left behind in the heap, where glibc's
+    // rising threshold would put the next ones.
+    mallopt(M_MMAP_THRESHOLD, 64 << 10);
+#endif
+    // Drawing goes straight into the window's own pixels (shared memory on
+    // X11), never through a GL context: the frame is drawn by cairo on the
+    // processor either way, and a GL driver without a GPU (Mesa's llvmpipe)
+    // costs some 110 MB and 70 ms at start for one copy per frame. The
+    // environment variable SDL_FRAMEBUFFER_ACCELERATION=1 still chooses it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!haveDisplay || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "torii: no display to open a window on; run `torii test PATH...` to play scripts headless\n";
@@ -152,17 +260,6 @@ int runDesktop(const std::vector<std::string>& args) {
         SDL_Quit();
         return 1;
     }
-    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdl) {
-        std::cerr << "torii: cannot draw in the window: " << SDL_GetError() << "\n";
-        SDL_DestroyWindow(window);
-        SDL_Quit();
-        return 1;
-    }
-
-    SDL_RendererInfo info{};
-    bool vsync = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
 
     int status = 0;
     {
@@ -178,9 +275,12 @@ int runDesktop(const std::vector<std::string>& args) {
         Engine& engine = session.engine();
         engine.build();
         Renderer renderer(*scene);
+        WindowPixels pixels(window);
+        std::unique_ptr<Foresight> foresight;      // made once the first frame is on screen
+        std::vector<std::vector<DrawItem>> ahead;  // the screens one tap away, rasterised while idle
+        std::size_t aheadAt = 0;
+        bool foreseen = false;
 
-        SDL_Texture* texture = nullptr;
-        int texW = 0, texH = 0;
         std::uint64_t drawn = ~std::uint64_t{0};
         ServiceView drawnView;  // what the services showed when last drawn
         bool paused = false, running = true;
@@ -195,16 +295,61 @@ int runDesktop(const std::vector<std::string>& args) {
         bool holding = false, spaceHeld = false, drawnReveal = false;
         const double kHoldSeconds = 0.45;
         std::size_t reported = 0;
+        const double frequency = double(SDL_GetPerformanceFrequency());
+        auto since = [&](Uint64 count) { return double(SDL_GetPerformanceCounter() - count) / frequency; };
         Uint64 last = SDL_GetPerformanceCounter();
         const Uint64 began = last;
-        double carry = 0;  // ticks not yet handed to the engine
+        double carry = 0;      // ticks not yet handed to the engine
+        bool quiet = false;    // the last pass showed nothing new
+        double waited = 0;     // the longest the last wait was meant to take, in seconds
+        Uint64 passAt = last;  // when the last pass began
 
         while (running) {
+            // Nothing moves: sleep until an event, or until the engine or the
+            // services have something due, the held press becomes a hold, or
+            // it is time to quit. Otherwise pace at 60 a second.
+            double wait = -1;  // seconds; -1 waits for an event
+            auto soonest = [&](double s) {
+                if (s >= 0 && (wait < 0 || s < wait)) wait = s;
+            };
+            if (!paused) {
+                if (!quiet) {
+                    soonest(std::max(0.0, 1.0 / 60 - since(passAt)));
+                } else {
+                    Ticks step = engine.untilNextStep();
+                    if (step >= 0) soonest(std::max(0.0, (double(step) - carry) / kTicksPerSecond));
+                    soonest(session.simulator().untilNextEvent());
+                    if (press && !holding) soonest(std::max(0.0, kHoldSeconds - since(press->at)));
+                    if (quitAfter > 0) soonest(std::max(0.0, quitAfter - since(began)));
+                }
+            }
+            // Idle with nothing due yet: find where the taps lead, then
+            // rasterise one picture of those screens a pass, looking for
+            // events in between.
+            bool preparing =
+                quiet && !paused && foresight && (!foreseen || aheadAt < ahead.size()) && !(wait >= 0 && wait < 0.002);
+            waited = wait;
             SDL_Event ev;
-            bool got = paused ? SDL_WaitEvent(&ev) : SDL_PollEvent(&ev);
+            bool got = preparing || wait == 0 ? SDL_PollEvent(&ev) == 1
+                       : wait < 0             ? SDL_WaitEvent(&ev) == 1
+                                  : SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait * 1000))) == 1;
+            passAt = SDL_GetPerformanceCounter();
+            if (preparing && !got) {
+                ScreenLayout l = layoutScreen(pixels.width(), pixels.height(), drawnView);
+                if (!foreseen) {
+                    ahead = foresight->next(engine, store);
+                    aheadAt = 0;
+                    foreseen = true;
+                } else {
+                    Renderer::Ahead a =
+                        renderer.prepare(ahead[aheadAt], l.ox, l.oy, l.scale, pixels.width(), pixels.height());
+                    if (a == Renderer::Ahead::Nothing) ++aheadAt;
+                    if (a == Renderer::Ahead::NoRoom) aheadAt = ahead.size();
+                }
+                continue;
+            }
             while (got) {
-                int outW = 0, outH = 0, winW = 0, winH = 0;
-                SDL_GetRendererOutputSize(sdl, &outW, &outH);
+                int outW = pixels.width(), outH = pixels.height(), winW = 0, winH = 0;
                 SDL_GetWindowSize(window, &winW, &winH);
                 ScreenLayout l = layoutScreen(outW, outH, session.simulator().view());
                 auto canvasX = [&](double px) { return static_cast<float>(l.canvasX(px)); };
@@ -280,77 +425,62 @@ int runDesktop(const std::vector<std::string>& args) {
                     case SDL_FINGERUP: release(); break;
                     default: break;
                 }
-                got = SDL_PollEvent(&ev);
+                got = SDL_PollEvent(&ev) == 1;
             }
             if (!running || paused) continue;
-            if (quitAfter > 0 &&
-                double(SDL_GetPerformanceCounter() - began) / SDL_GetPerformanceFrequency() > quitAfter)
-                running = false;
+            if (quitAfter > 0 && since(began) > quitAfter) running = false;
 
             Uint64 nowCount = SDL_GetPerformanceCounter();
-            double elapsed = double(nowCount - last) / double(SDL_GetPerformanceFrequency());
+            double elapsed = double(nowCount - last) / frequency;
             last = nowCount;
-            carry += std::min(elapsed, 0.25) * kTicksPerSecond;
+            // A stall (a window dragged, a slow disk) is not played as game
+            // time; a wait for a due step is, and so is any wait while
+            // nothing was due at all.
+            carry += (waited < 0 ? elapsed : std::min(elapsed, std::max(0.25, waited + 0.05))) * kTicksPerSecond;
             Ticks dt = static_cast<Ticks>(carry);
             carry -= static_cast<double>(dt);
             session.simulator().advance(double(dt) / kTicksPerSecond);
             engine.frame(dt);
             audio.follow(engine);
             ServiceView shown = session.simulator().view();
-            if (press && !holding &&
-                double(SDL_GetPerformanceCounter() - press->at) / SDL_GetPerformanceFrequency() >= kHoldSeconds)
-                holding = true;
+            if (press && !holding && since(press->at) >= kHoldSeconds) holding = true;
             bool reveal = (holding || spaceHeld) && shown.screen.kind == ServiceScreen::Kind::None;
 
-            int outW = 0, outH = 0;
-            SDL_GetRendererOutputSize(sdl, &outW, &outH);
-            if (outW <= 0 || outH <= 0) continue;
-            if (!texture || outW != texW || outH != texH) {
-                if (texture) SDL_DestroyTexture(texture);
-                texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, outW, outH);
-                texW = outW;
-                texH = outH;
-                drawn = ~std::uint64_t{0};
-            }
-            bool present = drawn != engine.revision() || drawnView != shown || drawnReveal != reveal;
-            if (present) {
-                void* pixels = nullptr;
-                int pitch = 0;
-                if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-                    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-                        static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, texW, texH, pitch);
-                    cairo_t* cr = cairo_create(surface);
-                    drawScreen(cr, renderer, engine.drawList(), shown, layoutScreen(texW, texH, shown),
-                               reveal ? tappablePlaces(engine) : std::vector<CanvasRect>{});
-                    cairo_destroy(cr);
-                    cairo_surface_destroy(surface);
-                    SDL_UnlockTexture(texture);
-                    for (; reported < renderer.problems().size(); ++reported)
-                        std::cerr << "torii: " << renderer.problems()[reported] << "\n";
-                    if (verbose && drawn == ~std::uint64_t{0}) std::cerr << "drawn " << texW << "x" << texH << "\n";
-                    drawn = engine.revision();
-                    drawnView = shown;
-                    drawnReveal = reveal;
-                }
-            }
-            if (present) {
-                SDL_RenderClear(sdl);
-                SDL_RenderCopy(sdl, texture, nullptr, nullptr);
-                SDL_RenderPresent(sdl);
-            }
-            if (!present || !vsync) {
-                // Nothing new to show, or no vsync to pace us: keep to about 60 frames a second.
-                double spent = double(SDL_GetPerformanceCounter() - nowCount) / double(SDL_GetPerformanceFrequency());
-                if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+            bool present =
+                drawn != engine.revision() || drawnView != shown || drawnReveal != reveal || pixels.resized();
+            quiet = !present;
+            if (!present) continue;
+            cairo_surface_t* surface = pixels.begin();
+            if (!surface) continue;
+            renderer.setCacheLimit(kCachedScreens * pixels.bytes());
+            cairo_t* cr = cairo_create(surface);
+            drawScreen(cr, renderer, engine.drawList(), shown, layoutScreen(pixels.width(), pixels.height(), shown),
+                       reveal ? tappablePlaces(engine) : std::vector<CanvasRect>{});
+            cairo_destroy(cr);
+            pixels.end();
+            for (; reported < renderer.problems().size(); ++reported)
+                std::cerr << "torii: " << renderer.problems()[reported] << "\n";
+            if (verbose)
+                std::cerr << "drawn " << pixels.width() << "x" << pixels.height() << " in "
+                          << 1000 * double(SDL_GetPerformanceCounter() - nowCount) / frequency << " ms, cache "
+                          << renderer.cachedBytes() / 1024 << " KiB of " << renderer.cacheLimit() / 1024
+                          << ", largest raster " << renderer.stats().widest << "x" << renderer.stats().tallest << "\n";
+            drawn = engine.revision();
+            drawnView = shown;
+            drawnReveal = reveal;
+            foreseen = false;
+            ahead.clear();
+            if (!foresight) {
+                audio.open();
+                audio.follow(engine);
+                foresight = std::make_unique<Foresight>(scene, gameRegistry());
             }
         }
-        if (texture) SDL_DestroyTexture(texture);
         if (!store.writeProblem().empty()) {
             std::cerr << "torii: the save file could not be written: " << store.writeProblem() << "\n";
             status = 1;
         }
     }
-    SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
     Mix_Quit();
     SDL_Quit();

@@ -1,5 +1,7 @@
 // Drawing: pictures land where they belong, opaque ones included, and what a
-// later opaque panel hides entirely costs nothing.
+// later opaque panel hides entirely costs nothing; whatever the sizes in the
+// scene, no raster is larger than the screen; screens one tap away are
+// rasterised ahead and kept packed.
 #include "render/renderer.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,124 @@ objects:
     EXPECT_EQ(pixel(s, 75, 200), 0x0000ffu);
     EXPECT_LT(fresh.cachedBytes(), both);  // the small picture was never rasterised
     EXPECT_TRUE(fresh.problems().empty());
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+}
+
+// Left half red, right half blue, at any size the picture says it has,
+// stretched over its box.
+std::string halves(const std::string& size) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' " + size +
+           " viewBox='0 0 10 10' preserveAspectRatio='none'><rect width='5' height='10' fill='#ff0000'/>"
+           "<rect x='5' width='5' height='10' fill='#0000ff'/></svg>";
+}
+
+// A 150 x 250 screen shows the canvas at 0.1 pixel a unit. Each scene puts
+// the picture's middle at canvas x 750 (pixel 75), from sizes no screen can
+// hold; only what is on the screen may be rasterised, and it must be right.
+TEST_F(Drawing, PicturesAndTextsOfAnySizeRasteriseNoMoreThanTheScreen) {
+    scene.write("halves.svg", halves("width='10' height='10'"));
+    scene.write("huge.svg", halves("width='60000' height='60000'"));
+    struct Case {
+        const char* what;
+        const char* object;  // YAML of one object under the root
+        bool halves;         // red left of pixel 75, blue right of it
+    } cases[] = {
+        {"a picture placed 60,000 units square",
+         "{name: P, at: [-29250, -30000], size: [60000, 60000], picture: halves.svg}", true},
+        {"a picture that says it is 60,000 pixels square", "{name: P, size: [1500, 2500], picture: huge.svg}", true},
+        {"a picture reaching ten million units off the canvas",
+         "{name: P, at: [-9999250, 0], size: [20000000, 2500], picture: halves.svg}", true},
+        {"a text box 60,000 units square",
+         "{name: P, at: [-30000, -30000], size: [60000, 60000], text: {value: 鳥居, size: 200}}", false},
+        {"a text larger than any screen", "{name: P, size: [1500, 2500], text: {value: 鳥居, size: 100000}}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(std::string("scene: Fixture\nobjects:\n  - name: Root\n    children:\n      - ") + c.object + "\n");
+        if (HasFailure()) return;
+        Renderer renderer(engine->scene());
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 150, 250);
+        cairo_t* cr = cairo_create(s);
+        renderer.draw(cr, engine->drawList(), 0, 0, 0.1);
+        EXPECT_GE(renderer.stats().rasters, 1u);
+        EXPECT_LE(renderer.stats().widest, 150);
+        EXPECT_LE(renderer.stats().tallest, 250);
+        EXPECT_LE(renderer.cachedBytes(), 150u * 250 * 4);
+        if (c.halves) {
+            EXPECT_EQ(pixel(s, 70, 120), 0xff0000u);
+            EXPECT_EQ(pixel(s, 80, 120), 0x0000ffu);
+        }
+        EXPECT_TRUE(renderer.problems().empty());
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+    }
+}
+
+// Wall A is in view; walls B and C are one tap away. Prepared ahead, B is
+// drawn without rasterising anything; everything is kept packed, and a cache
+// with no room beside A prepares nothing rather than drop A.
+TEST_F(Drawing, ScreensPreparedAheadAreDrawnFromTheCachePackedAndNeverPushOutTheOneInView) {
+    scene.write("halves.svg", halves("width='10' height='10'"));
+    scene.write("red.svg",
+                "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' "
+                "height='10' fill='#ff0000'/></svg>");
+    scene.write("blue.svg",
+                "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' "
+                "height='10' fill='#0000ff'/></svg>");
+    build(R"(
+scene: Fixture
+objects:
+  - name: A
+    size: [1500, 2500]
+    picture: halves.svg
+  - name: B
+    shown: false
+    size: [1500, 2500]
+    picture: red.svg
+  - name: C
+    shown: false
+    size: [1500, 2500]
+    picture: blue.svg
+)");
+    std::vector<DrawItem> inView = engine->drawList();
+    ASSERT_EQ(inView.size(), 1u);
+    auto wall = [&](const char* picture) {
+        const auto& pictures = engine->scene().pictures;
+        std::vector<DrawItem> next = inView;
+        next[0].picture = int(std::find(pictures.begin(), pictures.end(), picture) - pictures.begin());
+        return next;
+    };
+    const std::size_t wallBytes = 150 * 250 * 4;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 150, 250);
+    cairo_t* cr = cairo_create(s);
+    Renderer renderer(engine->scene(), 2 * wallBytes + wallBytes / 10);
+    renderer.draw(cr, inView, 0, 0, 0.1);
+    ASSERT_EQ(renderer.stats().rasters, 1u);
+    EXPECT_LT(renderer.cachedBytes(), wallBytes / 10);  // A, packed
+
+    EXPECT_EQ(renderer.prepare(wall("red.svg"), 0, 0, 0.1, 150, 250), Renderer::Ahead::Rasterised);   // B
+    EXPECT_EQ(renderer.prepare(wall("red.svg"), 0, 0, 0.1, 150, 250), Renderer::Ahead::Nothing);      // B is there
+    EXPECT_EQ(renderer.prepare(wall("blue.svg"), 0, 0, 0.1, 150, 250), Renderer::Ahead::Rasterised);  // C
+    EXPECT_LT(renderer.cachedBytes(), wallBytes / 10);  // B and C are packed too
+
+    renderer.draw(cr, wall("red.svg"), 0, 0, 0.1);  // the tap: B comes into view from the cache
+    EXPECT_EQ(renderer.stats().rasters, 3u);
+    EXPECT_EQ(renderer.stats().unpacked, 1u);
+    EXPECT_EQ(pixel(s, 75, 120), 0xff0000u);
+
+    renderer.draw(cr, inView, 0, 0, 0.1);  // back to A: unpacked, not rasterised again
+    EXPECT_EQ(renderer.stats().rasters, 3u);
+    EXPECT_EQ(renderer.stats().unpacked, 2u);
+    EXPECT_EQ(pixel(s, 70, 120), 0xff0000u);
+    EXPECT_EQ(pixel(s, 80, 120), 0x0000ffu);
+
+    // No room beside A: nothing is prepared, and A stays.
+    Renderer small(engine->scene(), 1);
+    small.draw(cr, inView, 0, 0, 0.1);
+    EXPECT_EQ(small.prepare(wall("red.svg"), 0, 0, 0.1, 150, 250), Renderer::Ahead::NoRoom);
+    small.draw(cr, inView, 0, 0, 0.1);
+    EXPECT_EQ(small.stats().rasters, 1u);
     cairo_destroy(cr);
     cairo_surface_destroy(s);
 }

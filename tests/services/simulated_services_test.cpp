@@ -87,6 +87,33 @@ TEST_F(Simulated, ARewardedAdRewardsOnlyWhenPlayedToItsEndFromTheNetworksThread)
     EXPECT_EQ(screen(), Kind::None);
 }
 
+// A host that sleeps while nothing moves wakes for what the services have
+// coming: a request not yet seen at once, a load when it finishes, an ad on
+// screen every time; nothing when nothing is on its way.
+TEST_F(Simulated, TheNextEventIsKnownSoThatAHostCanSleepUntilIt) {
+    EXPECT_EQ(simulator.untilNextEvent(), -1);
+    auto banner = ads.createBanner("unit", BannerView::Position::Bottom);
+    banner->load();
+    EXPECT_EQ(simulator.untilNextEvent(), 0);  // the next advance starts its delay
+    simulator.advance(0.5);
+    EXPECT_NEAR(simulator.untilNextEvent(), 1.5, 1e-9);
+    simulator.advance(1.0);
+    EXPECT_NEAR(simulator.untilNextEvent(), 0.5, 1e-9);
+    simulator.advance(0.5);
+    EXPECT_EQ(simulator.untilNextEvent(), -1);  // filled
+
+    auto ad = rewardedAd();
+    seconds(2);
+    ASSERT_TRUE(ad->isLoaded());
+    EXPECT_EQ(simulator.untilNextEvent(), -1);
+    ad->show();
+    EXPECT_EQ(simulator.untilNextEvent(), 0);  // its countdown moves with every advance
+    seconds(6);
+    EXPECT_EQ(simulator.untilNextEvent(), 0);  // still on screen, ended, until closed
+    EXPECT_TRUE(simulator.press("close"));
+    EXPECT_EQ(simulator.untilNextEvent(), -1);
+}
+
 TEST_F(Simulated, ARewardedAdClosedEarlyGivesNothing) {
     auto ad = rewardedAd();
     seconds(2);
