@@ -70,8 +70,9 @@ std::string halves(const std::string& size) {
 }
 
 // A 150 x 250 screen shows the canvas at 0.1 pixel a unit. Each scene puts
-// the picture's middle at canvas x 750 (pixel 75), from sizes no screen can
-// hold; only what is on the screen may be rasterised, and it must be right.
+// the picture's middle at canvas x 750 (pixel 75), at sizes far beyond the
+// screen (the largest a scene may give); only what is on the screen may be
+// rasterised, and it must be right.
 TEST_F(Drawing, PicturesAndTextsOfAnySizeRasteriseNoMoreThanTheScreen) {
     scene.write("halves.svg", halves("width='10' height='10'"));
     scene.write("huge.svg", halves("width='60000' height='60000'"));
@@ -80,14 +81,15 @@ TEST_F(Drawing, PicturesAndTextsOfAnySizeRasteriseNoMoreThanTheScreen) {
         const char* object;  // YAML of one object under the root
         bool halves;         // red left of pixel 75, blue right of it
     } cases[] = {
-        {"a picture placed 60,000 units square",
-         "{name: P, at: [-29250, -30000], size: [60000, 60000], picture: halves.svg}", true},
+        {"a picture placed as large as a scene may place one",
+         "{name: P, at: [-11750, -11250], size: [25000, 25000], picture: halves.svg}", true},
         {"a picture that says it is 60,000 pixels square", "{name: P, size: [1500, 2500], picture: huge.svg}", true},
-        {"a picture reaching ten million units off the canvas",
-         "{name: P, at: [-9999250, 0], size: [20000000, 2500], picture: halves.svg}", true},
-        {"a text box 60,000 units square",
-         "{name: P, at: [-30000, -30000], size: [60000, 60000], text: {value: 鳥居, size: 200}}", false},
-        {"a text larger than any screen", "{name: P, size: [1500, 2500], text: {value: 鳥居, size: 100000}}", false},
+        {"a picture reaching far off the canvas on both sides",
+         "{name: P, at: [-11750, 0], size: [25000, 2500], picture: halves.svg}", true},
+        {"a text box as large as a scene may place one",
+         "{name: P, at: [-11750, -11250], size: [25000, 25000], text: {value: 鳥居, size: 200}}", false},
+        {"a text as large as a scene may set one", "{name: P, size: [1500, 2500], text: {value: 鳥居, size: 2500}}",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
