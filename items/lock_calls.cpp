@@ -13,7 +13,12 @@ void Item::SyakueOn() {
     stage().store().save(keyOf(&Item::doesHaveSyakue), true);
 }
 
+// The wheel's buttons stay live once it mills, and it mills again whenever
+// they come back to its answer; but there is one grabber, and once it has
+// been handed over (even if used since, or given back by a continued game)
+// milling again brings none.
 void Item::TuGet() {
+    if (doesHaveTu) return;
     i = 0;
     items::receive(*this, items::ItemId::Tu, false);
 }

@@ -66,5 +66,19 @@ TEST_F(Slots, AContinuedGameGivesEveryItemASlotOfItsOwn) {
     for (const char* o : {"BlackOne", "BlackTwo", "BlackThree"}) EXPECT_TRUE(shown(o)) << o;
 }
 
+TEST_F(Slots, AContinuedGameWhoseWheelMilledGetsNoSecondGrabber) {
+    for (const char* key : {"doesHaveConSta", "doesHaveSaisyo", "doesHaveSyakue", "doesHaveMKey"})
+        store.save(key, true);
+    engine().restart();
+    frames(61);
+    int control = engine().findObject("ConIma");
+    for (const StepRef& s : engine().scene().objects[control].control) run(s.step.c_str());
+    frames(60 * 5);
+    EXPECT_FALSE(shown("TuI"));  // used at the well: the key it brought up is in the bar
+    run("SyakueOn");
+    run("TuGet");
+    EXPECT_FALSE(shown("TuI"));
+}
+
 }  // namespace
 }  // namespace torii::testing

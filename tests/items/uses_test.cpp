@@ -266,6 +266,19 @@ TEST_F(Uses, TheWaterWheelLockReportsAndHandsOverTheGrabber) {
     for (const char* o : {"BlackThree", "TuI", "TuDis"}) EXPECT_TRUE(shown(o)) << o;
     EXPECT_EQ(saved(), std::vector<std::string>{"doesHaveSyakue"});  // the grabber has no key
     EXPECT_EQ(takeCues(), std::vector<std::string>{"se"});
+
+    // The wheel set to its answer again, after the grabber was used: no
+    // second grabber.
+    run("PushButtonTuS");
+    run("PushButtonTuOn");
+    frames(60 * 3);
+    takeCues();
+    item().i = 1;
+    run("SyakueOn");
+    run("TuGet");
+    EXPECT_FALSE(shown("TuI"));
+    EXPECT_EQ(item().i, 0);  // the wheel's report still counts as a step, as the first time
+    EXPECT_TRUE(takeCues().empty());
 }
 
 TEST_F(Uses, TheBellLockOnlyRecordsItsSolution) {
@@ -319,9 +332,11 @@ TEST_F(Uses, ExactlyTheProgressStepsLockHelpAgain) {
             if (f.kind == FieldKind::Bool && std::string_view(f.name).starts_with("doesHave") &&
                 !std::string_view(f.name).ends_with("On") && f.name != "doesHaveSaisyo")
                 *static_cast<bool*>(f.address(item())) = true;
-        // ...except that the tested pick-ups must find their item not yet held.
+        // ...except that the pick-ups (and the grabber the water wheel hands
+        // over) must find their item not yet held.
         if (name.starts_with("PushButton") && name.ends_with("Get"))
             flag("doesHave" + name.substr(10, name.size() - 13)) = false;
+        if (name == "TuGet") flag("doesHaveTu") = false;
         item().i = 1;
         run(name);
         if (item().i == 0) locking.insert(name);
