@@ -246,7 +246,6 @@ int runDesktop(const std::vector<std::string>& args) {
     }
 
     FileStore store(FileStore::defaultPath());
-    if (!store.loadProblem().empty()) std::cerr << "torii: " << store.loadProblem() << "\n";
 
     SDL_DisplayMode mode{};
     int height = 900;
@@ -262,6 +261,28 @@ int runDesktop(const std::vector<std::string>& args) {
     }
 
     int status = 0;
+    // What becomes of the player's save is told to the player, not only to
+    // the log: a save that did not load, once the first frame is up, and the
+    // first failure of each kind to write.
+    auto tell = [window](const std::string& what) {
+        std::cerr << "torii: " << what << "\n";
+        // The box does not wrap its text: lines of a readable width.
+        std::string wrapped;
+        std::size_t line = 0;
+        for (std::size_t at = 0; at < what.size();) {
+            std::size_t end = std::min(what.find(' ', at), what.size());
+            if (line > 0 && line + (end - at) > 60)
+                wrapped += '\n', line = 0;
+            else if (line > 0)
+                wrapped += ' ', ++line;
+            wrapped.append(what, at, end - at);
+            line += end - at;
+            at = end + 1;
+        }
+        if (!wrapped.empty() && wrapped[0] >= 'a' && wrapped[0] <= 'z') wrapped[0] = char(wrapped[0] - 'a' + 'A');
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "torii: your saved game", wrapped.c_str(), window);
+    };
+    std::string toldWrite;
     {
         Audio audio(scene->folder);
         EngineEvents events;
@@ -471,14 +492,15 @@ int runDesktop(const std::vector<std::string>& args) {
             foreseen = false;
             ahead.clear();
             if (!foresight) {
+                if (!store.loadProblem().empty()) tell(store.loadProblem());
                 audio.open();
                 audio.follow(engine);
                 foresight = std::make_unique<Foresight>(scene, gameRegistry());
             }
-        }
-        if (!store.writeProblem().empty()) {
-            std::cerr << "torii: the save file could not be written: " << store.writeProblem() << "\n";
-            status = 1;
+            if (store.writeProblem() != toldWrite) {
+                toldWrite = store.writeProblem();
+                if (!toldWrite.empty()) tell(toldWrite), status = 1;
+            }
         }
     }
     SDL_DestroyWindow(window);
