@@ -10,7 +10,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
   xvfb xauth xdotool                    # a display for the window test
   clang-format
+  emscripten chromium                   # the web build and its browser test
+  fonttools python3-brotli librsvg2-bin # the web build's font subset and icons
 )
+# The browser test runs under node with playwright-core from npm; a node
+# already installed serves.
+command -v node >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -30,3 +30,11 @@ if ! "${tsan_tests[@]}" >build/tsan/run.log 2>&1; then
 else
   tail -n 3 build/tsan/run.log
 fi
+# The web build in headless Chromium: build, then a short game by touch,
+# a reload, continue, and offline (about a minute).
+if command -v emcmake >/dev/null && command -v chromium >/dev/null && command -v node >/dev/null; then
+  echo "== web"
+  scripts/web.sh test
+else
+  echo "== web: skipped (emscripten, chromium or node missing; scripts/setup.sh installs them)"
+fi

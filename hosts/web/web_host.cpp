@@ -137,12 +137,12 @@ public:
         engine_.build();
     }
 
-    void frame(double seconds, double width, double height) {
+    // NOW is the page's clock in milliseconds, as the presses are stamped.
+    void frame(double seconds, double width, double height, double now) {
         carry_ += std::min(std::max(seconds, 0.0), 0.25) * kTicksPerSecond;
         auto dt = static_cast<Ticks>(carry_);
         carry_ -= static_cast<double>(dt);
-        if (press_ && !holding_) press_->held += seconds;
-        if (press_ && !holding_ && press_->held >= kHoldSeconds) holding_ = true;
+        if (press_ && !holding_ && (now - press_->at) / 1000 >= kHoldSeconds) holding_ = true;
         simulator_.advance(double(dt) / kTicksPerSecond);
         engine_.frame(dt);
         followMusic();
@@ -163,7 +163,7 @@ public:
         ++frames_;
     }
 
-    void press(double px, double py) {
+    void press(double px, double py, double now) {
         float x = static_cast<float>(layout_.canvasX(px)), y = static_cast<float>(layout_.canvasY(py));
         if (simulator_.tap(x, y)) {  // an ad or the review dialog covers the game
             dragging_ = -1;
@@ -173,13 +173,13 @@ public:
         if (hit >= 0 && scene_->objects[hit].slider)
             tapAt(x, y);  // a slider moves at once and follows the finger
         else
-            press_ = Press{x, y, 0};
+            press_ = Press{x, y, now};
     }
     void move(double px) {
         if (dragging_ >= 0) engine_.slideTo(dragging_, static_cast<float>(layout_.canvasX(px)));
     }
-    void release() {
-        if (press_ && !holding_) tapAt(press_->x, press_->y);
+    void release(double now) {
+        if (press_ && !holding_ && (now - press_->at) / 1000 < kHoldSeconds) tapAt(press_->x, press_->y);
         press_.reset();
         holding_ = false;
         dragging_ = -1;
@@ -196,7 +196,7 @@ public:
 private:
     struct Press {
         float x, y;
-        double held;  // seconds
+        double at;  // the page's clock when pressed, in milliseconds
     };
 
     static ComponentRegistry makeRegistry() {
@@ -344,18 +344,19 @@ EMSCRIPTEN_KEEPALIVE int torii_start(const char* bytes, int size, const char* fo
     return 1;
 }
 
-// One animation frame: SECONDS since the last, the canvas element's size in device pixels.
-EMSCRIPTEN_KEEPALIVE void torii_frame(double seconds, double width, double height) {
-    if (torii::running) torii::running->frame(seconds, width, height);
+// One animation frame: SECONDS since the last, the canvas element's size in
+// device pixels, and the page's clock (performance.now()).
+EMSCRIPTEN_KEEPALIVE void torii_frame(double seconds, double width, double height, double now) {
+    if (torii::running) torii::running->frame(seconds, width, height, now);
 }
-EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y) {
-    if (torii::running) torii::running->press(x, y);
+EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now) {
+    if (torii::running) torii::running->press(x, y, now);
 }
 EMSCRIPTEN_KEEPALIVE void torii_move(double x) {
     if (torii::running) torii::running->move(x);
 }
-EMSCRIPTEN_KEEPALIVE void torii_release() {
-    if (torii::running) torii::running->release();
+EMSCRIPTEN_KEEPALIVE void torii_release(double now) {
+    if (torii::running) torii::running->release(now);
 }
 EMSCRIPTEN_KEEPALIVE void torii_cancel() {
     if (torii::running) torii::running->cancel();
@@ -365,7 +366,8 @@ EMSCRIPTEN_KEEPALIVE void torii_pause(int paused) {
 }
 // For the page's test, which names things as play scripts do: REF is an
 // object's name, a Component.Field naming one, or a Component.Step that a
-// visible control on top runs. The place is "x y w h" in canvas units, or
+// visible control on top runs; a control is found only when a tap reaches
+// it. The place is "x y w h" in canvas units, or
 // empty when nothing visible answers to REF.
 namespace torii {
 namespace {
@@ -400,8 +402,13 @@ EMSCRIPTEN_KEEPALIVE const char* torii_place(const char* ref) {
             for (const torii::StepRef& s : scene.objects[o].control)
                 if (found < 0 && s.component == r.substr(0, dot) && s.step == r.substr(dot + 1)) found = o;
     if (found < 0) {
+        // A control only once a tap reaches it: nothing that takes taps lies over it.
         found = torii::objectOf(engine, r);
-        if (found >= 0 && !engine.isVisible(found)) found = -1;
+        std::vector<int> onTop = engine.controlsOnTop();
+        bool control = found >= 0 && (scene.objects[found].isControl || scene.objects[found].slider);
+        if (found >= 0 &&
+            (!engine.isVisible(found) || (control && std::find(onTop.begin(), onTop.end(), found) == onTop.end())))
+            found = -1;
     }
     if (found < 0) return "";
     auto [x, y] = engine.absolutePosition(found);

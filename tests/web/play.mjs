@@ -56,7 +56,7 @@ async function open() {
 // Taps the centre of what REF names, by touch, as a finger would.
 async function tap(ref) {
   let place = '';
-  for (let k = 0; k < 50 && !place; k++) {  // up to a second for it to come on screen
+  for (let k = 0; k < 250 && !place; k++) {  // up to five seconds for it to come on screen
     place = await page.evaluate((r) => Module.UTF8ToString(Module.ccallPlace(r)), ref);
     if (!place) await wait(0.02);
   }

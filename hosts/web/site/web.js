@@ -296,7 +296,7 @@
     finger = e.pointerId;
     canvas.setPointerCapture(e.pointerId);
     var p = at(e);
-    Module._torii_press(p[0], p[1]);
+    Module._torii_press(p[0], p[1], e.timeStamp);
     e.preventDefault();
   });
   canvas.addEventListener('pointermove', function (e) {
@@ -305,7 +305,7 @@
   canvas.addEventListener('pointerup', function (e) {
     if (e.pointerId !== finger) return;
     finger = null;
-    Module._torii_release();
+    Module._torii_release(e.timeStamp);
   });
   canvas.addEventListener('pointercancel', function (e) {
     if (e.pointerId !== finger) return;
@@ -324,7 +324,7 @@
     fit();
     var dt = last === null ? 0 : (t - last) / 1000;
     last = t;
-    Module._torii_frame(dt, canvas.width, canvas.height);
+    Module._torii_frame(dt, canvas.width, canvas.height, performance.now());
     requestAnimationFrame(frame);
   }
 
@@ -352,7 +352,7 @@
         Module._free(folder);
         if (!ok) return fail('The game cannot start: its scene is damaged. Reload to try again.');
         fit();
-        Module._torii_frame(0, canvas.width, canvas.height);
+        Module._torii_frame(0, canvas.width, canvas.height, performance.now());
         loading.hidden = true;
         window.toriiReady = performance.now();
         requestAnimationFrame(frame);
