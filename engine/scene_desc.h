@@ -28,6 +28,7 @@ inline constexpr float kMaxSliderValue = 1e6f;  // a slider's min, max and value
 struct SourceLoc {
     std::string file;  // relative to the scene folder
     int line = 0;      // 1-based
+    friend bool operator==(const SourceLoc&, const SourceLoc&) = default;
 };
 
 // A field value as written: a scalar or a list of scalars.
@@ -35,12 +36,14 @@ struct FieldValue {
     bool isList = false;
     std::string scalar;
     std::vector<std::string> list;
+    friend bool operator==(const FieldValue&, const FieldValue&) = default;
 };
 
 struct FieldAssign {
     SourceLoc loc;
     std::string field;
     FieldValue value;
+    friend bool operator==(const FieldAssign&, const FieldAssign&) = default;
 };
 
 struct ComponentDesc {
@@ -49,11 +52,13 @@ struct ComponentDesc {
     std::string name;  // instance name: the type's name unless given
     int object = -1;
     std::vector<FieldAssign> fields;
+    friend bool operator==(const ComponentDesc&, const ComponentDesc&) = default;
 };
 
 struct StepRef {
     std::string component;  // instance name
     std::string step;
+    friend bool operator==(const StepRef&, const StepRef&) = default;
 };
 
 struct TextDesc {
@@ -62,12 +67,14 @@ struct TextDesc {
     Colour colour{0.1f, 0.08f, 0.06f, 1};
     enum class Align { Left, Centre, Right } align = Align::Left;
     bool bold = false;
+    friend bool operator==(const TextDesc&, const TextDesc&) = default;
 };
 
 struct SliderDesc {
     StepRef runs;
     float min = 0, max = 1, value = 0;
     std::string knob;  // a picture drawn at the value, as tall as the slider; none if empty
+    friend bool operator==(const SliderDesc&, const SliderDesc&) = default;
 };
 
 struct ObjectDesc {
@@ -89,6 +96,7 @@ struct ObjectDesc {
     // and takes taps first (panels that open over each other in any order).
     bool raiseWhenShown = false;
     std::string music;  // plays while the object is visible
+    friend bool operator==(const ObjectDesc&, const ObjectDesc&) = default;
 };
 
 struct SceneDesc {
@@ -98,6 +106,7 @@ struct SceneDesc {
     std::vector<ComponentDesc> components;
     std::vector<std::string> pictures;  // every picture path used, once each
     std::string ending;                 // the object shown when the game is finished, or empty
+    friend bool operator==(const SceneDesc&, const SceneDesc&) = default;
 };
 
 struct Problem {

@@ -12,14 +12,6 @@
 
 namespace torii {
 
-std::string Problem::text() const {
-    std::ostringstream out;
-    out << loc.file;
-    if (loc.line > 0) out << ':' << loc.line;
-    out << ": " << message;
-    return out.str();
-}
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "engine/scene_lint.h"
 #include "engine/scene_loader.h"
+#include "engine/scene_pack.h"
 #include "hosts/common/session.h"
 #include "hosts/headless/monkey.h"
 #include "hosts/headless/play_script.h"
@@ -27,6 +29,7 @@ const char* kUsage =
     "             [--SERVICE BEHAVIOUR]...       how our ad, video and review services act\n"
     "       torii test [--shots DIR] PATH...     run play scripts headless\n"
     "       torii check DIR                      check a scene folder\n"
+    "       torii pack DIR OUT                   check a scene folder and write it as a pack\n"
     "       torii solve [--jobs N] [--max-states N] [--consistency] [DIR]\n"
     "                                            prove the scene can be finished from every state\n"
     "                                            (and, asked, that every shown component is consistent in each)\n"
@@ -99,6 +102,50 @@ int runCheck(const std::vector<std::string>& args) {
     }
     std::cout << "scene " << r.scene->name << ": " << r.scene->objects.size() << " objects, "
               << r.scene->components.size() << " components, no problems\n";
+    return 0;
+}
+
+// Writes the scene as a pack, read back and compared before it is kept: a
+// pack that would not load the same scene is never left behind.
+int runPack(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    torii::LoadResult r = torii::loadScene(args[0], torii::gameRegistry());
+    for (const torii::Problem& p : r.problems)
+        std::cerr << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
+    if (!r.scene) {
+        std::cerr << "torii pack: " << r.problems.size() << " problem(s); nothing written\n";
+        return 1;
+    }
+    std::string bytes = torii::writePack(*r.scene);
+    torii::LoadResult back = torii::readPack(bytes, args[1], r.scene->folder, torii::gameRegistry());
+    if (!back.scene || !(*back.scene == *r.scene)) {
+        std::cerr << "torii pack: the pack does not read back as the scene"
+                  << (back.problems.empty() ? std::string() : ": " + back.problems.front().text()) << "\n";
+        return 1;
+    }
+    std::string temporary = args[1] + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::cerr << "torii pack: " << temporary << ": cannot be written\n";
+            std::filesystem::remove(temporary);
+            return 1;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, args[1], ec);
+    if (ec) {
+        std::cerr << "torii pack: " << args[1] << ": cannot be written (" << ec.message() << ")\n";
+        std::filesystem::remove(temporary, ec);
+        return 1;
+    }
+    std::cout << "scene " << r.scene->name << ": " << r.scene->objects.size() << " objects, "
+              << r.scene->components.size() << " components, " << bytes.size() << " bytes in " << args[1] << "\n";
     return 0;
 }
 
@@ -235,6 +282,7 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "test") return runTests({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "check") return runCheck({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "pack") return runPack({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "solve") return runSolve({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "monkey") return runMonkey({args.begin() + 1, args.end()});
 #ifdef TORII_DESKTOP

@@ -12,7 +12,12 @@ packages=(
   xvfb xauth xdotool                    # a display for the window test
   clang-format
   clang libclang-rt-dev                 # fuzzing: clang with libFuzzer and its sanitizers' run-time
+  emscripten chromium                   # the web build and its browser test
+  fonttools python3-brotli librsvg2-bin # the web build's font subset and icons
 )
+# The browser test runs under node with playwright-core from npm; a node
+# already installed serves.
+command -v node >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -35,3 +35,11 @@ fi
 # bounded time each (docs/fuzzing.md).
 echo "== fuzz"
 scripts/fuzz.sh 45
+# The web build in headless Chromium: build, then a short game by touch,
+# a reload, continue, and offline (about a minute).
+if command -v emcmake >/dev/null && command -v chromium >/dev/null && command -v node >/dev/null; then
+  echo "== web"
+  scripts/web.sh test
+else
+  echo "== web: skipped (emscripten, chromium or node missing; scripts/setup.sh installs them)"
+fi

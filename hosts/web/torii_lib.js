@@ -1,0 +1,54 @@
+// What the web host asks of the page: drawing on the canvas, sound through
+// Web Audio, the saved keys in localStorage. Linked into the module with
+// --js-library; the page's own script (web.js) sets Module.torii up first.
+mergeInto(LibraryManager.library, {
+  torii_js_scene: function (name, pictures) {
+    Module.torii.scene(UTF8ToString(name), UTF8ToString(pictures).split('\n').filter(Boolean));
+  },
+  torii_js_store_all: function () {
+    var text = Module.torii.storeAll();
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+  },
+  torii_js_store_set: function (key, value) {
+    Module.torii.storeSet(UTF8ToString(key), value ? 'true' : 'false');
+  },
+  torii_js_store_remove: function (key) {
+    Module.torii.storeRemove(UTF8ToString(key));
+  },
+  torii_js_store_set_aside: function (why) {
+    Module.torii.storeSetAside(UTF8ToString(why));
+  },
+  torii_js_redraw_wanted: function () {
+    return Module.torii.takeRedraw() ? 1 : 0;
+  },
+  torii_js_begin: function (ox, oy, scale) {
+    Module.torii.begin(ox, oy, scale);
+  },
+  torii_js_rect: function (x, y, w, h, rgb, alpha, radius) {
+    Module.torii.rect(x, y, w, h, rgb, alpha, radius);
+  },
+  torii_js_picture: function (picture, x, y, w, h, alpha) {
+    Module.torii.picture(picture, x, y, w, h, alpha);
+  },
+  torii_js_text: function (text, x, y, w, size, rgb, alpha, align, bold) {
+    Module.torii.text(UTF8ToString(text), x, y, w, size, rgb, alpha, align, bold);
+  },
+  torii_js_unclip: function () {
+    Module.torii.unclip();
+  },
+  torii_js_end: function () {
+    Module.torii.end();
+  },
+  torii_js_cue: function (sound) {
+    Module.torii.cue(UTF8ToString(sound));
+  },
+  torii_js_music: function (sound, volume) {
+    Module.torii.music(UTF8ToString(sound), volume);
+  },
+  torii_js_log: function (warning, line) {
+    (warning ? console.warn : console.log)('torii: ' + UTF8ToString(line));
+  },
+});

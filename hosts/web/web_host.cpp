@@ -1,0 +1,429 @@
+// The web host: the engine in a browser page. The page's script (web.js)
+// fetches the scene's pack, hands it in, and calls a frame on every
+// animation frame; pointer events arrive as presses, moves and releases in
+// the canvas element's pixels. Drawing, sound and storage go out through the
+// small JavaScript library torii_lib.js. Like the desktop host it knows
+// nothing of the story.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/scene_pack.h"
+#include "registry/components.h"
+#include "services/simulated_services.h"
+
+extern "C" {
+// torii_lib.js
+void torii_js_scene(const char* name, const char* pictures);  // pictures: paths, one a line
+char* torii_js_store_all();                                   // "key=value" lines of the saved keys, malloc'd
+void torii_js_store_set(const char* key, int value);
+void torii_js_store_remove(const char* key);
+void torii_js_store_set_aside(const char* why);  // the saved keys are damaged: keep them apart, start afresh
+int torii_js_redraw_wanted();                    // a picture or the font arrived since the last frame
+void torii_js_begin(double ox, double oy, double scale);
+void torii_js_rect(double x, double y, double w, double h, unsigned rgb, double alpha, double radius);
+void torii_js_picture(int picture, double x, double y, double w, double h, double alpha);
+void torii_js_text(const char* text, double x, double y, double w, double size, unsigned rgb, double alpha, int align,
+                   int bold);
+void torii_js_unclip();  // what follows may lie outside the canvas (the banners)
+void torii_js_end();
+void torii_js_cue(const char* sound);
+void torii_js_music(const char* sound, double volume);  // empty: none
+void torii_js_log(int warning, const char* line);
+}
+
+namespace torii {
+namespace {
+
+// The player's keys in the browser's storage, each written the moment it is
+// saved. Entries that do not read as a save are treated as a damaged save
+// file is on the desktop: kept aside, and the game starts with none.
+class WebStore final : public SaveStore {
+public:
+    WebStore() {
+        char* all = torii_js_store_all();
+        std::string text = all ? all : "";
+        std::free(all);
+        std::string problem;
+        std::size_t at = 0;
+        while (at < text.size() && problem.empty()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(at, end - at);
+            at = end + 1;
+            std::size_t eq = line.find('=');
+            std::string key = line.substr(0, eq);
+            std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+            if (!isStorableKey(key))
+                problem = "a stored key '" + key + "' is not one a save holds";
+            else if (value != "true" && value != "false")
+                problem = "the stored key '" + key + "' holds '" + value + "', not true or false";
+            else
+                keys_[key] = value == "true";
+        }
+        if (!problem.empty()) {
+            keys_.clear();
+            torii_js_store_set_aside(problem.c_str());
+        }
+    }
+    void save(std::string_view key, bool value) override {
+        if (!isStorableKey(key)) return;
+        std::string k(key);
+        keys_[k] = value;
+        torii_js_store_set(k.c_str(), value ? 1 : 0);
+    }
+    bool load(std::string_view key) const override {
+        auto it = keys_.find(std::string(key));
+        return it != keys_.end() && it->second;
+    }
+    bool keyExists(std::string_view key) const override { return keys_.count(std::string(key)) > 0; }
+    void deleteKey(std::string_view key) override {
+        std::string k(key);
+        if (keys_.erase(k)) torii_js_store_remove(k.c_str());
+    }
+
+private:
+    std::map<std::string, bool> keys_;
+};
+
+unsigned rgbOf(const Colour& c) {
+    auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+// Where the canvas lies on the page's canvas element: scaled to fit between
+// the banner strips and centred, as on the desktop.
+struct Layout {
+    double ox = 0, oy = 0, scale = 1, width = 0, height = 0, topBand = 0, bottomBand = 0;
+    double canvasX(double px) const { return (px - ox) / scale; }
+    double canvasY(double py) const { return (py - oy) / scale; }
+};
+
+Layout layoutFor(double width, double height, const ServiceView& view) {
+    Layout l;
+    l.width = width;
+    l.height = height;
+    double bands = (view.bannerTop ? kBannerHeight : 0) + (view.bannerBottom ? kBannerHeight : 0);
+    l.scale = std::max(1e-6, std::min(width / kCanvasWidth, height / (kCanvasHeight + bands)));
+    l.topBand = view.bannerTop ? std::floor(kBannerHeight * l.scale) : 0;
+    l.bottomBand = view.bannerBottom ? std::floor(kBannerHeight * l.scale) : 0;
+    l.ox = std::floor((width - kCanvasWidth * l.scale) / 2);
+    l.oy = l.topBand + std::floor((height - l.topBand - l.bottomBand - kCanvasHeight * l.scale) / 2);
+    return l;
+}
+
+constexpr double kHoldSeconds = 0.45;  // a press held this long shows the places to tap instead of tapping
+
+class WebGame {
+public:
+    explicit WebGame(std::shared_ptr<const SceneDesc> scene)
+        : scene_(std::move(scene)),
+          registry_(makeRegistry()),
+          services_{video_, ads_, settings_, review_},
+          engine_(scene_, registry_, store_, services_, events()) {
+        // Every service acts by itself as on a phone, but for the rewarded
+        // ad, whose reward arrives on a thread of its own: the page has none.
+        ServiceBehaviour b = ServiceBehaviour::playing();
+        b.rewarded = ServiceBehaviour::Fill::Never;
+        simulator_.setBehaviour(b);
+        engine_.build();
+    }
+
+    // NOW is the page's clock in milliseconds, as the presses are stamped.
+    void frame(double seconds, double width, double height, double now) {
+        carry_ += std::min(std::max(seconds, 0.0), 0.25) * kTicksPerSecond;
+        auto dt = static_cast<Ticks>(carry_);
+        carry_ -= static_cast<double>(dt);
+        if (press_ && !holding_ && (now - press_->at) / 1000 >= kHoldSeconds) holding_ = true;
+        simulator_.advance(double(dt) / kTicksPerSecond);
+        engine_.frame(dt);
+        followMusic();
+
+        ServiceView shown = simulator_.view();
+        bool reveal = holding_ && shown.screen.kind == ServiceScreen::Kind::None;
+        bool redraw = torii_js_redraw_wanted() != 0;
+        if (!redraw && drawn_ == engine_.revision() && drawnView_ == shown && drawnReveal_ == reveal &&
+            width == drawnW_ && height == drawnH_)
+            return;
+        layout_ = layoutFor(width, height, shown);
+        draw(shown, reveal);
+        drawn_ = engine_.revision();
+        drawnView_ = shown;
+        drawnReveal_ = reveal;
+        drawnW_ = width;
+        drawnH_ = height;
+        ++frames_;
+    }
+
+    void press(double px, double py, double now) {
+        float x = static_cast<float>(layout_.canvasX(px)), y = static_cast<float>(layout_.canvasY(py));
+        if (simulator_.tap(x, y)) {  // an ad or the review dialog covers the game
+            dragging_ = -1;
+            return;
+        }
+        int hit = engine_.hitTest(x, y);
+        if (hit >= 0 && scene_->objects[hit].slider)
+            tapAt(x, y);  // a slider moves at once and follows the finger
+        else
+            press_ = Press{x, y, now};
+    }
+    void move(double px) {
+        if (dragging_ >= 0) engine_.slideTo(dragging_, static_cast<float>(layout_.canvasX(px)));
+    }
+    void release(double now) {
+        if (press_ && !holding_ && (now - press_->at) / 1000 < kHoldSeconds) tapAt(press_->x, press_->y);
+        press_.reset();
+        holding_ = false;
+        dragging_ = -1;
+    }
+    void cancel() {
+        press_.reset();
+        holding_ = false;
+        dragging_ = -1;
+    }
+    void pause(bool paused) { engine_.setPaused(paused); }
+    unsigned frames() const { return frames_; }
+    const Engine& engine() const { return engine_; }
+
+private:
+    struct Press {
+        float x, y;
+        double at;  // the page's clock when pressed, in milliseconds
+    };
+
+    static ComponentRegistry makeRegistry() {
+        ComponentRegistry r;
+        game::registerComponents(r);
+        return r;
+    }
+    static EngineEvents events() {
+        EngineEvents e;
+        e.cue = [](const CueEvent& c) { torii_js_cue(c.sound.c_str()); };
+        e.log = [](LogLevel level, std::string_view line) {
+            torii_js_log(level == LogLevel::Warning, std::string(line).c_str());
+        };
+        e.fault = [](std::string_view f) { torii_js_log(1, ("game fault: " + std::string(f)).c_str()); };
+        return e;
+    }
+
+    void tapAt(float x, float y) {
+        int hit = engine_.tap(x, y);
+        dragging_ = hit >= 0 && scene_->objects[hit].slider ? hit : -1;
+    }
+
+    // The music of the last visible music object, at the mixer's "BGMVol".
+    void followMusic() {
+        std::vector<int> playing = engine_.visibleMusic();
+        const std::string& want = playing.empty() ? std::string() : scene_->objects[playing.back()].music;
+        double volume = std::clamp(engine_.mixerParameter("BGMVol").value_or(1.f), 0.f, 1.f);
+        if (want == music_ && volume == volume_) return;
+        music_ = want;
+        volume_ = volume;
+        torii_js_music(music_.c_str(), volume_);
+    }
+
+    void draw(const ServiceView& view, bool reveal) {
+        const Layout& l = layout_;
+        torii_js_begin(l.ox, l.oy, l.scale);
+        std::vector<DrawItem> items = engine_.drawList();
+        // Whatever lies wholly under a later opaque fill is not drawn.
+        std::vector<char> covered(items.size(), 0);
+        for (std::size_t j = 0; j < items.size(); ++j) {
+            const DrawItem& top = items[j];
+            if (!top.filled || top.colour.a < 1) continue;
+            for (std::size_t i = 0; i < j; ++i) {
+                const DrawItem& u = items[i];
+                covered[i] |= u.x >= top.x && u.y >= top.y && u.x + u.w <= top.x + top.w && u.y + u.h <= top.y + top.h;
+            }
+        }
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const DrawItem& it = items[k];
+            double alpha = std::clamp(static_cast<double>(it.colour.a), 0.0, 1.0);
+            if (covered[k] || alpha <= 0 || it.w <= 0 || it.h <= 0) continue;
+            if (it.filled)
+                torii_js_rect(it.x, it.y, it.w, it.h, rgbOf(it.colour), alpha, 0);
+            else if (it.picture >= 0)
+                torii_js_picture(it.picture, it.x, it.y, it.w, it.h, alpha);
+            if (it.text && it.textValue && !it.textValue->empty())
+                torii_js_text(it.textValue->c_str(), it.x, it.y, it.w, it.text->size, rgbOf(it.text->colour),
+                              alpha * std::min(1.f, it.text->colour.a), static_cast<int>(it.text->align),
+                              it.text->bold);
+        }
+        if (reveal)
+            for (int object : engine_.controlsOnTop()) {
+                auto [x, y] = engine_.absolutePosition(object);
+                const ObjectDesc& o = scene_->objects[object];
+                torii_js_rect(x, y, o.w, o.h, 0xffe08a, 0.35, 12);
+            }
+        // The banners and a service's screen, in the canvas's units.
+        torii_js_unclip();
+        if (view.bannerTop) torii_js_rect(0, -l.topBand / l.scale, kCanvasWidth, l.topBand / l.scale, 0x2b3a55, 1, 0);
+        if (view.bannerBottom) torii_js_rect(0, kCanvasHeight, kCanvasWidth, l.bottomBand / l.scale, 0x2b3a55, 1, 0);
+        for (bool top : {true, false}) {
+            if (!(top ? view.bannerTop : view.bannerBottom)) continue;
+            double y = top ? -l.topBand / l.scale : kCanvasHeight;
+            torii_js_text(view.bannerText.c_str(), 0, y + kBannerHeight * 0.3, kCanvasWidth, 70, 0xffffff, 1, 1, 0);
+        }
+        const ServiceScreen& s = view.screen;
+        if (s.kind != ServiceScreen::Kind::None) {
+            if (s.dimsGame)
+                torii_js_rect(0, 0, kCanvasWidth, kCanvasHeight, 0, 0.55, 0);
+            else
+                torii_js_rect(0, 0, kCanvasWidth, kCanvasHeight, s.background, 1, 0);
+            for (const ServiceBox& b : s.boxes) torii_js_rect(b.x, b.y, b.w, b.h, b.colour, 1, b.radius);
+            for (const ServiceLabel& t : s.labels)
+                torii_js_text(t.text.c_str(), t.x, t.y, t.w, t.size, t.colour, 1, t.centred ? 1 : 0, t.bold);
+            for (const ServiceControl& c : s.controls) {
+                torii_js_rect(c.x, c.y, c.w, c.h, c.colour, 1, std::min(c.w, c.h) * 0.2f);
+                float size = std::min(c.h * 0.45f, 70.f);
+                torii_js_text(c.label.c_str(), c.x, c.y + (c.h - size * 1.3f) / 2, c.w, size, c.textColour, 1, 1, 1);
+            }
+        }
+        torii_js_end();
+    }
+
+    std::shared_ptr<const SceneDesc> scene_;
+    ComponentRegistry registry_;
+    WebStore store_;
+    ServiceSettings settings_;
+    ManualVideoService video_;
+    ManualAdNetwork ads_;
+    ManualReviewService review_;
+    ServiceSimulator simulator_{video_, ads_, review_};
+    Services services_;
+    Engine engine_;
+
+    Layout layout_;
+    double carry_ = 0;
+    std::optional<Press> press_;
+    bool holding_ = false;
+    int dragging_ = -1;
+    std::string music_ = "\n";  // none asked for yet
+    double volume_ = -1;
+    std::uint64_t drawn_ = ~std::uint64_t{0};
+    ServiceView drawnView_;
+    bool drawnReveal_ = false;
+    double drawnW_ = -1, drawnH_ = -1;
+    unsigned frames_ = 0;
+};
+
+std::unique_ptr<WebGame> running;
+
+}  // namespace
+}  // namespace torii
+
+extern "C" {
+
+// Reads the pack (SIZE bytes at BYTES) and builds the game. Returns 1, or 0
+// after logging what is wrong with the pack.
+EMSCRIPTEN_KEEPALIVE int torii_start(const char* bytes, int size, const char* folder) {
+    using namespace torii;
+    static const ComponentRegistry registry = [] {
+        ComponentRegistry r;
+        game::registerComponents(r);
+        return r;
+    }();
+    LoadResult r = readPack(std::string_view(bytes, static_cast<std::size_t>(size)),
+                            std::string(folder) + "/scene.pack", folder, registry);
+    if (!r.scene) {
+        torii_js_log(1, r.problems.front().text().c_str());
+        return 0;
+    }
+    std::string pictures;
+    for (const std::string& p : r.scene->pictures) pictures += p + "\n";
+    torii_js_scene(r.scene->name.c_str(), pictures.c_str());
+    running = std::make_unique<WebGame>(r.scene);
+    return 1;
+}
+
+// One animation frame: SECONDS since the last, the canvas element's size in
+// device pixels, and the page's clock (performance.now()).
+EMSCRIPTEN_KEEPALIVE void torii_frame(double seconds, double width, double height, double now) {
+    if (torii::running) torii::running->frame(seconds, width, height, now);
+}
+EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now) {
+    if (torii::running) torii::running->press(x, y, now);
+}
+EMSCRIPTEN_KEEPALIVE void torii_move(double x) {
+    if (torii::running) torii::running->move(x);
+}
+EMSCRIPTEN_KEEPALIVE void torii_release(double now) {
+    if (torii::running) torii::running->release(now);
+}
+EMSCRIPTEN_KEEPALIVE void torii_cancel() {
+    if (torii::running) torii::running->cancel();
+}
+EMSCRIPTEN_KEEPALIVE void torii_pause(int paused) {
+    if (torii::running) torii::running->pause(paused != 0);
+}
+// For the page's test, which names things as play scripts do: REF is an
+// object's name, a Component.Field naming one, or a Component.Step that a
+// visible control on top runs; a control is found only when a tap reaches
+// it. The place is "x y w h" in canvas units, or
+// empty when nothing visible answers to REF.
+namespace torii {
+namespace {
+int objectOf(const Engine& engine, const std::string& ref) {
+    int o = engine.findObject(ref);
+    if (o >= 0) return o;
+    std::size_t dot = ref.find('.');
+    if (dot == std::string::npos) return -1;
+    std::string component = ref.substr(0, dot), member = ref.substr(dot + 1);
+    for (const ComponentDesc& c : engine.scene().components) {
+        if (c.name != component) continue;
+        for (const FieldAssign& a : c.fields)
+            if (a.field == member && !a.value.isList) return engine.findObject(a.value.scalar);
+        return engine.findObject(member);  // a field left unassigned names the object of its own name
+    }
+    return -1;
+}
+}  // namespace
+}  // namespace torii
+
+EMSCRIPTEN_KEEPALIVE const char* torii_place(const char* ref) {
+    static std::string out;
+    out.clear();
+    if (!torii::running) return "";
+    const torii::Engine& engine = torii::running->engine();
+    const torii::SceneDesc& scene = engine.scene();
+    std::string r = ref;
+    int found = -1;
+    std::size_t dot = r.find('.');
+    if (dot != std::string::npos)
+        for (int o : engine.controlsOnTop())
+            for (const torii::StepRef& s : scene.objects[o].control)
+                if (found < 0 && s.component == r.substr(0, dot) && s.step == r.substr(dot + 1)) found = o;
+    if (found < 0) {
+        // A control only once a tap reaches it: nothing that takes taps lies over it.
+        found = torii::objectOf(engine, r);
+        std::vector<int> onTop = engine.controlsOnTop();
+        bool control = found >= 0 && (scene.objects[found].isControl || scene.objects[found].slider);
+        if (found >= 0 &&
+            (!engine.isVisible(found) || (control && std::find(onTop.begin(), onTop.end(), found) == onTop.end())))
+            found = -1;
+    }
+    if (found < 0) return "";
+    auto [x, y] = engine.absolutePosition(found);
+    out = std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(scene.objects[found].w) + " " +
+          std::to_string(scene.objects[found].h);
+    return out.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int torii_is_visible(const char* ref) {
+    if (!torii::running) return 0;
+    int o = torii::objectOf(torii::running->engine(), ref);
+    return o >= 0 && torii::running->engine().isVisible(o);
+}
+EMSCRIPTEN_KEEPALIVE unsigned torii_frames_drawn() { return torii::running ? torii::running->frames() : 0; }
+
+}  // extern "C"
+
+// The page starts the game once the pack has arrived (torii_start).
+int main() { return 0; }
