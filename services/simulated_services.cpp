@@ -172,9 +172,14 @@ void ServiceSimulator::advanceAds() {
     play(rewardedPlay_, ad->serial(), behaviour_.playSeconds);
     if (rewardedPlay_.left <= 0 && !rewardedPlay_.ended) {
         rewardedPlay_.ended = true;
-        // Played to its end: the network reports the reward from its own thread.
+        // Played to its end: the network reports the reward from its own
+        // thread, where there are threads; a page has only the one.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        ad->earnReward({"hint", 1});
+#else
         std::thread network([ad] { ad->earnReward({"hint", 1}); });
         network.join();
+#endif
     }
 }
 

@@ -129,11 +129,8 @@ public:
           registry_(makeRegistry()),
           services_{video_, ads_, settings_, review_},
           engine_(scene_, registry_, store_, services_, events()) {
-        // Every service acts by itself as on a phone, but for the rewarded
-        // ad, whose reward arrives on a thread of its own: the page has none.
-        ServiceBehaviour b = ServiceBehaviour::playing();
-        b.rewarded = ServiceBehaviour::Fill::Never;
-        simulator_.setBehaviour(b);
+        // Every service acts by itself as on a phone.
+        simulator_.setBehaviour(ServiceBehaviour::playing());
         engine_.build();
     }
 

@@ -136,6 +136,16 @@ try {
   const before = await canvasDigest();
   await shot('2_bow_taken');
 
+  // The help: a rewarded ad plays to its end on the page's one thread, and
+  // the hint opens.
+  await tap('YumiClose');
+  await tap('MenuButton');
+  await tap('MenuHint');
+  await tap('HintAWatch');
+  await wait(6);
+  check(await visible('Item.Hint'), 'a rewarded ad played to its end unlocks the hint');
+  await shot('2b_hint_after_the_ad');
+
   // Closed and opened again: continue.
   await page.reload();
   await open();
