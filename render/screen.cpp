@@ -8,20 +8,6 @@
 
 namespace torii {
 
-ScreenLayout layoutScreen(double width, double height, const ServiceView& view) {
-    ScreenLayout l;
-    l.width = width;
-    l.height = height;
-    double bands = (view.bannerTop ? kBannerHeight : 0) + (view.bannerBottom ? kBannerHeight : 0);
-    l.scale = std::max(1e-6, std::min(width / kCanvasWidth, height / (kCanvasHeight + bands)));
-    l.topBand = view.bannerTop ? std::floor(kBannerHeight * l.scale) : 0;
-    l.bottomBand = view.bannerBottom ? std::floor(kBannerHeight * l.scale) : 0;
-    double free = height - l.topBand - l.bottomBand;
-    l.ox = std::floor((width - kCanvasWidth * l.scale) / 2);
-    l.oy = l.topBand + std::floor((free - kCanvasHeight * l.scale) / 2);
-    return l;
-}
-
 namespace {
 
 void setColour(cairo_t* cr, unsigned rgb, double alpha = 1) {

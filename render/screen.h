@@ -8,22 +8,10 @@
 #include <string>
 
 #include "render/renderer.h"
+#include "services/screen_layout.h"
 #include "services/simulated_services.h"
 
 namespace torii {
-
-struct ScreenLayout {
-    double ox = 0, oy = 0, scale = 1;    // canvas unit (0, 0) at pixel (ox, oy)
-    double width = 0, height = 0;        // of the whole screen, in pixels
-    double topBand = 0, bottomBand = 0;  // banner strips docked at the edges, in pixels
-
-    // The canvas point under a pixel.
-    double canvasX(double px) const { return (px - ox) / scale; }
-    double canvasY(double py) const { return (py - oy) / scale; }
-};
-
-// Fits the canvas into what the banners leave of a width x height screen.
-ScreenLayout layoutScreen(double width, double height, const ServiceView& view);
 
 // A place of the canvas to point out, in canvas units.
 struct CanvasRect {

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/scene_pack.h"
 #include "registry/components.h"
+#include "services/screen_layout.h"
 #include "services/simulated_services.h"
 
 extern "C" {
@@ -99,27 +100,6 @@ unsigned rgbOf(const Colour& c) {
     return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
 
-// Where the canvas lies on the page's canvas element: scaled to fit between
-// the banner strips and centred, as on the desktop.
-struct Layout {
-    double ox = 0, oy = 0, scale = 1, width = 0, height = 0, topBand = 0, bottomBand = 0;
-    double canvasX(double px) const { return (px - ox) / scale; }
-    double canvasY(double py) const { return (py - oy) / scale; }
-};
-
-Layout layoutFor(double width, double height, const ServiceView& view) {
-    Layout l;
-    l.width = width;
-    l.height = height;
-    double bands = (view.bannerTop ? kBannerHeight : 0) + (view.bannerBottom ? kBannerHeight : 0);
-    l.scale = std::max(1e-6, std::min(width / kCanvasWidth, height / (kCanvasHeight + bands)));
-    l.topBand = view.bannerTop ? std::floor(kBannerHeight * l.scale) : 0;
-    l.bottomBand = view.bannerBottom ? std::floor(kBannerHeight * l.scale) : 0;
-    l.ox = std::floor((width - kCanvasWidth * l.scale) / 2);
-    l.oy = l.topBand + std::floor((height - l.topBand - l.bottomBand - kCanvasHeight * l.scale) / 2);
-    return l;
-}
-
 constexpr double kHoldSeconds = 0.45;  // a press held this long shows the places to tap instead of tapping
 
 class WebGame {
@@ -150,7 +130,7 @@ public:
         if (!redraw && drawn_ == engine_.revision() && drawnView_ == shown && drawnReveal_ == reveal &&
             width == drawnW_ && height == drawnH_)
             return;
-        layout_ = layoutFor(width, height, shown);
+        layout_ = layoutScreen(width, height, shown);
         draw(shown, reveal);
         drawn_ = engine_.revision();
         drawnView_ = shown;
@@ -228,7 +208,7 @@ private:
     }
 
     void draw(const ServiceView& view, bool reveal) {
-        const Layout& l = layout_;
+        const ScreenLayout& l = layout_;
         torii_js_begin(l.ox, l.oy, l.scale);
         std::vector<DrawItem> items = engine_.drawList();
         // Whatever lies wholly under a later opaque fill is not drawn.
@@ -298,7 +278,7 @@ private:
     Services services_;
     Engine engine_;
 
-    Layout layout_;
+    ScreenLayout layout_;
     double carry_ = 0;
     std::optional<Press> press_;
     bool holding_ = false;
