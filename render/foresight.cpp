@@ -35,7 +35,7 @@ private:
 
 Foresight::Foresight(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& registry)
     : store_(std::make_unique<ScratchStore>()) {
-    twin_ = std::make_unique<Engine>(std::move(scene), registry, *store_, services_);
+    twin_ = std::make_unique<Engine>(std::move(scene), registry, *store_, services_.services);
     twin_->build();
 }
 

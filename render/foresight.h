@@ -29,11 +29,7 @@ public:
 private:
     class ScratchStore;
     std::unique_ptr<ScratchStore> store_;
-    ServiceSettings settings_;
-    ManualVideoService video_;
-    ManualAdNetwork ads_;
-    ManualReviewService review_;
-    Services services_{video_, ads_, settings_, review_};
+    ManualServices services_;  // that do nothing: no ad or video in a look ahead
     std::unique_ptr<Engine> twin_;
 };
 

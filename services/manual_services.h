@@ -190,4 +190,18 @@ private:
     Operation* open_ = nullptr;
 };
 
+// Our services, all driven by hand, with their settings, bundled as an
+// engine takes them. Not copied: the bundle refers to its own members.
+struct ManualServices {
+    ServiceSettings settings;
+    ManualVideoService video;
+    ManualAdNetwork ads;
+    ManualReviewService review;
+    Services services{video, ads, settings, review};
+
+    ManualServices() = default;
+    ManualServices(const ManualServices&) = delete;
+    ManualServices& operator=(const ManualServices&) = delete;
+};
+
 }  // namespace torii

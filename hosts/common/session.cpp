@@ -37,7 +37,6 @@ std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder
 
 Session::Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events,
                  const ComponentRegistry& registry)
-    : services_{video_, ads_, settings_, review_},
-      engine_(std::move(scene), registry, store, services_, std::move(events)) {}
+    : engine_(std::move(scene), registry, store, manual_.services, std::move(events)) {}
 
 }  // namespace torii

@@ -30,19 +30,15 @@ public:
             const ComponentRegistry& registry = gameRegistry());
 
     Engine& engine() { return engine_; }
-    ManualVideoService& video() { return video_; }
-    ManualAdNetwork& ads() { return ads_; }
-    ManualReviewService& review() { return review_; }
+    ManualVideoService& video() { return manual_.video; }
+    ManualAdNetwork& ads() { return manual_.ads; }
+    ManualReviewService& review() { return manual_.review; }
     // Makes the services act by themselves; all are driven by hand at first.
     ServiceSimulator& simulator() { return simulator_; }
 
 private:
-    ServiceSettings settings_;
-    ManualVideoService video_;
-    ManualAdNetwork ads_;
-    ManualReviewService review_;
-    ServiceSimulator simulator_{video_, ads_, review_};
-    Services services_;
+    ManualServices manual_;
+    ServiceSimulator simulator_{manual_.video, manual_.ads, manual_.review};
     Engine engine_;
 };
 

@@ -107,8 +107,7 @@ public:
     explicit WebGame(std::shared_ptr<const SceneDesc> scene)
         : scene_(std::move(scene)),
           registry_(makeRegistry()),
-          services_{video_, ads_, settings_, review_},
-          engine_(scene_, registry_, store_, services_, events()) {
+          engine_(scene_, registry_, store_, manual_.services, events()) {
         // Every service acts by itself as on a phone.
         simulator_.setBehaviour(ServiceBehaviour::playing());
         engine_.build();
@@ -270,12 +269,8 @@ private:
     std::shared_ptr<const SceneDesc> scene_;
     ComponentRegistry registry_;
     WebStore store_;
-    ServiceSettings settings_;
-    ManualVideoService video_;
-    ManualAdNetwork ads_;
-    ManualReviewService review_;
-    ServiceSimulator simulator_{video_, ads_, review_};
-    Services services_;
+    ManualServices manual_;
+    ServiceSimulator simulator_{manual_.video, manual_.ads, manual_.review};
     Engine engine_;
 
     ScreenLayout layout_;
