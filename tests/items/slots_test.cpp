@@ -17,6 +17,15 @@ protected:
         float x = engine().position(engine().findObject(icon)).first;
         return static_cast<int>((x - items::kSlotLayout.left - items::kSlotLayout.inset) / items::kSlotLayout.step) + 1;
     }
+    // A saved game of these keys, continued from the title as a player would.
+    void continueWith(std::initializer_list<const char*> keys) {
+        for (const char* key : keys) store.save(key, true);
+        engine().restart();
+        frames(61);
+        int control = engine().findObject("ConIma");
+        for (const StepRef& s : engine().scene().objects[control].control) run(s.step.c_str());
+        frames(60 * 5);
+    }
 };
 
 TEST_F(Slots, TheLayoutIsTheScenes) {
@@ -50,13 +59,7 @@ TEST_F(Slots, AnItemWhoseSlotIsTakenGoesToTheFirstFreeOne) {
 }
 
 TEST_F(Slots, AContinuedGameGivesEveryItemASlotOfItsOwn) {
-    for (const char* key : {"doesHaveConSta", "doesHaveSaisyo", "doesHaveSyakue", "doesHaveCard", "doesHaveYumi"})
-        store.save(key, true);
-    engine().restart();
-    frames(61);
-    int control = engine().findObject("ConIma");
-    for (const StepRef& s : engine().scene().objects[control].control) run(s.step.c_str());
-    frames(60 * 5);
+    continueWith({"doesHaveConSta", "doesHaveSaisyo", "doesHaveSyakue", "doesHaveCard", "doesHaveYumi"});
     // The rebuild shows each in the slot of the catalogue: the bow in the
     // first, the card and the grabber both in the third; the one later in
     // the catalogue moves to the first free slot.
@@ -67,13 +70,7 @@ TEST_F(Slots, AContinuedGameGivesEveryItemASlotOfItsOwn) {
 }
 
 TEST_F(Slots, AContinuedGameWhoseWheelMilledGetsNoSecondGrabber) {
-    for (const char* key : {"doesHaveConSta", "doesHaveSaisyo", "doesHaveSyakue", "doesHaveMKey"})
-        store.save(key, true);
-    engine().restart();
-    frames(61);
-    int control = engine().findObject("ConIma");
-    for (const StepRef& s : engine().scene().objects[control].control) run(s.step.c_str());
-    frames(60 * 5);
+    continueWith({"doesHaveConSta", "doesHaveSaisyo", "doesHaveSyakue", "doesHaveMKey"});
     EXPECT_FALSE(shown("TuI"));  // used at the well: the key it brought up is in the bar
     run("SyakueOn");
     run("TuGet");
