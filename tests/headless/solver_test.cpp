@@ -1,4 +1,4 @@
-// The solver on a tiny escape room of its own: a two-dial lock gives a key,
+// The solver on tiny escape rooms of its own: a two-dial lock gives a key,
 // the key opens a door, the door leads out. Broken copies of the room must
 // be named for what is wrong with them.
 #include "hosts/headless/solver.h"
@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "engine/scene_loader.h"
 #include "tests/support/room_fixture.h"
@@ -19,9 +21,41 @@ struct Solved {
     std::string problems;
 };
 
-Solved solveRoom(std::string scene, bool consistency = false) {
+// The hall of tests/headless/trapdoor_hall: the lever and the trapdoor both
+// free the key, the trapdoor dropping the player into the pit as well.
+class TrapdoorHall final : public Component {
+public:
+    static ComponentType type() {
+        return ComponentType(
+            "TrapdoorHall", of<TrapdoorHall>(),
+            {field<&TrapdoorHall::Key>("Key"), field<&TrapdoorHall::Pit>("Pit"), field<&TrapdoorHall::End>("End")},
+            {step<&TrapdoorHall::Pull>("Pull"), step<&TrapdoorHall::Fall>("Fall"),
+             step<&TrapdoorHall::Leave>("Leave")});
+    }
+    StageObject Key, Pit, End;
+    bool freed = false;
+
+    void Pull() { free(); }
+    void Fall() {
+        free();
+        show(Pit);
+    }
+    void Leave() { show(End); }
+    void progress(std::vector<std::pair<std::string_view, bool>>& out) const override {
+        out.emplace_back("freed", freed);
+    }
+
+private:
+    void free() {
+        freed = true;
+        show(Key);
+    }
+};
+
+Solved solveRoom(std::string scene, bool consistency = false, bool everyArrival = true) {
     ComponentRegistry registry;
     registry.add(Room::type());
+    registry.add(TrapdoorHall::type());
     TempScene folder;
     folder.write("scene.yaml", scene);
     LoadResult loaded = loadScene(folder.folder(), registry);
@@ -31,6 +65,7 @@ Solved solveRoom(std::string scene, bool consistency = false) {
     SolveOptions options;
     options.registry = &registry;
     options.consistency = consistency;
+    options.everyArrival = everyArrival;
     out.report = solve(loaded.scene, options);
     return out;
 }
@@ -39,6 +74,12 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     auto at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::string joined(const std::vector<std::string>& list) {
+    std::string s;
+    for (const std::string& n : list) s += n + " ";
+    return s;
 }
 
 bool names(const std::vector<std::string>& list, const std::string& name) {
@@ -121,6 +162,62 @@ TEST(Solver, AskedNamesAComponentThatComesApartWithTheTapsThere) {
     ASSERT_FALSE(s.report.road.empty());
     EXPECT_EQ(s.report.road.back(), "Key");
     EXPECT_NE(describe(s.report).find("after: "), std::string::npos);
+}
+
+// Two ways make the same progress, one of them into a pit: the state of
+// progress must be searched from both screens it is arrived on, whichever
+// the search meets first.
+TEST(Solver, SearchesEveryScreenAStateOfProgressIsArrivedOn) {
+    std::ifstream file(std::string(TORII_SOURCE_DIR) + "/tests/headless/trapdoor_hall/scene.yaml");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string leverFirst = text.str();
+    const std::string lever = "      - {name: Lever, at: [100, 100], size: [300, 300], control: [TrapdoorHall.Pull]}\n";
+    const std::string trapdoor =
+        "      - {name: Trapdoor, at: [600, 100], size: [300, 300], control: [TrapdoorHall.Fall]}\n";
+    const std::string trapdoorFirst = replaced(replaced(leverFirst, lever, ""), trapdoor, trapdoor + lever);
+    ASSERT_NE(trapdoorFirst, leverFirst);
+    for (const auto& [order, scene] : {std::pair{"lever first", leverFirst}, {"trapdoor first", trapdoorFirst}}) {
+        SCOPED_TRACE(order);
+        Solved s = solveRoom(scene);
+        ASSERT_EQ(s.problems, "");
+        const SolveReport& r = s.report;
+        ASSERT_EQ(r.problem, "");
+        EXPECT_TRUE(r.complete);
+        EXPECT_TRUE(r.endingReached);
+        EXPECT_EQ(r.road, (std::vector<std::string>{"Lever", "Key"}));
+        EXPECT_EQ(r.shortestTaps, 2);
+        EXPECT_EQ(r.deadEndCount, 1u);  // the pit, however it is fallen into
+        ASSERT_EQ(r.deadEnds.size(), 1u);
+        EXPECT_EQ(r.deadEnds[0], std::vector<std::string>{"Trapdoor"});
+        EXPECT_TRUE(r.unreachedControls.empty()) << joined(r.unreachedControls);
+        EXPECT_EQ(r.unsearchedArrivals, 0u);
+    }
+    // Searched from its first arrival only, the pit hides the hall with the
+    // key: the lesser proof must say what it left out.
+    Solved s = solveRoom(trapdoorFirst, false, false);
+    EXPECT_EQ(s.report.unsearchedArrivals, 1u);
+    EXPECT_NE(describe(s.report).find("NOT SEARCHED: 1 screens"), std::string::npos) << describe(s.report);
+}
+
+// The road is written as a play script of taps and waits that ends on the
+// ending, played again in whole frames before it is told.
+TEST(Solver, WritesTheRoadAsAScriptThatPlaysAgain) {
+    Solved s = solveRoom(kRoom);
+    EXPECT_EQ(s.report.roadScript.rfind("# ", 0), 0u);
+    std::istringstream lines(s.report.roadScript);
+    std::vector<std::string> taps;
+    int waits = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("tap ", 0) == 0)
+            taps.push_back(line.substr(4));
+        else if (line.rfind("wait ", 0) == 0)
+            ++waits;
+        else
+            EXPECT_EQ(line.rfind("#", 0), 0u) << line;
+    }
+    EXPECT_EQ(taps, s.report.road);
+    EXPECT_EQ(waits, int(taps.size()) + 1);  // the title's, then one after every tap
 }
 
 TEST(Solver, NeedsAnEnding) {
