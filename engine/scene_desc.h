@@ -106,6 +106,11 @@ struct SceneDesc {
     std::vector<ComponentDesc> components;
     std::vector<std::string> pictures;  // every picture path used, once each
     std::string ending;                 // the object shown when the game is finished, or empty
+    // Each lock (a component instance) with the objects that show its clue,
+    // in the order the scene gives them: the proof that a game can be
+    // finished also proves that, while a lock is closed, one of them can
+    // still be seen.
+    std::vector<std::pair<std::string, std::vector<std::string>>> clues;
     friend bool operator==(const SceneDesc&, const SceneDesc&) = default;
 };
 

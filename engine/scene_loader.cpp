@@ -67,6 +67,7 @@ private:
     std::vector<Problem> problems_;
     std::vector<std::string> includeStack_;
     std::pair<std::string, SourceLoc> ending_;    // the ending object named, and where
+    std::vector<SourceLoc> clueLocs_;             // where each lock's clues are named
     std::map<std::string, std::string> checked_;  // a file's problem by path, each file asked once
     std::size_t bytes_ = 0, includes_ = 0, values_ = 0;
     bool stopped_ = false;  // a limit was reached: read nothing more
@@ -194,6 +195,8 @@ private:
                     ending_ = {v.Scalar(), at(file, v)};
             } else if (k == "objects") {
                 objects = v;
+            } else if (k == "clues") {
+                readClues(file, v);
             } else {
                 problem(at(file, it->first), "unknown scene key '" + k + "'");
             }
@@ -410,6 +413,34 @@ private:
         }
     }
 
+    // clues: {Lock: [Object, ...], ...}: the objects that show each lock's clue.
+    void readClues(const std::string& file, const YAML::Node& v) {
+        if (!v.IsMap()) return problem(at(file, v), "'clues' must map each lock to the objects that show its clue");
+        std::set<std::string> named;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!spend(file, it->first)) return;
+            std::string lock;
+            if (!key(file, it->first, lock, "'clues'")) continue;
+            if (!named.insert(lock).second) {
+                problem(at(file, it->first), "'clues' names " + lock + " twice");
+                continue;
+            }
+            const YAML::Node list = it->second;
+            std::vector<std::string> objects;
+            if (list.IsSequence())
+                for (const YAML::Node& o : list) {
+                    if (!spend(file, o)) return;
+                    if (o.IsScalar() && !o.Scalar().empty()) objects.push_back(o.Scalar());
+                }
+            if (!list.IsSequence() || objects.size() != list.size() || objects.empty()) {
+                problem(at(file, list), "the clue of " + lock + " must be a list of the objects that show it");
+                continue;
+            }
+            scene_->clues.emplace_back(lock, std::move(objects));
+            clueLocs_.push_back(at(file, it->first));
+        }
+    }
+
     void readText(const std::string& file, const YAML::Node& t, ObjectDesc& o, const std::string& owner) {
         TextDesc desc;
         if (t.IsScalar()) {
@@ -572,6 +603,15 @@ private:
                 problem(ending_.second, "'ending' names unknown object '" + ending_.first + "'");
         }
         std::map<std::string, const ComponentDesc*> instances;
+        for (const ComponentDesc& c : scene_->components) instances.emplace(c.name, &c);
+        for (std::size_t k = 0; k < scene_->clues.size(); ++k) {
+            const auto& [lock, shown] = scene_->clues[k];
+            if (!instances.count(lock)) problem(clueLocs_[k], "'clues' names unknown component '" + lock + "'");
+            for (const std::string& o : shown)
+                if (!objects.count(o))
+                    problem(clueLocs_[k], "the clue of " + lock + " names unknown object '" + o + "'");
+        }
+        instances.clear();
         for (const ComponentDesc& c : scene_->components) {
             if (!registry_.find(c.type)) {
                 problem(c.loc, "component '" + c.name + "': unknown component type '" + c.type + "'");

@@ -188,6 +188,12 @@ std::string writePack(const SceneDesc& scene) {
     };
     w.s(scene.name);
     w.s(scene.ending);
+    w.u(scene.clues.size());
+    for (const auto& [lock, objects] : scene.clues) {
+        w.s(lock);
+        w.u(objects.size());
+        for (const std::string& o : objects) w.s(o);
+    }
     w.u(files.size());
     for (const std::string& f : files) w.s(f);
     w.u(scene.pictures.size());
@@ -282,6 +288,12 @@ LoadResult readPack(std::string_view bytes, const std::string& name, const std::
     Reader r(body);
     scene->name = r.s();
     scene->ending = r.s();
+    scene->clues.resize(r.count("clues"));
+    for (auto& [lock, objects] : scene->clues) {
+        lock = r.s();
+        objects.resize(r.count("clue objects"));
+        for (std::string& o : objects) o = r.s();
+    }
     std::vector<std::string> files(r.count("files"));
     for (std::string& f : files) f = r.s();
     auto loc = [&]() {
@@ -371,6 +383,10 @@ LoadResult readPack(std::string_view bytes, const std::string& name, const std::
     }
     if (!scene->ending.empty() && !r.failed() && !objectIndex.count(scene->ending))
         r.fail("the ending names unknown object '" + scene->ending + "'");
+    for (const auto& [lock, objects] : scene->clues)
+        for (const std::string& o : objects)
+            if (!r.failed() && !objectIndex.count(o))
+                r.fail("the clue of " + lock + " names unknown object '" + o + "'");
 
     scene->components.resize(r.count("components"));
     std::map<std::string, const ComponentDesc*> instances;

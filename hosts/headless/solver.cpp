@@ -131,6 +131,7 @@ struct Arrival {
 // replay the search's own taps.
 struct ScreenInfo {
     int parentNode, parentScreen, parentMove;
+    std::uint32_t closed, seen;  // the locks closed there, the locks whose clue shows there
 };
 
 // One state of progress: the saved keys and the marks of progress. Every
@@ -170,6 +171,15 @@ struct SceneFacts {
     std::unordered_map<std::string, std::vector<int>> bound;  // "Component.Step" -> its controls
     int ending = -1;
     bool consistency = false;  // components are asked whether they are consistent
+    // The locks the scene names clues for (`clues`), each a bit of a
+    // screen's masks: its instance and the objects that show its clue.
+    struct Clue {
+        std::string lock;
+        int instance;
+        std::vector<int> objects;
+    };
+    std::vector<Clue> clues;
+    std::vector<int> clueOf;  // each instance's bit, or -1
 };
 
 // The states of progress found, and the round being explored. Nodes, their
@@ -189,7 +199,8 @@ struct State {
     std::vector<std::string_view> markNames;
     std::string hinted;
     bool rest = true;
-    bool covered = false;  // a screen lies over the whole canvas
+    bool covered = false;                // a screen lies over the whole canvas
+    std::uint32_t closed = 0, seen = 0;  // as in ScreenInfo
 };
 
 // One engine of the scene, and the exploring it does.
@@ -263,6 +274,25 @@ public:
         return x <= 0 && y <= 0 && x + d.w >= kCanvasWidth && y + d.h >= kCanvasHeight;
     }
 
+    // Whether a player sees one of the objects now: shown, on the canvas, and
+    // on the topmost screen that covers it, if one does.
+    bool shows(const std::vector<int>& objects, int cover) {
+        for (int o : objects) {
+            if (!engine().isVisible(o)) continue;
+            auto [x, y] = engine().absolutePosition(o);
+            const ObjectDesc& d = facts_.scene->objects[static_cast<std::size_t>(o)];
+            if (x + d.w <= 0 || y + d.h <= 0 || x >= kCanvasWidth || y >= kCanvasHeight) continue;
+            int up = o;
+            while (cover >= 0 && up >= 0 && up != cover)
+                up = facts_.scene->objects[static_cast<std::size_t>(up)].parent;
+            if (cover < 0 || up == cover) return true;
+        }
+        return false;
+    }
+
+    // Locks found closed that the scene names no clue for.
+    const std::set<int>& unnamed() const { return unnamed_; }
+
     State now() {
         State s;
         std::string& key = s.key;
@@ -279,6 +309,13 @@ public:
         std::vector<std::pair<std::string_view, bool>> progress;
         for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
             const Component& c = engine().instance(int(i));
+            if (c.closed()) {
+                int bit = facts_.clueOf[i];
+                if (bit < 0)
+                    unnamed_.insert(int(i));
+                else if (s.closed |= 1u << bit; shows(facts_.clues[static_cast<std::size_t>(bit)].objects, cover))
+                    s.seen |= 1u << bit;
+            }
             c.progress(progress);
             if (s.hinted.empty()) s.hinted = std::string(c.hintedProgress());
             if (!c.atRest()) s.rest = false;
@@ -430,7 +467,7 @@ private:
         }
         int id = static_cast<int>(node.screens.size());
         int move = encode(node, m);
-        node.screens.push_back({node.index, here, move});
+        node.screens.push_back({node.index, here, move, s.closed, s.seen});
         node.edges.push_back({here, id, move});
         if (engine().isVisible(facts_.ending)) node.endings.push_back(id);
         // Explored on, also past the ending: its last screen leads back to the title.
@@ -456,7 +493,7 @@ private:
             }
             a.screen = static_cast<int>(node.screens.size());
             node.seen.emplace(s.id, a.screen);
-            node.screens.push_back({a.fromNode, a.fromScreen, a.move});
+            node.screens.push_back({a.fromNode, a.fromScreen, a.move, s.closed, s.seen});
             if (engine().isVisible(facts_.ending)) node.endings.push_back(a.screen);
             std::deque<Open> queue;
             queue.push_back({a.screen, engine().snapshot(), s.rest ? 0 : 1, s.rest});
@@ -519,6 +556,7 @@ private:
     std::unique_ptr<Session> session_;
     std::string fault_;
     std::vector<char> tapped_;
+    std::set<int> unnamed_;
 };
 
 std::string joinedRoad(const std::vector<std::string>& road) {
@@ -578,6 +616,9 @@ public:
         first_.assign(node_.size() + 1, 0);
         for (const Arc& a : arcs_) ++first_[static_cast<std::size_t>(a.from) + 1];
         for (std::size_t s = 0; s < node_.size(); ++s) first_[s + 1] += first_[s];
+        leavesUnsearched_.assign(node_.size(), 0);
+        for (const Arc& a : arcs_)
+            if (a.assumed) leavesUnsearched_[static_cast<std::size_t>(a.from)] = 1;
     }
 
     void fill(SolveReport& r, const std::vector<char>& tapped) {
@@ -652,6 +693,33 @@ public:
             r.falseHints.push_back(std::move(road));
         }
 
+        // While a lock is closed, a screen that shows its clue must still be
+        // reachable with the lock still closed (the solver knows every
+        // answer; a player needs the clue to open it), without giving up
+        // progress.
+        // The lesser proof cannot tell a clue lost from a clue behind an
+        // arrival it left unsearched, so it does not judge them.
+        r.cluesJudged = std::none_of(leavesUnsearched_.begin(), leavesUnsearched_.end(), [](char c) { return c; });
+        for (std::size_t k = 0; r.cluesJudged && k < facts_.clues.size(); ++k) {
+            std::uint32_t bit = 1u << k;
+            std::vector<char> closed(node_.size()), seen(node_.size());
+            for (std::size_t g = 0; g < node_.size(); ++g) {
+                const ScreenInfo& i = info(int(g));
+                closed[g] = (i.closed & bit) != 0;
+                seen[g] = closed[g] && (i.seen & bit);
+            }
+            std::vector<char> can = reaching(seen, &closed);
+            std::vector<int> lost;
+            for (std::size_t g = 0; g < node_.size(); ++g)
+                if (closed[g] && !can[g]) lost.push_back(int(g));
+            if (lost.empty()) continue;
+            r.lostClueCount += lost.size();
+            byDistance(lost);
+            if (r.lostClues.size() < 5)
+                r.lostClues.push_back(facts_.clues[k].lock + " (" + std::to_string(lost.size()) +
+                                      " screens), first after: " + joinedRoad(names(facts_, roadTo(lost.front()))));
+        }
+
         for (const Node& n : nodes_) {
             r.cutCount += n.cutCount;
             for (const std::string& c : n.cuts)
@@ -664,6 +732,11 @@ public:
     const std::vector<Move>& road() const { return road_; }
 
 private:
+    const ScreenInfo& info(int g) const {
+        const Node& n = nodes_[static_cast<std::size_t>(node_[static_cast<std::size_t>(g)])];
+        return n.screens[static_cast<std::size_t>(g - base_[static_cast<std::size_t>(n.index)])];
+    }
+
     struct Arc {
         int from, to, move;
         bool givesUp, assumed;
@@ -714,8 +787,9 @@ private:
         });
     }
 
-    // Screens from which a screen in `targets` can be reached without giving up progress.
-    std::vector<char> reaching(const std::vector<char>& targets) const {
+    // Screens from which a screen in `targets` can be reached without giving
+    // up progress, through screens `within` only when given.
+    std::vector<char> reaching(const std::vector<char>& targets, const std::vector<char>* within = nullptr) const {
         if (intoFirst_.empty()) {
             intoFirst_.assign(node_.size() + 1, 0);
             for (const Arc& a : arcs_)
@@ -736,6 +810,7 @@ private:
             for (int k = intoFirst_[static_cast<std::size_t>(to)]; k < intoFirst_[static_cast<std::size_t>(to) + 1];
                  ++k) {
                 int from = into_[static_cast<std::size_t>(k)];
+                if (within && !(*within)[static_cast<std::size_t>(from)]) continue;
                 if (!can[static_cast<std::size_t>(from)]) can[static_cast<std::size_t>(from)] = 1, work.push_back(from);
             }
         }
@@ -753,6 +828,7 @@ private:
     std::vector<char> finishes_;
     std::vector<Move> road_;
     mutable std::vector<int> intoFirst_, into_;
+    std::vector<char> leavesUnsearched_;  // screens with a move onto an arrival left unsearched
 };
 
 // Replays taps by name and says what can be tapped after each: for finding
@@ -845,6 +921,21 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
     std::vector<std::unique_ptr<Worker>> workers;
     for (unsigned k = 0; k < jobs; ++k) workers.push_back(std::make_unique<Worker>(facts, shared));
+    for (const auto& [lock, objects] : scene->clues) {
+        int instance = workers.front()->engine().findInstance(lock);
+        SceneFacts::Clue clue{lock, instance, {}};
+        for (const std::string& name : objects)
+            for (std::size_t o = 0; o < scene->objects.size(); ++o)
+                if (scene->objects[o].name == name) clue.objects.push_back(int(o));
+        if (instance >= 0) facts.clues.push_back(std::move(clue));
+    }
+    if (facts.clues.size() > 32) {
+        r.problem = "the scene names clues for more than 32 locks";
+        return r;
+    }
+    facts.clueOf.assign(workers.front()->engine().instanceCount(), -1);
+    for (std::size_t k = 0; k < facts.clues.size(); ++k)
+        facts.clueOf[static_cast<std::size_t>(facts.clues[k].instance)] = int(k);
     Worker& first = *workers.front();
     bool settled = first.settle();
     if (!first.fault().empty() || !settled) {
@@ -965,6 +1056,9 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     std::vector<char> tapped(scene->objects.size());
     for (const auto& w : workers)
         for (std::size_t o = 0; o < tapped.size(); ++o) tapped[o] = tapped[o] || w->tapped()[o];
+    std::set<int> unnamed;
+    for (const auto& w : workers) unnamed.insert(w->unnamed().begin(), w->unnamed().end());
+    for (int i : unnamed) r.locksWithoutClue.push_back(first.engine().instanceName(i));
     Report report(facts, shared.nodes, std::move(markNames));
     report.fill(r, tapped);
     if (r.endingReached) {
@@ -1004,6 +1098,14 @@ std::string describe(const SolveReport& r) {
     }
     out << "controls never tappable: " << (r.unreachedControls.empty() ? "none" : joinedRoad(r.unreachedControls))
         << "\n";
+    out << "clues: "
+        << (!r.cluesJudged         ? "not judged: arrivals were left unsearched"
+            : r.lostClueCount == 0 ? "one can still be seen wherever a lock is closed"
+                                   : std::to_string(r.lostClueCount) + " screens where a closed lock's clue is lost:")
+        << "\n";
+    for (const std::string& c : r.lostClues) out << "  " << c << "\n";
+    if (!r.locksWithoutClue.empty())
+        out << "locks the scene names no clue for: " << joinedRoad(r.locksWithoutClue) << "\n";
     out << "progress never made: " << (r.unreachedProgress.empty() ? "none" : joinedRoad(r.unreachedProgress)) << "\n";
     if (r.falseHintCount == 0) {
         out << "hints: true in every state\n";

@@ -53,11 +53,18 @@ struct SolveReport {
     // Screens where the help points to progress that cannot be made from there.
     std::vector<std::vector<std::string>> falseHints;
     std::size_t falseHintCount = 0;
+    // Screens where a lock is closed and no object that shows its clue can
+    // be seen any more, the first few by lock; and the locks found closed
+    // that the scene's `clues` do not name.
+    std::vector<std::string> lostClues;
+    std::size_t lostClueCount = 0;
+    bool cluesJudged = true;  // false when arrivals were left unsearched (everyArrival off)
+    std::vector<std::string> locksWithoutClue;
     std::string problem;  // the scene has no ending, or the game faulted
 
     bool ok() const {
         return problem.empty() && complete && endingReached && deadEndCount == 0 && unreachedControls.empty() &&
-               unreachedProgress.empty() && falseHintCount == 0;
+               unreachedProgress.empty() && falseHintCount == 0 && lostClueCount == 0 && locksWithoutClue.empty();
     }
 };
 

@@ -220,6 +220,53 @@ TEST(Solver, WritesTheRoadAsAScriptThatPlaysAgain) {
     EXPECT_EQ(waits, int(taps.size()) + 1);  // the title's, then one after every tap
 }
 
+// The note is the lock's clue: a candle that burns it before the lock is
+// open loses the clue for good, though the solver, which knows the answer,
+// could still open the lock.
+TEST(Solver, ProvesAClosedLocksClueCanStillBeSeen) {
+    const std::string sound =
+        replaced(kRoom, "      - {name: Bin, at: [1100, 600], size: [300, 300], control: [Room.Bin]}\n", "");
+    Solved s = solveRoom(sound);
+    ASSERT_EQ(s.problems, "");
+    EXPECT_TRUE(s.report.cluesJudged);
+    EXPECT_EQ(s.report.lostClueCount, 0u) << describe(s.report);
+    EXPECT_TRUE(s.report.locksWithoutClue.empty());
+
+    Solved burnt = solveRoom(replaced(sound, "      - {name: Notice,",
+                                      "      - {name: Candle, at: [100, 2000], size: [300, 300], control: "
+                                      "[Room.BurnNote]}\n      - {name: Notice,"));
+    ASSERT_EQ(burnt.problems, "");
+    EXPECT_TRUE(burnt.report.endingReached);
+    EXPECT_FALSE(burnt.report.ok());
+    EXPECT_GT(burnt.report.lostClueCount, 0u);
+    ASSERT_FALSE(burnt.report.lostClues.empty());
+    EXPECT_EQ(burnt.report.lostClues[0].rfind("Room (", 0), 0u) << burnt.report.lostClues[0];
+    EXPECT_NE(burnt.report.lostClues[0].find("Candle"), std::string::npos) << burnt.report.lostClues[0];
+
+    // A lock the scene names no clue for is told as one.
+    Solved unnamed = solveRoom(replaced(sound, "clues:\n  Room: [Note]\n", ""));
+    EXPECT_EQ(unnamed.report.locksWithoutClue, std::vector<std::string>{"Room"});
+    EXPECT_FALSE(unnamed.report.ok());
+}
+
+TEST(Solver, NamesTheCluesOfLocksAndObjectsThatExist) {
+    const struct {
+        const char* clues;
+        const char* problem;
+    } cases[] = {
+        {"clues:\n  Rooms: [Note]\n", "'clues' names unknown component 'Rooms'"},
+        {"clues:\n  Room: [Notes]\n", "the clue of Room names unknown object 'Notes'"},
+        {"clues:\n  Room: []\n", "the clue of Room must be a list of the objects that show it"},
+        {"clues:\n  Room: Note\n", "the clue of Room must be a list of the objects that show it"},
+        {"clues: [Room]\n", "'clues' must map each lock to the objects that show its clue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clues);
+        Solved s = solveRoom(replaced(kRoom, "clues:\n  Room: [Note]\n", c.clues));
+        EXPECT_NE(s.problems.find(c.problem), std::string::npos) << s.problems;
+    }
+}
+
 TEST(Solver, NeedsAnEnding) {
     Solved s = solveRoom(replaced(kRoom, "ending: End\n", ""));
     EXPECT_NE(s.report.problem.find("names no 'ending'"), std::string::npos);
