@@ -292,6 +292,8 @@ public:
 
     // Locks found closed that the scene names no clue for.
     const std::set<int>& unnamed() const { return unnamed_; }
+    // Controls after whose tap a timed step saved.
+    const std::set<int>& timedSaves() const { return timedSaves_; }
 
     State now() {
         State s;
@@ -412,8 +414,12 @@ private:
     bool play(Node& node, const std::vector<int>& via) {
         for (int control : via) {
             if (!tap(control)) return false;
+            auto before = store_.keys();
             if (!settle())
                 cut(node, "a chain still ran ten minutes after a tap on " + facts_.scene->objects[control].name);
+            // Saves happen in tap steps only: a continue then starts from a
+            // moment the search has a screen for, never from inside a chain.
+            if (store_.keys() != before) timedSaves_.insert(control);
         }
         return true;
     }
@@ -556,7 +562,7 @@ private:
     std::unique_ptr<Session> session_;
     std::string fault_;
     std::vector<char> tapped_;
-    std::set<int> unnamed_;
+    std::set<int> unnamed_, timedSaves_;
 };
 
 std::string joinedRoad(const std::vector<std::string>& road) {
@@ -1059,6 +1065,9 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     std::set<int> unnamed;
     for (const auto& w : workers) unnamed.insert(w->unnamed().begin(), w->unnamed().end());
     for (int i : unnamed) r.locksWithoutClue.push_back(first.engine().instanceName(i));
+    std::set<int> timedSaves;
+    for (const auto& w : workers) timedSaves.insert(w->timedSaves().begin(), w->timedSaves().end());
+    for (int o : timedSaves) r.timedSaves.push_back(scene->objects[static_cast<std::size_t>(o)].name);
     Report report(facts, shared.nodes, std::move(markNames));
     report.fill(r, tapped);
     if (r.endingReached) {
@@ -1104,6 +1113,8 @@ std::string describe(const SolveReport& r) {
                                    : std::to_string(r.lostClueCount) + " screens where a closed lock's clue is lost:")
         << "\n";
     for (const std::string& c : r.lostClues) out << "  " << c << "\n";
+    if (!r.timedSaves.empty())
+        out << "saved by a timed step, not by a tap, after: " << joinedRoad(r.timedSaves) << "\n";
     if (!r.locksWithoutClue.empty())
         out << "locks the scene names no clue for: " << joinedRoad(r.locksWithoutClue) << "\n";
     out << "progress never made: " << (r.unreachedProgress.empty() ? "none" : joinedRoad(r.unreachedProgress)) << "\n";

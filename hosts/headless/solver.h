@@ -60,11 +60,15 @@ struct SolveReport {
     std::size_t lostClueCount = 0;
     bool cluesJudged = true;  // false when arrivals were left unsearched (everyArrival off)
     std::vector<std::string> locksWithoutClue;
+    // Controls after whose tap a timed step (not the tap's own) saved: the
+    // search takes every save to happen in a tap step.
+    std::vector<std::string> timedSaves;
     std::string problem;  // the scene has no ending, or the game faulted
 
     bool ok() const {
         return problem.empty() && complete && endingReached && deadEndCount == 0 && unreachedControls.empty() &&
-               unreachedProgress.empty() && falseHintCount == 0 && lostClueCount == 0 && locksWithoutClue.empty();
+               unreachedProgress.empty() && falseHintCount == 0 && lostClueCount == 0 && locksWithoutClue.empty() &&
+               timedSaves.empty();
     }
 };
 

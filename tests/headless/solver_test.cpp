@@ -267,6 +267,19 @@ TEST(Solver, NamesTheCluesOfLocksAndObjectsThatExist) {
     }
 }
 
+// The search takes every save to happen in a tap step; one made by a timed
+// step is named, with the tap that started it.
+TEST(Solver, NamesASaveMadeByATimedStep) {
+    EXPECT_TRUE(solveRoom(kRoom).report.timedSaves.empty());
+    Solved s = solveRoom(replaced(
+        kRoom, "      - {name: Notice,",
+        "      - {name: Clock, at: [100, 2000], size: [300, 300], control: [Room.Wind]}\n      - {name: Notice,"));
+    ASSERT_EQ(s.problems, "");
+    EXPECT_EQ(s.report.timedSaves, std::vector<std::string>{"Clock"});
+    EXPECT_FALSE(s.report.ok());
+    EXPECT_NE(describe(s.report).find("saved by a timed step, not by a tap, after: Clock"), std::string::npos);
+}
+
 TEST(Solver, NeedsAnEnding) {
     Solved s = solveRoom(replaced(kRoom, "ending: End\n", ""));
     EXPECT_NE(s.report.problem.find("names no 'ending'"), std::string::npos);

@@ -25,8 +25,8 @@ public:
              field<&Room::Notice>("Notice"), field<&Room::careless>("careless")},
             {step<&Room::Dial1>("Dial1"), step<&Room::Dial2>("Dial2"), step<&Room::TakeKey>("TakeKey"),
              step<&Room::OpenDoor>("OpenDoor"), step<&Room::Leave>("Leave"), step<&Room::Bin>("Bin"),
-             step<&Room::ReadNote>("ReadNote"), step<&Room::CloseNote>("CloseNote"),
-             step<&Room::BurnNote>("BurnNote")});
+             step<&Room::ReadNote>("ReadNote"), step<&Room::CloseNote>("CloseNote"), step<&Room::BurnNote>("BurnNote"),
+             step<&Room::Wind>("Wind"), step<&Room::Chime>("Chime")});
     }
     StageObject Key, Exit, End, Note, Notice;
     int dial1 = 0, dial2 = 0;
@@ -48,6 +48,8 @@ public:
     void ReadNote() {  // the lock's clue, on a note by the door
         if (!burnt) show(Note);
     }
+    void Wind() { schedule("Chime", 1); }  // a clock that, wound, chimes and saves that it did
+    void Chime() { stage().store().save("chimed", true); }
     void BurnNote() {  // a candle by the door: the note is gone for good
         burnt = true;
         hide(Notice);
