@@ -413,12 +413,12 @@ private:
     bool play(Node& node, const std::vector<int>& via) {
         for (int control : via) {
             if (!tap(control)) return false;
-            auto before = store_.keys();
+            std::uint64_t before = store_.writes();
             if (!settle())
                 cut(node, "a chain still ran ten minutes after a tap on " + facts_.scene->objects[control].name);
             // Saves happen in tap steps only: a continue then starts from a
             // moment the search has a screen for, never from inside a chain.
-            if (store_.keys() != before) timedSaves_.insert(control);
+            if (store_.writes() != before) timedSaves_.insert(control);
         }
         return true;
     }
