@@ -13,7 +13,7 @@ for preset in debug release; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  ctest --preset "$preset" -j "$(nproc)"
 done
 # Rewards arrive on the ad network's own thread.
 echo "== tsan"

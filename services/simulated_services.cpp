@@ -85,6 +85,7 @@ const char* kindName(ServiceScreen::Kind kind) {
         case ServiceScreen::Kind::RewardedAd: return "rewarded";
         case ServiceScreen::Kind::Video: return "video";
         case ServiceScreen::Kind::Review: return "review";
+        case ServiceScreen::Kind::Notice: return "notice";
     }
     return "none";
 }
@@ -345,7 +346,8 @@ bool ServiceSimulator::press(std::string_view control) {
                 review_.complete(false);  // sent or put off, the store answers the same
             }
             break;
-        case ServiceScreen::Kind::None: return false;
+        case ServiceScreen::Kind::None:
+        case ServiceScreen::Kind::Notice: return false;
     }
     return true;
 }

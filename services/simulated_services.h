@@ -64,7 +64,7 @@ struct ServiceControl {
     bool operator==(const ServiceControl&) const = default;
 };
 struct ServiceScreen {
-    enum class Kind { None, Interstitial, RewardedAd, Video, Review };
+    enum class Kind { None, Interstitial, RewardedAd, Video, Review, Notice };  // Notice: the host's, about the save
     Kind kind = Kind::None;
     unsigned background = 0;  // of the whole screen when the kind covers it
     bool dimsGame = false;    // a dialog over the game instead of a full screen

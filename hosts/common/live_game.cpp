@@ -1,0 +1,158 @@
+// The game between a host's events and its frames.
+#include "hosts/common/live_game.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace torii {
+
+ServiceScreen noticeScreen(const Notice& notice) {
+    ServiceScreen s;
+    s.kind = ServiceScreen::Kind::Notice;
+    s.dimsGame = true;
+    // A card in the middle of the canvas, the colours of the game's paper.
+    const float x = 150, w = 1200, y = 820, h = 860;
+    s.boxes.push_back({x - 8, y - 8, w + 16, h + 16, 0x8a6a3a, 48});
+    s.boxes.push_back({x, y, w, h, 0xf6eddc, 40});
+    s.labels.push_back({notice.heading, x + 80, y + 90, w - 160, 78, 0x3b2a1e, true, true});
+    s.labels.push_back({notice.detail, x + 80, y + 250, w - 160, 46, 0x4a3a2c, false, false});
+    s.controls.push_back({"close", "閉じる", x + w / 2 - 230, y + h - 190, 460, 130, 0xb23a2a, 0xffffff});
+    return s;
+}
+
+LiveGame::LiveGame(Session& session, double now) : session_(session), last_(now) {}
+
+void LiveGame::advanceTo(double at) {
+    if (!(at > last_)) return;
+    double elapsed = at - last_;
+    last_ = at;
+    if (paused_) return;
+    Engine& engine = session_.engine();
+    ServiceSimulator& services = session_.simulator();
+    // What was due when the host last ran decides how much of a long gap
+    // is game time.
+    double due = -1;
+    auto soonest = [&](double s) {
+        if (s >= 0 && (due < 0 || s < due)) due = s;
+    };
+    if (Ticks step = engine.untilNextStep(); step >= 0)
+        soonest(std::max(0.0, (double(step) - carry_) / kTicksPerSecond));
+    soonest(services.untilNextEvent());
+    if (moving_) soonest(0);
+    if (due >= 0) elapsed = std::min(elapsed, std::max(0.25, due + 0.05));
+
+    carry_ += elapsed * kTicksPerSecond;
+    auto dt = static_cast<Ticks>(carry_);
+    carry_ -= static_cast<double>(dt);
+    if (dt == 0) return;
+    std::uint64_t before = engine.revision();
+    ServiceView shown = services.view();
+    services.advance(double(dt) / kTicksPerSecond);
+    engine.frame(dt);
+    moving_ = engine.revision() != before || services.view() != shown;
+}
+
+double LiveGame::untilDue(double now) const {
+    if (paused_) return -1;
+    double due = -1;  // from last_
+    auto soonest = [&](double s) {
+        if (s >= 0 && (due < 0 || s < due)) due = s;
+    };
+    const Engine& engine = session_.engine();
+    if (Ticks step = engine.untilNextStep(); step >= 0)
+        soonest(std::max(0.0, (double(step) - carry_) / kTicksPerSecond));
+    soonest(session_.simulator().untilNextEvent());
+    if (moving_) soonest(1.0 / 60);
+    double until = due < 0 ? -1 : std::max(0.0, last_ + due - now);
+    if (double hold = presses_.untilHold(now); hold >= 0 && (until < 0 || hold < until)) until = hold;
+    return until;
+}
+
+void LiveGame::setPaused(bool paused, double at) {
+    if (paused == paused_) return;
+    if (paused) {
+        advanceTo(at);
+        paused_ = true;
+    } else {
+        last_ = std::max(last_, at);  // no game time passed meanwhile
+        paused_ = false;
+    }
+    presses_.cancel();
+    dragging_ = -1;
+    session_.engine().setPaused(paused);
+}
+
+void LiveGame::press(float x, float y, double at) {
+    advanceTo(at);
+    dragging_ = -1;
+    pressOnNotice_ = false;
+    if (session_.simulator().tap(x, y)) {  // an ad or the review dialog covers the game
+        presses_.cancel();
+        line(x, y, "services");
+        return;
+    }
+    if (telling()) {
+        pressOnNotice_ = true;
+        presses_.press(x, y, at);
+        return;
+    }
+    Engine& engine = session_.engine();
+    int hit = engine.hitTest(x, y);
+    if (hit >= 0 && engine.scene().objects[hit].slider) {
+        tapAt(x, y);  // a slider moves at once and follows the finger
+        return;
+    }
+    presses_.press(x, y, at);
+}
+
+void LiveGame::move(float x, float y, double at) {
+    advanceTo(at);
+    if (dragging_ >= 0) {
+        session_.engine().slideTo(dragging_, x);
+        return;
+    }
+    presses_.move(x, y);
+}
+
+void LiveGame::release(double at) {
+    advanceTo(at);
+    dragging_ = -1;
+    std::optional<CanvasPoint> tap = presses_.release(at);
+    if (!tap) return;
+    if (pressOnNotice_) {
+        pressOnNotice_ = false;
+        if (telling()) notices_.pop_front();
+        line(tap->x, tap->y, "notice");
+        return;
+    }
+    tapAt(tap->x, tap->y);
+}
+
+void LiveGame::tapAt(float x, float y) {
+    Engine& engine = session_.engine();
+    int hit = engine.tap(x, y);
+    dragging_ = hit >= 0 && engine.scene().objects[hit].slider ? hit : -1;
+    line(x, y, hit >= 0 ? engine.scene().objects[hit].name : std::string("nothing"));
+}
+
+void LiveGame::line(float x, float y, const std::string& what) {
+    if (onTapLine) onTapLine("tap " + std::to_string(int(x)) + " " + std::to_string(int(y)) + ": " + what);
+}
+
+ServiceView LiveGame::view() const {
+    ServiceView v = session_.simulator().view();
+    if (v.screen.kind == ServiceScreen::Kind::None && telling()) v.screen = noticeScreen(notices_.front());
+    return v;
+}
+
+bool LiveGame::revealing(double now) const {
+    return (presses_.holding(now) || revealKey_) && view().screen.kind == ServiceScreen::Kind::None;
+}
+
+void LiveGame::tell(Notice notice) {
+    if (!notices_.empty() && notices_.back() == notice) return;
+    notices_.push_back(std::move(notice));
+}
+
+}  // namespace torii
