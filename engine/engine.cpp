@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "engine/version.h"
+
 namespace torii {
 
 struct Engine::RtObject {
@@ -193,7 +195,9 @@ void Engine::resetObject(std::size_t i) {
         o.picture = int(std::lower_bound(scene_->pictures.begin(), scene_->pictures.end(), d.picture) -
                         scene_->pictures.begin());
     o.colour = d.colour.value_or(Colour{});
-    if (d.text) texts_[static_cast<std::size_t>(textIndex_[i])] = d.text->value;
+    if (d.text)
+        texts_[static_cast<std::size_t>(textIndex_[i])] =
+            d.text->value == kVersionText ? std::string(kVersion) : d.text->value;
     o.slider = d.slider ? d.slider->value : 0;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/scene_lint.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_pack.h"
+#include "engine/version.h"
 #include "hosts/common/session.h"
 #include "hosts/headless/monkey.h"
 #include "hosts/headless/play_script.h"
@@ -25,6 +26,7 @@ namespace {
 
 const char* kUsage =
     "usage: torii [--scene DIR] [--fullscreen]   play in a window\n"
+    "       torii --version                      say which version this is\n"
     "             [--verbose] [--quit-after S]   (report taps; close after S seconds)\n"
     "             [--SERVICE BEHAVIOUR]...       how our ad, video and review services act\n"
     "       torii test [--shots DIR] PATH...     run play scripts headless\n"
@@ -275,6 +277,10 @@ int runMonkey(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << "torii " << torii::kVersion << "\n";
+        return 0;
+    }
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << kUsage << "\nservices and their behaviours in the window (the first is the default):\n"
                   << torii::behaviourChoices() << "\n";

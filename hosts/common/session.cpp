@@ -9,6 +9,9 @@
 #ifndef TORII_SCENE_DIR
 #define TORII_SCENE_DIR "content/temple"
 #endif
+#ifndef TORII_INSTALLED_SCENE
+#define TORII_INSTALLED_SCENE "share/torii/temple"
+#endif
 
 namespace torii {
 
@@ -23,6 +26,15 @@ const ComponentRegistry& gameRegistry() {
 
 std::filesystem::path defaultSceneFolder() {
     if (const char* env = std::getenv("TORII_SCENE"); env && *env) return env;
+    // Installed, the binary is PREFIX/bin/torii and the scene
+    // PREFIX/share/torii/temple, wherever PREFIX is (a package unpacked into
+    // any folder plays).
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed = self.parent_path().parent_path() / TORII_INSTALLED_SCENE;
+        if (std::filesystem::is_regular_file(installed / "scene.yaml", ec)) return installed;
+    }
     return TORII_SCENE_DIR;
 }
 
