@@ -30,7 +30,7 @@ const char* kUsage =
     "             [--verbose] [--quit-after S]   (report taps; close after S seconds)\n"
     "             [--SERVICE BEHAVIOUR]...       how our ad, video and review services act\n"
     "       torii test [--shots DIR] PATH...     run play scripts headless\n"
-    "       torii check DIR                      check a scene folder\n"
+    "       torii check [DIR]                    check a scene folder (the game's own unless told)\n"
     "       torii pack DIR OUT                   check a scene folder and write it as a pack\n"
     "       torii solve [--jobs N] [--max-states N] [--consistency] [DIR]\n"
     "                                            prove the scene can be finished from every state\n"
@@ -84,26 +84,28 @@ int runTests(const std::vector<std::string>& args) {
     return failed ? 1 : 0;
 }
 
+// Without a folder, checks the scene the game plays (the installed one, when
+// installed) and says where it is.
 int runCheck(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
+    if (args.size() > 1) {
         std::cerr << kUsage;
         return 2;
     }
-    torii::LoadResult r = torii::loadScene(args[0], torii::gameRegistry());
-    for (const torii::Problem& p : r.problems)
-        std::cout << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
+    const std::filesystem::path folder = args.empty() ? torii::defaultSceneFolder() : std::filesystem::path(args[0]);
+    torii::LoadResult r = torii::loadScene(folder, torii::gameRegistry());
+    for (const torii::Problem& p : r.problems) std::cout << (folder / p.text()).string() << "\n";
     if (!r.scene) {
         std::cout << r.problems.size() << " problem(s)\n";
         return 1;
     }
     std::vector<torii::Problem> lint = torii::lintScene(*r.scene, torii::gameRegistry());
-    for (const torii::Problem& p : lint) std::cout << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
+    for (const torii::Problem& p : lint) std::cout << (folder / p.text()).string() << "\n";
     if (!lint.empty()) {
         std::cout << lint.size() << " problem(s) a player would meet\n";
         return 1;
     }
-    std::cout << "scene " << r.scene->name << ": " << r.scene->objects.size() << " objects, "
-              << r.scene->components.size() << " components, no problems\n";
+    std::cout << "scene " << r.scene->name << " in " << folder.string() << ": " << r.scene->objects.size()
+              << " objects, " << r.scene->components.size() << " components, no problems\n";
     return 0;
 }
 

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-dev                 # fuzzing: clang with libFuzzer and its sanitizers' run-time
   emscripten chromium                   # the web build and its browser test
   fonttools python3-brotli librsvg2-bin # the web build's font subset and icons
+  dpkg-dev lintian appstream desktop-file-utils  # the Debian package, and checking it
 )
 # The browser test runs under node with playwright-core from npm; a node
 # already installed serves.

@@ -15,6 +15,9 @@ for preset in debug release; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$(nproc)"
 done
+# The Debian package of the release build: checked, unpacked, played.
+echo "== package"
+scripts/package.sh
 # Rewards arrive on the ad network's own thread.
 echo "== tsan"
 cmake --preset tsan >/dev/null
