@@ -78,8 +78,10 @@ namespace torii::game {
 // The hint panels' text boxes.
 #define TORII_ITEM_TEXTS(X) X(text) X(textA)
 
-// Every cue plays on the controller's own audio source.
-#define TORII_ITEM_CLIPS(X) X(se) X(se1) X(se2) X(se3) X(se4) X(se5) X(se6) X(se7) X(se8) X(se9) X(se10) X(se11) X(se12) X(se13) X(se14) X(se15) X(se16) X(se17) X(se18) X(se19) X(se20) X(se21) X(se22) X(se23) X(se24) X(se25) X(se26) X(se27) X(se28)
+// Every cue plays on the controller's own audio source. Two are the bar's own:
+// se29 when a tap on an item's view combines nothing, se30 when an item is put back.
+#define TORII_ITEM_CLIPS(X) X(se) X(se1) X(se2) X(se3) X(se4) X(se5) X(se6) X(se7) X(se8) X(se9) X(se10) X(se11) X(se12) X(se13) X(se14) X(se15) X(se16) X(se17) X(se18) X(se19) X(se20) X(se21) X(se22) X(se23) X(se24) X(se25) X(se26) X(se27) X(se28) \
+    X(se29) X(se30)
 // clang-format on
 
 class Item final : public Component, public VideoListener {

@@ -68,6 +68,37 @@ void closeDetail(Component& self, std::size_t k) {
     item.stage().playCue(item.se3);
 }
 
+// The item goes back into the bar unselected, as if never taken in hand.
+void putBack(Item& item, const ItemRow& r) {
+    item.stage().setShown(item.*r.mark, false);
+    item.*r.selected = false;
+}
+
+// The selected icon tapped: the first time it opens the item's view; with the
+// view open already, the player has looked and puts the item back.
+void tapSelected(Component& self, std::size_t k) {
+    Item& item = itemOf(self);
+    const ItemRow& r = rowOf(k);
+    if (!item.stage().isShown(item.*r.detail)) {
+        openDetail(self, k);
+    } else if (item.*r.selected) {
+        putBack(item, r);
+        item.stage().playCue(item.se30);
+    }
+}
+
+// A tap on the bar beside the icons puts back whatever is in hand.
+void putBackAll(Component& self, std::size_t) {
+    Item& item = itemOf(self);
+    bool any = false;
+    for (const ItemRow& r : kItems)
+        if (item.*r.selected) {
+            putBack(item, r);
+            any = true;
+        }
+    if (any) item.stage().playCue(item.se30);
+}
+
 void zoom(Component& self, std::size_t k) {
     Item& item = itemOf(self);
     const ItemRow& r = rowOf(k);
@@ -164,6 +195,7 @@ bool Item::heldSteps(std::vector<std::string_view>& out) const {
     for (std::size_t k = 0; k < std::size(kItems); ++k) {
         if (!(this->*kItems[k].selected)) continue;
         out.push_back(stepName(k, "Dis"));
+        out.push_back(stepName(k, "SF"));
         for (const UseRow& u : kUses)
             if (u.item == kItems[k].id) out.push_back(u.step);
         for (const CombineRow& c : kCombinations)
@@ -215,8 +247,10 @@ void addInventorySteps(StepList& steps) {
         steps.push_back({stepName(k, "S"), &select, k});
         steps.push_back({stepName(k, "Dis"), &openDetail, k});
         steps.push_back({stepName(k, "DisF"), &closeDetail, k});
+        steps.push_back({stepName(k, "SF"), &tapSelected, k});
         if (r.zoomed) steps.push_back({stepName(k, "Kaku"), &zoom, k});
     }
+    steps.push_back({"PushButtonPutBack", &putBackAll});
 }
 
 }  // namespace torii::game

@@ -587,6 +587,22 @@ def shrine_open(rng):
     return fade_out(out, 0.15)
 
 
+def no_pair(rng):
+    """Two things that do not go together: a dull, short double knock."""
+    out = silence(0.22)
+    for at, gain in ((0.0, 1.0), (0.09, 0.7)):
+        knock = struck(0.12, ((220, 1.0, 38.0), (330, 0.35, 55.0), (610, 0.12, 80.0)), attack=0.002)
+        place(out, knock, at, gain)
+        place(out, lowpass(tick(rng, 900, 0.01), 2500), at, 0.2 * gain)
+    return fade_out(out, 0.02)
+
+
+def put_back(rng):
+    """An item is put back: the select tick, falling and a little lower."""
+    out = struck(0.12, ((980, 0.6, 60.0), (760, 0.35, 45.0), (1900, 0.12, 100.0)), attack=0.002)
+    place(out, tick(rng, 2200, 0.008), 0.0, 0.2)
+    return fade_out(out, 0.015)
+
 NEW_CUES = (
     ("item_get.wav", item_get),
     ("item_select.wav", item_select),
@@ -622,6 +638,8 @@ NEW_CUES = (
     ("mill.wav", mill),
     ("suzu_bell.wav", suzu_bell),
     ("shrine_open.wav", shrine_open),
+    ("no_pair.wav", no_pair),
+    ("put_back.wav", put_back),
 )
 
 
