@@ -131,6 +131,7 @@ public:
     // Title and new game.
     void PushButtonGStartS();
     void PushButtonSaku();
+    bool hasSavedProgress();  // a key the new game's delete would remove is stored
 
     // Called by the water-wheel lock when it is solved, and at the end of its
     // scene; called by the bell lock when it is solved.
