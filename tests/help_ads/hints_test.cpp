@@ -111,16 +111,19 @@ TEST_F(Hints, WithoutALoadedAdTheVideoServiceOrThePlainHintPanel) {
     EXPECT_EQ(log, std::vector<std::string>{"Rewarded video is not ready at the moment! Please try again later!"});
 }
 
-TEST_F(Hints, TheRecreatedAdListensToThreeEventsOnly) {
+// A recreated ad no longer reports its opening, but still its failure to
+// show, without which help would wait for an ad that never plays.
+TEST_F(Hints, TheRecreatedAdListensToAllButTheOpening) {
     session->ads().latest()->close();
     ManualRewardedAd* next = session->ads().latest();
     log.clear();
     next->finishLoading();
     next->show();  // would report opening: nobody listens now
-    next->failToShow("gone");
     next->earnReward({"coins", 3});
+    next->failToShow("gone");
     EXPECT_EQ(log, (std::vector<std::string>{"HandleRewardedAdLoaded event received",
-                                             "HandleRewardedAdRewarded event received for 3 coins"}));
+                                             "HandleRewardedAdRewarded event received for 3 coins",
+                                             "HandleRewardedAdFailedToShow event received with message: gone"}));
 }
 
 }  // namespace
