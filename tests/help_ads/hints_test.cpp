@@ -2,6 +2,8 @@
 // offers a video while help is locked; the video, or its fallbacks, unlock it.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "help_ads/hints.h"
 #include "tests/support/game_fixture.h"
 
@@ -109,6 +111,30 @@ TEST_F(Hints, WithoutALoadedAdTheVideoServiceOrThePlainHintPanel) {
     log.clear();
     run("ShowRewardedVideo");
     EXPECT_EQ(log, std::vector<std::string>{"Rewarded video is not ready at the moment! Please try again later!"});
+}
+
+// A failure to show reported from the network's thread is handled on the
+// frame loop: the ad is replaced at once; the offer, if the player has left
+// it meanwhile, does not come back as a panel they did not ask for.
+TEST_F(Hints, AnAdThatFailsToShowAfterTheOfferWasLeftIsOnlyReplaced) {
+    run("PushButtonMenu");
+    run("PushButtonHintKaku");
+    session->ads().latest()->finishLoading();
+    run("UserChoseToWatchAd");
+    ManualRewardedAd* failed = session->ads().latest();
+    ASSERT_EQ(failed->timesShown(), 1);
+    run("PushButtonHintAF");
+    std::thread network([failed] { failed->failToShow("no fill"); });
+    network.join();
+    EXPECT_EQ(session->ads().created(), 1);
+    frames(1);
+    EXPECT_EQ(session->ads().created(), 2);
+    ASSERT_NE(session->ads().latest(), nullptr);  // the failed one released, the new one held
+    EXPECT_TRUE(session->ads().latest()->loadRequested());
+    EXPECT_FALSE(shown("Hint"));
+    EXPECT_FALSE(shown("HintA"));
+    EXPECT_FALSE(shown("NoVideo"));
+    EXPECT_EQ(item().i, 0);
 }
 
 // A recreated ad no longer reports its opening, but still its failure to
