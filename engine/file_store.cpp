@@ -249,16 +249,19 @@ void FileStore::removeLeftoverTemporary(const std::string& temp) {
 // Moves a damaged save to the first free PATH.bad name, never over an
 // earlier one; when that fails, nothing will be written over it.
 void FileStore::keepAside(const std::string& why) {
+    // Behind a link, the damaged file is its target: kept aside beside it, so
+    // that the link stays and the next save goes where it leads.
+    const std::filesystem::path damaged = linkedTarget(path_);
     std::string failure;
     std::string intro = "the saved game " + path_.string() + " is damaged: " + why + ".";
     if (!loadProblem_.empty()) intro = loadProblem_ + " " + intro;
     for (int n = 1; n <= kMaxKeptAside && failure.empty(); ++n) {
-        std::string aside = path_.string() + ".bad";
+        std::string aside = damaged.string() + ".bad";
         if (n > 1) aside += '.' + std::to_string(n);
         // A hard link never replaces what exists; where the file system has
         // none, a rename to a name that is free.
-        if (::link(path_.c_str(), aside.c_str()) == 0) {
-            if (::unlink(path_.c_str()) != 0) {
+        if (::link(damaged.c_str(), aside.c_str()) == 0) {
+            if (::unlink(damaged.c_str()) != 0) {
                 failure = "it could not be removed after linking it as " + aside + " (" + errorText(errno) + ")";
                 if (::unlink(aside.c_str()) != 0) failure += "; " + aside + " is left as a second name for it";
                 break;
@@ -272,7 +275,7 @@ void FileStore::keepAside(const std::string& why) {
                 failure = aside + " cannot be looked at (" + errorText(errno) + ")";
                 break;
             }
-            if (std::rename(path_.c_str(), aside.c_str()) != 0) {
+            if (std::rename(damaged.c_str(), aside.c_str()) != 0) {
                 failure = "it could not be renamed to " + aside + " (" + errorText(errno) + ")";
                 break;
             }
@@ -280,13 +283,13 @@ void FileStore::keepAside(const std::string& why) {
             failure = "it could not be kept aside as " + aside + " (" + errorText(errno) + ")";
             break;
         }
-        std::string flush = flushFolder(path_);
+        std::string flush = flushFolder(damaged);
         loadProblem_ = intro + " It is kept as " + aside + " and the game starts with no saved progress." +
                        (flush.empty() ? "" : " (Its folder could not be flushed to disk: " + flush + ".)");
         return;
     }
     if (failure.empty())
-        failure = "the names " + path_.string() + ".bad to .bad." + std::to_string(kMaxKeptAside) +
+        failure = "the names " + damaged.string() + ".bad to .bad." + std::to_string(kMaxKeptAside) +
                   " are all taken by damaged saves kept earlier";
     readOnly_ = true;
     loadProblem_ = intro + " It is left as it is, since " + failure +

@@ -434,5 +434,24 @@ TEST(FileStore, ASaveThatIsALinkIsWrittenWhereItLeads) {
     EXPECT_FALSE(std::filesystem::exists(synced.string() + ".tmp"));
 }
 
+// A damaged save behind a link is kept aside beside its target; the link
+// stays, and the new save is written where it leads.
+TEST(FileStore, ADamagedSaveBehindALinkIsKeptAsideBesideItsTarget) {
+    TempScene dir;
+    auto path = dir.folder() / "save.txt";
+    auto synced = dir.folder() / "synced" / "save.txt";
+    std::filesystem::create_directories(synced.parent_path());
+    writeBytes(synced, "garbled");
+    std::filesystem::create_symlink(synced, path);
+    FileStore store(path);
+    EXPECT_NE(store.loadProblem().find("kept as " + synced.string() + ".bad"), std::string::npos)
+        << store.loadProblem();
+    EXPECT_EQ(read(synced.string() + ".bad"), "garbled");
+    store.save("doesHaveYa", true);
+    EXPECT_EQ(store.writeProblem(), "");
+    ASSERT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(read(synced), "torii-save 1\ndoesHaveYa=true\n");
+}
+
 }  // namespace
 }  // namespace torii::testing
