@@ -46,7 +46,9 @@ public:
     //    PATH.bad (PATH.bad.2 and so on if that is taken; an earlier one is
     //    never replaced) and the game starts with no save; if it cannot be
     //    moved aside, nothing is saved, as above.
-    // loadProblem() says which happened, in words for the player.
+    // loadProblem() says which happened, in words for the player. A save that
+    // is a symbolic link (kept in a synced folder) is read, written and kept
+    // aside where the link leads, and the link stays.
     // The store locks the save's folder for as long as it lives. When another
     // running game holds it, this one reads the save but never writes, moves
     // or removes anything there (not even a temporary file, which is the
