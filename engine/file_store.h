@@ -39,7 +39,8 @@ public:
     // Reads the file if it exists, and removes a temporary file left by a
     // write that was cut short. What happens to a save that does not load:
     //  - one that cannot be read (no permission, a folder in its place, a
-    //    read error) or was written by a newer version stays where it is, and
+    //    read error) or was written by a newer version (or one this game
+    //    cannot tell) stays where it is, and
     //    nothing is saved while the game runs: its progress is probably
     //    whole, and the player gets it back by making it readable;
     //  - one that was read but does not parse (damaged) is moved aside as

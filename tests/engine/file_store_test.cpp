@@ -406,6 +406,44 @@ TEST(FileStore, ASecondGameOnTheSameSaveReadsItAndWritesNothing) {
     EXPECT_EQ(read(path), "torii-save 1\ndoesHaveKasa=true\ndoesHaveYa=true\ndoesHaveYumi=true\n");
 }
 
+// Two windows are two processes: the lock holds between them too, and goes
+// with the process that held it.
+TEST(FileStore, TheSaveIsKeptByOneProcessAtATime) {
+    TempScene dir;
+    auto path = dir.folder() / "save.txt";
+    int opened[2], done[2];
+    ASSERT_EQ(::pipe(opened), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(opened[0]);
+        ::close(done[1]);
+        FileStore first(path);
+        char c = first.openElsewhere() ? 'n' : 'y';
+        if (::write(opened[1], &c, 1) != 1) ::_exit(4);
+        // Holds the save until the parent has looked and closed its end.
+        while (::read(done[0], &c, 1) > 0) continue;
+        ::_exit(0);
+    }
+    ::close(opened[1]);
+    ::close(done[0]);
+    char c = 0;
+    ASSERT_EQ(::read(opened[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    {
+        FileStore second(path);
+        EXPECT_TRUE(second.openElsewhere());
+    }
+    ::close(done[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(opened[0]);
+    FileStore after(path);
+    EXPECT_FALSE(after.openElsewhere());
+}
+
 // A save that is a symbolic link, as when it is kept in a synced folder, is
 // written where the link leads; the link stays, and so does the folder's copy.
 TEST(FileStore, ASaveThatIsALinkIsWrittenWhereItLeads) {
