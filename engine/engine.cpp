@@ -456,6 +456,14 @@ void Engine::frame(Ticks dt) {
     startVisible();
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         Instance* inst = instances_[i].get();
+        if (!inst || !inst->started) continue;
+        ++depth_;
+        inst->component->serviceEvents();
+        --depth_;
+        afterStep();
+    }
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        Instance* inst = instances_[i].get();
         if (!inst || !inst->started || !isVisible(scene_->components[i].object)) continue;
         ++depth_;
         inst->component->frame();

@@ -59,7 +59,9 @@ public:
     void restart();
 
     // One frame: time advances by dt, due steps run, then components whose
-    // objects are visible start (if new) and get their per-frame call.
+    // objects are visible start (if new), every started component gets the
+    // services' events, and those whose objects are visible their per-frame
+    // call.
     void frame(Ticks dt);
     Ticks now() const { return now_; }
     std::uint64_t revision() const { return revision_; }  // changes whenever the picture may have changed

@@ -25,6 +25,9 @@ public:
     }
     bool keyExists(std::string_view key) const override { return keys_.count(std::string(key)) > 0; }
     void deleteKey(std::string_view key) override { keys_.erase(std::string(key)); }
+    void deleteKeys(std::span<const std::string_view> keys) override {
+        for (std::string_view key : keys) keys_.erase(std::string(key));
+    }
     const std::map<std::string, bool>& keys() const { return keys_; }
     void replace(std::map<std::string, bool> keys) { keys_ = std::move(keys); }
     const std::vector<std::string>& refused() const { return refused_; }

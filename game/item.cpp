@@ -62,9 +62,10 @@ void Item::started() {
             this->*flag = false;
 }
 
-void Item::frame() {
+void Item::serviceEvents() {
     closedAd.reset();
     if (isRewarded.exchange(false)) ShowRewardResult();
+    if (showFailed.exchange(false)) RewardedAdNotShown();
 }
 
 void Item::destroyed() { stage().services().video.removeListener(*this); }
@@ -86,8 +87,7 @@ ComponentType Item::type() {
 
     StepList steps;
     for (auto add : kStepFamilies) add(steps);
-    return ComponentType(
-        kTypeName, of<Item>(), std::move(fields), std::move(steps));
+    return ComponentType(kTypeName, of<Item>(), std::move(fields), std::move(steps));
 }
 
 }  // namespace torii::game

@@ -26,7 +26,7 @@ namespace torii::game {
     X(OpBGM) X(EndBGM) \
     X(EndZezi) X(Succes) X(Congra) X(ReviewG) X(BackG) \
     X(MenuG) X(SoundB) X(HomeB) \
-    X(Hint) X(HintA) X(AnwserB) \
+    X(Hint) X(HintA) X(AnwserB) X(NoVideo) \
     X(InterstiAd) X(AdBanner) \
     X(BlackOne) X(BlackTwo) X(BlackThree) X(BlackFour) X(BlackFive)
 
@@ -110,11 +110,12 @@ public:
     std::string myPlacementId;
     ServiceHandle<RewardedAd> rewardedAd;
     ServiceHandle<RewardedAd> closedAd;   // the ad just replaced, released by the next frame, not in its own event
-    SharedValue<bool> isRewarded{false};  // set by the ad network's thread, consumed by frame()
+    SharedValue<bool> isRewarded{false};  // set by the ad network's thread, consumed by serviceEvents()
+    SharedValue<bool> showFailed{false};  // the rewarded ad could not be shown; the same way
 
     void created() override;
     void started() override;
-    void frame() override;
+    void serviceEvents() override;
     void destroyed() override;
     // For the solver: the saved flags and the one unsaved step of the story,
     // and the step the help points to (help_ads/hints.cpp).
@@ -133,6 +134,7 @@ public:
     // Title and new game.
     void PushButtonGStartS();
     void PushButtonSaku();
+    bool hasSavedProgress();  // a key the new game's delete would remove is stored
 
     // Called by the water-wheel lock when it is solved, and at the end of its
     // scene; called by the bell lock when it is solved.
@@ -146,6 +148,8 @@ public:
     void UserChoseToWatchAd();
     void ShowRewardedVideo();
     void ShowRewardResult();
+    void RewardedAdNotShown();
+    void NoVideoOff();
     void HandleRewardedAdLoaded();
     void HandleRewardedAdOpening();
     void HandleRewardedAdFailedToShow(std::string_view message);

@@ -18,7 +18,7 @@ using game::show;
 constexpr game::TimedStep<I> kPanels[] = {
 //   step                     changes (in order)                                        cue
     {"PushButtonHintAF",      {hide(&I::HintA), show(&I::MenuG)},                        &I::se3},
-    {"PushButtonHintF",       {hide(&I::Hint), hide(&I::HintA), show(&I::MenuG)},        &I::se3},
+    {"PushButtonHintF",       {hide(&I::Hint), hide(&I::HintA), hide(&I::NoVideo), show(&I::MenuG)}, &I::se3},
     {"PushButtonAnwserKaku",  {show(&I::AnwserB)},                                       &I::se3},
     {"PushButtonAnwserKakuF", {hide(&I::AnwserB)},                                       &I::se3},
 };

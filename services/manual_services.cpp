@@ -52,6 +52,7 @@ ManualRewardedAd::~ManualRewardedAd() {
 }
 
 void ManualRewardedAd::failToShow(std::string_view message) {
+    loaded_ = false;  // spent, as a shown ad is: the network will not show it again
     onScreen_ = false;
     if (events_.failedToShow) events_.failedToShow(message);
 }

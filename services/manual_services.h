@@ -98,7 +98,7 @@ public:
     ~ManualRewardedAd() override;
     void show() override { putOnScreen(events_.opening, !refuses_); }
     // An ad that refuses to show does not open; its owner hears failedToShow
-    // when the network reports it.
+    // when the network reports it, and the ad is spent, as a shown one is.
     void refuseShows(bool refuse) { refuses_ = refuse; }
     bool refusesShows() const { return refuses_; }
     void failToShow(std::string_view message);

@@ -100,9 +100,11 @@ void tellAboutTheSave(LiveGame& game, const FileStore& store, SaveTelling& told,
     if (!told.load && !store.loadProblem().empty()) {
         told.load = true;
         std::cerr << "torii: " << store.loadProblem() << "\n";
-        game.tell({"セーブデータを読めませんでした", store.loadProblem()});
+        game.tell({store.openElsewhere() ? "ゲームはほかのウィンドウで開いています" : "セーブデータを読めませんでした",
+                   store.loadProblem()});
     }
-    if (store.writeProblem() != told.write) {
+    // Open in another window, nothing is saved here, as the player was told.
+    if (!store.openElsewhere() && store.writeProblem() != told.write) {
         told.write = store.writeProblem();
         if (!told.write.empty()) {
             std::cerr << "torii: " << told.write << "\n";

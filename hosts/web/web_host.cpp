@@ -90,6 +90,11 @@ public:
         std::string k(key);
         if (keys_.erase(k)) torii_js_store_remove(k.c_str());
     }
+    // In one turn of the page's script: nothing runs between the removals. The
+    // browser keeps its storage as it likes; a page has no fsync.
+    void deleteKeys(std::span<const std::string_view> keys) override {
+        for (std::string_view key : keys) deleteKey(key);
+    }
 
 private:
     std::map<std::string, bool> keys_;

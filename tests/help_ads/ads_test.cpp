@@ -1,6 +1,7 @@
 // Banners and interstitials: the banner made once and kept across reloads,
 // the every-third rule, the fallback to the video service, the return from
-// the background, and a closed interstitial replaced.
+// the background, and a closed interstitial replaced, even while its object
+// is hidden.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -88,6 +89,35 @@ TEST_F(Ads, AClosedInterstitialIsReplacedOnTheFrameLoopAndTheVideoServiceFillsIn
     run("AdsInterstial", "ShowInterstitialAd");  // the new one still loading
     EXPECT_EQ(session->video().shown(), std::vector<std::string>{""});
 }
+
+// The interstitials' object is hidden while the menu is open and from the
+// ending on, but an ad shown then (coming back from the background) still
+// opens and closes on the frame loop, and the next one is requested.
+class HiddenInterstitials : public Ads, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HiddenInterstitials, AnAdShownMeanwhileIsHandledAndReplaced) {
+    const char* hides = GetParam();
+    play();
+    ofPlain().finishLoading();
+    run("Item", hides);
+    frames(1);
+    ASSERT_FALSE(shown("InterstiAd"));
+    log.clear();
+    engine().setPaused(true);
+    engine().setPaused(false);
+    ASSERT_EQ(ofPlain().timesShown(), 1);
+    frames(1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "HandleAdOpened event received"), 1);
+    std::thread network([&ad = ofPlain()] { ad.close(); });
+    network.join();
+    frames(1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "HandleAdClosed event received"), 1);
+    ASSERT_EQ(session->ads().interstitials().size(), 3u);
+    EXPECT_TRUE(session->ads().interstitials()[2]->loadRequested());
+    frames(1);
+    EXPECT_EQ(session->ads().interstitials().size(), 2u);  // the closed one released
+}
+INSTANTIATE_TEST_SUITE_P(Hiders, HiddenInterstitials, ::testing::Values("PushButtonMenu", "PushButtonClear"));
 
 TEST_F(Ads, ComingBackFromTheBackgroundShowsALoadedInterstitial) {
     play();

@@ -2,6 +2,8 @@
 // offers a video while help is locked; the video, or its fallbacks, unlock it.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "help_ads/hints.h"
 #include "tests/support/game_fixture.h"
 
@@ -111,16 +113,43 @@ TEST_F(Hints, WithoutALoadedAdTheVideoServiceOrThePlainHintPanel) {
     EXPECT_EQ(log, std::vector<std::string>{"Rewarded video is not ready at the moment! Please try again later!"});
 }
 
-TEST_F(Hints, TheRecreatedAdListensToThreeEventsOnly) {
+// A failure to show reported from the network's thread is handled on the
+// frame loop: the ad is replaced at once; the offer, if the player has left
+// it meanwhile, does not come back as a panel they did not ask for.
+TEST_F(Hints, AnAdThatFailsToShowAfterTheOfferWasLeftIsOnlyReplaced) {
+    run("PushButtonMenu");
+    run("PushButtonHintKaku");
+    session->ads().latest()->finishLoading();
+    run("UserChoseToWatchAd");
+    ManualRewardedAd* failed = session->ads().latest();
+    ASSERT_EQ(failed->timesShown(), 1);
+    run("PushButtonHintAF");
+    std::thread network([failed] { failed->failToShow("no fill"); });
+    network.join();
+    EXPECT_EQ(session->ads().created(), 1);
+    frames(1);
+    EXPECT_EQ(session->ads().created(), 2);
+    ASSERT_NE(session->ads().latest(), nullptr);  // the failed one released, the new one held
+    EXPECT_TRUE(session->ads().latest()->loadRequested());
+    EXPECT_FALSE(shown("Hint"));
+    EXPECT_FALSE(shown("HintA"));
+    EXPECT_FALSE(shown("NoVideo"));
+    EXPECT_EQ(item().i, 0);
+}
+
+// A recreated ad no longer reports its opening, but still its failure to
+// show, without which help would wait for an ad that never plays.
+TEST_F(Hints, TheRecreatedAdListensToAllButTheOpening) {
     session->ads().latest()->close();
     ManualRewardedAd* next = session->ads().latest();
     log.clear();
     next->finishLoading();
     next->show();  // would report opening: nobody listens now
-    next->failToShow("gone");
     next->earnReward({"coins", 3});
+    next->failToShow("gone");
     EXPECT_EQ(log, (std::vector<std::string>{"HandleRewardedAdLoaded event received",
-                                             "HandleRewardedAdRewarded event received for 3 coins"}));
+                                             "HandleRewardedAdRewarded event received for 3 coins",
+                                             "HandleRewardedAdFailedToShow event received with message: gone"}));
 }
 
 }  // namespace
