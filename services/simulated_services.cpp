@@ -269,8 +269,9 @@ std::string secondsText(double left) { return std::to_string(static_cast<int>(st
 ServiceView ServiceSimulator::view() const {
     ServiceView v;
     for (const ManualBanner* b : ads_.banners()) {
-        if (!b->filled() || !b->visible()) continue;
-        (b->position() == BannerView::Position::Top ? v.bannerTop : v.bannerBottom) = true;
+        bool top = b->position() == BannerView::Position::Top;
+        (top ? v.stripTop : v.stripBottom) = true;
+        if (b->filled() && b->visible()) (top ? v.bannerTop : v.bannerBottom) = true;
     }
     v.bannerText = "茶屋 こもれび ― 季節の和菓子と抹茶";
     ServiceScreen& s = v.screen;

@@ -81,6 +81,10 @@ inline constexpr float kBannerHeight = 230;
 
 struct ServiceView {
     bool bannerTop = false, bannerBottom = false;  // a filled banner is shown there
+    // A banner is docked there, filled or not: its strip is kept for it from
+    // the moment the game makes it, so that the game does not move when an
+    // advertisement arrives.
+    bool stripTop = false, stripBottom = false;
     std::string bannerText;
     ServiceScreen screen;
     bool operator==(const ServiceView&) const = default;

@@ -21,14 +21,14 @@ run() {
   done
   [ -n "${win:-}" ] || { echo "no window appeared"; cat "$work/log$2"; exit 1; }
   eval "$(xdotool getwindowgeometry --shell "$win")"  # WIDTH, HEIGHT
-  # Canvas units (1500 x 2500, scaled to fit what the banner strip of 230
-  # leaves below it, when there is one, and centred) to window pixels.
+  # Canvas units (1500 x 2500, scaled to fit what the banner's strip of 230
+  # leaves below it, kept from the first frame, and centred) to window pixels.
   click() {
-    python3 - "$WIDTH" "$HEIGHT" "$1" "$2" "${3:-0}" <<'PY' | { read -r x y; xdotool mousemove --window "$win" "$x" "$y" click 1; }
+    python3 - "$WIDTH" "$HEIGHT" "$1" "$2" <<'PY' | { read -r x y; xdotool mousemove --window "$win" "$x" "$y" click 1; }
 import math, sys
-w, h, cx, cy, banner = map(float, sys.argv[1:])
-s = min(w / 1500, h / (2500 + 230 * banner))
-free = h - math.floor(230 * s) * banner
+w, h, cx, cy = map(float, sys.argv[1:])
+s = min(w / 1500, h / (2500 + 230))
+free = h - math.floor(230 * s)
 print(int((w - 1500 * s) // 2 + cx * s), int((free - 2500 * s) // 2 + cy * s))
 PY
   }
@@ -38,19 +38,19 @@ PY
   if [ "$2" = 1 ]; then
     sleep 1.8; click 750 1670    # new game
     sleep 5;   click 750 1250    # the opening screen
-    sleep 19;  click 1400 1250 1 # play, with the banner below: turn right
-    sleep 1;   shot banner; click 1370 120 1  # the menu
-    sleep 0.5; click 750 1190 1  # hint: the offer of a video
-    sleep 0.5; click 750 1370 1  # watch it
+    sleep 19;  click 1400 1250   # play, with the banner below: turn right
+    sleep 1;   shot banner; click 1370 120    # the menu
+    sleep 0.5; click 750 1190    # hint: the offer of a video
+    sleep 0.5; click 750 1370    # watch it
     sleep 2;   shot rewarded
-    sleep 4;   shot rewarded_end; click 1360 140 1  # played to its end: close it
+    sleep 4;   shot rewarded_end; click 1360 140    # played to its end: close it
     sleep 1;   shot hint
   else
     sleep 1.8; click 750 1970    # continue
     sleep 5                      # held, a press shows what can be tapped and taps nothing
     xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT / 2)) mousedown 1
     sleep 0.8; shot reveal; xdotool mouseup 1
-    sleep 0.3; click 1400 1250 1 # play: turn right
+    sleep 0.3; click 1400 1250   # play: turn right
   fi
   wait "$pid"
 }
