@@ -28,6 +28,7 @@ struct ServiceBehaviour {
     double loadSeconds = 1.5;    // from a request to an advertisement that is there
     double playSeconds = 5;      // a rewarded ad or a video, from start to end
     double reviewSeconds = 0.5;  // the store's answer to a review request
+    double thanksSeconds = 1.5;  // the review dialog thanks the player for a rating this long before it goes
 
     // Every service acting by itself, as a player meets them.
     static ServiceBehaviour playing();
@@ -144,6 +145,7 @@ private:
     Playing rewardedPlay_, videoPlay_;
     double step_ = 0;  // the time passing in this advance
     int stars_ = 0;    // chosen in the review dialog
+    double thanksLeft_ = -1;  // while the dialog thanks for a rating sent: how long it stays
 };
 
 }  // namespace torii

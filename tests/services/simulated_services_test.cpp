@@ -252,7 +252,7 @@ TEST_F(Simulated, TheReviewDialogOpensOnlyForALaunch) {
     EXPECT_EQ(screen(), Kind::Review);
     EXPECT_FALSE(simulator.press("send"));  // no star chosen yet: nothing to send
     EXPECT_TRUE(simulator.press("star3"));
-    EXPECT_TRUE(simulator.press("send"));
+    EXPECT_TRUE(simulator.press("later"));  // put off: the dialog goes at once
     EXPECT_TRUE(launch->isDone());
     EXPECT_EQ(screen(), Kind::None);
 
@@ -261,6 +261,45 @@ TEST_F(Simulated, TheReviewDialogOpensOnlyForALaunch) {
     seconds(0.6);
     EXPECT_TRUE(refused->isDone());
     EXPECT_TRUE(refused->failed());
+}
+
+TEST_F(Simulated, ARatingSentIsThankedForBeforeTheDialogGoes) {
+    auto manager = review.createManager();
+    auto request = manager->requestReviewFlow();
+    seconds(0.6);
+    auto launch = manager->launchReviewFlow(*request);
+    ASSERT_TRUE(simulator.press("star4"));
+    ASSERT_TRUE(simulator.press("send"));
+    auto thanked = [&] {
+        const auto& labels = simulator.view().screen.labels;
+        return std::any_of(labels.begin(), labels.end(),
+                           [](const ServiceLabel& l) { return l.text == "ご評価ありがとうございました"; });
+    };
+    EXPECT_EQ(screen(), Kind::Review);
+    EXPECT_TRUE(thanked());
+    EXPECT_TRUE(simulator.view().screen.controls.empty());  // nothing more to choose or send
+    EXPECT_FALSE(simulator.press("star1"));
+    EXPECT_TRUE(simulator.tap(1000, 1550));  // the dialog still covers the game
+    EXPECT_FALSE(launch->isDone());
+    EXPECT_NEAR(simulator.untilNextEvent(), 1.5, 1e-9);
+    seconds(1.4);
+    EXPECT_TRUE(thanked());
+    EXPECT_FALSE(launch->isDone());
+    seconds(0.2);
+    EXPECT_TRUE(launch->isDone());  // the launch ends after the thanks, as the store's would
+    EXPECT_EQ(screen(), Kind::None);
+
+    // The scene reloaded during the thanks: the dialog goes with its operation.
+    auto again = manager->requestReviewFlow();
+    seconds(0.6);
+    auto second = manager->launchReviewFlow(*again);
+    ASSERT_TRUE(simulator.press("star5"));
+    ASSERT_TRUE(simulator.press("send"));
+    second.reset();
+    manager.reset();
+    seconds(0.1);
+    EXPECT_EQ(screen(), Kind::None);
+    EXPECT_EQ(simulator.untilNextEvent(), -1);
 }
 
 TEST_F(Simulated, AnOperationReleasedBeforeItsAnswerIsForgotten) {
