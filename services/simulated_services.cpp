@@ -331,8 +331,8 @@ ServiceView ServiceSimulator::view() const {
         if (thanksLeft_ >= 0) {
             // Sent: the stars as chosen, and thanks, with nothing left to press.
             for (int i = 1; i <= 5; ++i)
-                s.labels.push_back({"★", 215.f + (i - 1) * 220.f, 1220, 190, 95, i <= stars_ ? 0xf2b600u : 0xc8c8c8u,
-                                    true});
+                s.labels.push_back(
+                    {"★", 215.f + (i - 1) * 220.f, 1220, 190, 95, i <= stars_ ? 0xf2b600u : 0xc8c8c8u, true});
             s.labels.push_back({"ご評価ありがとうございました", 150, 1500, 1200, 72, 0x1a73e8, true});
             return v;
         }

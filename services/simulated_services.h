@@ -143,8 +143,8 @@ private:
     double now_ = 0;
     std::map<int, double> due_;  // serial of an ad (or -1 for a review request) -> when it answers
     Playing rewardedPlay_, videoPlay_;
-    double step_ = 0;  // the time passing in this advance
-    int stars_ = 0;    // chosen in the review dialog
+    double step_ = 0;         // the time passing in this advance
+    int stars_ = 0;           // chosen in the review dialog
     double thanksLeft_ = -1;  // while the dialog thanks for a rating sent: how long it stays
 };
 
