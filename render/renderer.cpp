@@ -1,8 +1,6 @@
 // Scene drawing with cairo, librsvg and pango.
 #include "render/renderer.h"
 
-#include "render/text.h"
-
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
 #include <zstd.h>
@@ -12,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+
+#include "render/text.h"
 
 namespace torii {
 

@@ -1,10 +1,10 @@
 // Composing the screen: banners, canvas and the services' screens.
 #include "render/screen.h"
 
-#include "render/text.h"
-
 #include <algorithm>
 #include <filesystem>
+
+#include "render/text.h"
 
 namespace torii {
 
