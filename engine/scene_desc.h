@@ -66,6 +66,9 @@ struct TextDesc {
     float size = 60;  // font size in canvas units
     Colour colour{0.1f, 0.08f, 0.06f, 1};
     enum class Align { Left, Centre, Right } align = Align::Left;
+    // Top: the first line hangs from the box's top; middle: the lines are
+    // centred in the box by the font's ascent and descent (a button's label).
+    enum class VAlign { Top, Middle } valign = VAlign::Top;
     bool bold = false;
     friend bool operator==(const TextDesc&, const TextDesc&) = default;
 };

@@ -441,6 +441,14 @@ private:
                         desc.align = TextDesc::Align::Right;
                     else
                         problem(at(file, v), owner + ": text align must be left, centre or right");
+                } else if (k == "valign") {
+                    std::string a = v.IsScalar() ? v.Scalar() : "";
+                    if (a == "top")
+                        desc.valign = TextDesc::VAlign::Top;
+                    else if (a == "middle")
+                        desc.valign = TextDesc::VAlign::Middle;
+                    else
+                        problem(at(file, v), owner + ": text valign must be top or middle");
                 } else {
                     problem(at(file, it->first), owner + ": unknown text key '" + k + "'");
                 }

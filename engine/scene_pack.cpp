@@ -214,6 +214,7 @@ std::string writePack(const SceneDesc& scene) {
             w.f(o.text->size);
             w.colour(o.text->colour);
             w.u(static_cast<unsigned>(o.text->align));
+            w.u(static_cast<unsigned>(o.text->valign));
             w.flag(o.text->bold);
         }
         w.u(o.control.size());
@@ -342,6 +343,9 @@ LoadResult readPack(std::string_view bytes, const std::string& name, const std::
             std::uint64_t align = r.u();
             if (align > 2) r.fail("unknown text alignment " + std::to_string(align));
             t.align = static_cast<TextDesc::Align>(align);
+            std::uint64_t valign = r.u();
+            if (valign > 1) r.fail("unknown vertical text alignment " + std::to_string(valign));
+            t.valign = static_cast<TextDesc::VAlign>(valign);
             t.bold = r.flag();
             o.text = std::move(t);
         }

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "render/text.h"
+
 namespace torii {
 
 namespace {
@@ -279,27 +281,24 @@ void Renderer::drawText(cairo_t* target, const DrawItem& item, const Placement& 
     double size = std::min(static_cast<double>(t.size) * scale, std::max<double>(p.sh, 1) * 2);
     if (!(size >= 0.5) || std::abs(p.vx - p.x0) > (1 << 22) || std::abs(p.vy - p.y0) > (1 << 22)) return;
     std::string key = "text:" + pictureKey(-1, p) + ':' + std::to_string(size) + ':' +
-                      std::to_string(static_cast<int>(t.align)) + (t.bold ? "b:" : ":") + std::to_string(t.colour.r) +
-                      ',' + std::to_string(t.colour.g) + ',' + std::to_string(t.colour.b) + ',' +
-                      std::to_string(t.colour.a) + ':' + *item.textValue;
+                      std::to_string(static_cast<int>(t.align)) + std::to_string(static_cast<int>(t.valign)) +
+                      (t.bold ? "b:" : ":") + std::to_string(t.colour.r) + ',' + std::to_string(t.colour.g) + ',' +
+                      std::to_string(t.colour.b) + ',' + std::to_string(t.colour.a) + ':' + *item.textValue;
     if (const Entry* e = find(key)) return paintEntry(target, *e, p.vx, p.vy, alpha);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.sw, p.sh);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, p.x0 - p.vx, p.y0 - p.vy);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK JP");
-    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-    if (t.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_width(layout, static_cast<int>(std::min(p.w, double(1 << 20)) * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout, t.align == TextDesc::Align::Centre  ? PANGO_ALIGN_CENTER
-                                       : t.align == TextDesc::Align::Right ? PANGO_ALIGN_RIGHT
-                                                                           : PANGO_ALIGN_LEFT);
-    pango_layout_set_text(layout, item.textValue->c_str(), -1);
+    TextStyle style;
+    style.size = size;
+    style.width = std::min(p.w, double(1 << 20));
+    style.bold = t.bold;
+    style.align = t.align == TextDesc::Align::Centre  ? PANGO_ALIGN_CENTER
+                  : t.align == TextDesc::Align::Right ? PANGO_ALIGN_RIGHT
+                                                      : PANGO_ALIGN_LEFT;
+    PangoLayout* layout = layOutText(cr, *item.textValue, style);
+    if (t.valign == TextDesc::VAlign::Middle) cairo_translate(cr, 0, middleOffset(layout, p.h));
     cairo_set_source_rgba(cr, t.colour.r, t.colour.g, t.colour.b, std::min(1.f, t.colour.a));
     pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(font);
     g_object_unref(layout);
     cairo_destroy(cr);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

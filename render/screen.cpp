@@ -1,10 +1,10 @@
 // Composing the screen: banners, canvas and the services' screens.
 #include "render/screen.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <filesystem>
+
+#include "render/text.h"
 
 namespace torii {
 
@@ -29,24 +29,18 @@ void roundedBox(cairo_t* cr, double x, double y, double w, double h, double r) {
 }
 
 // A text in a box `w` wide (pixels), wrapped as Japanese wraps; `middle`
-// centres it vertically on y instead of hanging it from y.
+// centres its lines vertically on y instead of hanging them from y.
 void label(cairo_t* cr, const std::string& text, double x, double y, double w, double size, unsigned colour, bool bold,
            bool centred, bool middle = false) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK JP");
-    pango_font_description_set_absolute_size(font, std::max(1.0, size) * PANGO_SCALE);
-    if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_width(layout, static_cast<int>(std::max(1.0, w) * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout, centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
-    pango_layout_set_text(layout, text.c_str(), -1);
-    int pw = 0, ph = 0;
-    pango_layout_get_pixel_size(layout, &pw, &ph);
+    TextStyle style;
+    style.size = size;
+    style.width = w;
+    style.bold = bold;
+    style.align = centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT;
+    PangoLayout* layout = layOutText(cr, text, style);
     setColour(cr, colour);
-    cairo_move_to(cr, x, middle ? y - ph / 2.0 : y);
+    cairo_move_to(cr, x, middle ? y + middleOffset(layout, 0) : y);
     pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(font);
     g_object_unref(layout);
 }
 

@@ -133,6 +133,7 @@ double ServiceSimulator::untilNextEvent() const {
             return 0;
     }
     if (behaviour_.video != ServiceBehaviour::Video::ByHand && video_.playing()) return 0;
+    if (thanksLeft_ >= 0) return thanksLeft_;
     const ManualReviewService::Operation* op = review_.open();
     if (behaviour_.review != ServiceBehaviour::Review::ByHand && op && !op->launch &&
         unseen(-1'000'000 - static_cast<int>(review_.asked().size())))
@@ -201,6 +202,16 @@ void ServiceSimulator::advanceVideo() {
 
 void ServiceSimulator::advanceReview() {
     const ManualReviewService::Operation* op = review_.open();
+    if (thanksLeft_ >= 0) {
+        // The launch ends once the player has been thanked, or when the
+        // operation went with its scene.
+        thanksLeft_ = op && op->launch ? thanksLeft_ - step_ : 0;
+        if (thanksLeft_ > 1e-9) return;  // frames of 1/60 s add up to the whole time
+        thanksLeft_ = -1;
+        stars_ = 0;
+        if (op && op->launch) review_.complete(false);
+        return;
+    }
     if (behaviour_.review == ServiceBehaviour::Review::ByHand || !op || op->launch) return;
     // Requests are keyed below every ad and video: -1'000'000 less the request's number.
     int key = -1'000'000 - static_cast<int>(review_.asked().size());
@@ -270,8 +281,9 @@ std::string secondsText(double left) { return std::to_string(static_cast<int>(st
 ServiceView ServiceSimulator::view() const {
     ServiceView v;
     for (const ManualBanner* b : ads_.banners()) {
-        if (!b->filled() || !b->visible()) continue;
-        (b->position() == BannerView::Position::Top ? v.bannerTop : v.bannerBottom) = true;
+        bool top = b->position() == BannerView::Position::Top;
+        (top ? v.stripTop : v.stripBottom) = true;
+        if (b->filled() && b->visible()) (top ? v.bannerTop : v.bannerBottom) = true;
     }
     v.bannerText = "茶屋 こもれび ― 季節の和菓子と抹茶";
     ServiceScreen& s = v.screen;
@@ -317,6 +329,14 @@ ServiceView ServiceSimulator::view() const {
         s.labels.push_back({"torii を評価", 150, 840, 1200, 96, 0x202124, true});
         s.labels.push_back(
             {"楽しんでいただけましたか？\n星をタップして評価してください。", 230, 990, 1040, 58, 0x5f6368});
+        if (thanksLeft_ >= 0) {
+            // Sent: the stars as chosen, and thanks, with nothing left to press.
+            for (int i = 1; i <= 5; ++i)
+                s.labels.push_back(
+                    {"★", 215.f + (i - 1) * 220.f, 1220, 190, 95, i <= stars_ ? 0xf2b600u : 0xc8c8c8u, true});
+            s.labels.push_back({"ご評価ありがとうございました", 150, 1500, 1200, 72, 0x1a73e8, true});
+            return v;
+        }
         for (int i = 1; i <= 5; ++i)
             s.controls.push_back({"star" + std::to_string(i), "★", 215.f + (i - 1) * 220.f, 1190, 190, 190, 0xffffff,
                                   i <= stars_ ? 0xf2b600u : 0xc8c8c8u});
@@ -341,9 +361,11 @@ bool ServiceSimulator::press(std::string_view control) {
         case ServiceScreen::Kind::Review:
             if (control.substr(0, 4) == "star") {
                 stars_ = control.back() - '0';
+            } else if (control == "send") {
+                thanksLeft_ = std::max(0.0, behaviour_.thanksSeconds);  // the launch ends after the thanks
             } else {
                 stars_ = 0;
-                review_.complete(false);  // sent or put off, the store answers the same
+                review_.complete(false);  // put off or sent, the store answers the same
             }
             break;
         case ServiceScreen::Kind::None:

@@ -28,6 +28,7 @@ struct ServiceBehaviour {
     double loadSeconds = 1.5;    // from a request to an advertisement that is there
     double playSeconds = 5;      // a rewarded ad or a video, from start to end
     double reviewSeconds = 0.5;  // the store's answer to a review request
+    double thanksSeconds = 1.5;  // the review dialog thanks the player for a rating this long before it goes
 
     // Every service acting by itself, as a player meets them.
     static ServiceBehaviour playing();
@@ -81,6 +82,10 @@ inline constexpr float kBannerHeight = 230;
 
 struct ServiceView {
     bool bannerTop = false, bannerBottom = false;  // a filled banner is shown there
+    // A banner is docked there, filled or not: its strip is kept for it from
+    // the moment the game makes it, so that the game does not move when an
+    // advertisement arrives.
+    bool stripTop = false, stripBottom = false;
     std::string bannerText;
     ServiceScreen screen;
     bool operator==(const ServiceView&) const = default;
@@ -138,8 +143,9 @@ private:
     double now_ = 0;
     std::map<int, double> due_;  // serial of an ad (or -1 for a review request) -> when it answers
     Playing rewardedPlay_, videoPlay_;
-    double step_ = 0;  // the time passing in this advance
-    int stars_ = 0;    // chosen in the review dialog
+    double step_ = 0;         // the time passing in this advance
+    int stars_ = 0;           // chosen in the review dialog
+    double thanksLeft_ = -1;  // while the dialog thanks for a rating sent: how long it stays
 };
 
 }  // namespace torii

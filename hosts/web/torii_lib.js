@@ -33,8 +33,8 @@ mergeInto(LibraryManager.library, {
   torii_js_picture: function (picture, x, y, w, h, alpha) {
     Module.torii.picture(picture, x, y, w, h, alpha);
   },
-  torii_js_text: function (text, x, y, w, size, rgb, alpha, align, bold) {
-    Module.torii.text(UTF8ToString(text), x, y, w, size, rgb, alpha, align, bold);
+  torii_js_text: function (text, x, y, w, h, size, rgb, alpha, align, bold, middle) {
+    Module.torii.text(UTF8ToString(text), x, y, w, h, size, rgb, alpha, align, bold, middle);
   },
   torii_js_unclip: function () {
     Module.torii.unclip();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/line_breaks.h"
 #include "engine/scene_pack.h"
 #include "registry/components.h"
 #include "services/screen_layout.h"
@@ -32,8 +33,10 @@ int torii_js_redraw_wanted();                    // a picture or the font arrive
 void torii_js_begin(double ox, double oy, double scale);
 void torii_js_rect(double x, double y, double w, double h, unsigned rgb, double alpha, double radius);
 void torii_js_picture(int picture, double x, double y, double w, double h, double alpha);
-void torii_js_text(const char* text, double x, double y, double w, double size, unsigned rgb, double alpha, int align,
-                   int bold);
+// TEXT carries U+200B where a line may break (engine/line_breaks.h); MIDDLE
+// centres its lines in the box h high, else they hang from y.
+void torii_js_text(const char* text, double x, double y, double w, double h, double size, unsigned rgb, double alpha,
+                   int align, int bold, int middle);
 void torii_js_unclip();  // what follows may lie outside the canvas (the banners)
 void torii_js_end();
 void torii_js_cue(const char* sound);
@@ -234,9 +237,9 @@ private:
             else if (it.picture >= 0)
                 torii_js_picture(it.picture, it.x, it.y, it.w, it.h, alpha);
             if (it.text && it.textValue && !it.textValue->empty())
-                torii_js_text(it.textValue->c_str(), it.x, it.y, it.w, it.text->size, rgbOf(it.text->colour),
-                              alpha * std::min(1.f, it.text->colour.a), static_cast<int>(it.text->align),
-                              it.text->bold);
+                text(*it.textValue, it.x, it.y, it.w, it.h, it.text->size, rgbOf(it.text->colour),
+                     alpha * std::min(1.f, it.text->colour.a), static_cast<int>(it.text->align), it.text->bold,
+                     it.text->valign == TextDesc::VAlign::Middle);
         }
         if (reveal)
             for (int object : engine_.controlsOnTop()) {
@@ -251,7 +254,7 @@ private:
         for (bool top : {true, false}) {
             if (!(top ? view.bannerTop : view.bannerBottom)) continue;
             double y = top ? -l.topBand / l.scale : kCanvasHeight;
-            torii_js_text(view.bannerText.c_str(), 0, y + kBannerHeight * 0.3, kCanvasWidth, 70, 0xffffff, 1, 1, 0);
+            text(view.bannerText, 0, y, kCanvasWidth, kBannerHeight, 70, 0xffffff, 1, 1, false, true);
         }
         const ServiceScreen& s = view.screen;
         if (s.kind != ServiceScreen::Kind::None) {
@@ -261,14 +264,20 @@ private:
                 torii_js_rect(0, 0, kCanvasWidth, kCanvasHeight, s.background, 1, 0);
             for (const ServiceBox& b : s.boxes) torii_js_rect(b.x, b.y, b.w, b.h, b.colour, 1, b.radius);
             for (const ServiceLabel& t : s.labels)
-                torii_js_text(t.text.c_str(), t.x, t.y, t.w, t.size, t.colour, 1, t.centred ? 1 : 0, t.bold);
+                text(t.text, t.x, t.y, t.w, 0, t.size, t.colour, 1, t.centred ? 1 : 0, t.bold, false);
             for (const ServiceControl& c : s.controls) {
                 torii_js_rect(c.x, c.y, c.w, c.h, c.colour, 1, std::min(c.w, c.h) * 0.2f);
                 float size = std::min(c.h * 0.45f, 70.f);
-                torii_js_text(c.label.c_str(), c.x, c.y + (c.h - size * 1.3f) / 2, c.w, size, c.textColour, 1, 1, 1);
+                text(c.label, c.x, c.y, c.w, c.h, size, c.textColour, 1, 1, true, true);
             }
         }
         torii_js_end();
+    }
+
+    // The page wraps texts where the game's line breaking allows, as pango does.
+    static void text(const std::string& value, double x, double y, double w, double h, double size, unsigned rgb,
+                     double alpha, int align, bool bold, bool middle) {
+        torii_js_text(markLineBreaks(value).c_str(), x, y, w, h, size, rgb, alpha, align, bold, middle);
     }
 
     std::shared_ptr<const SceneDesc> scene_;

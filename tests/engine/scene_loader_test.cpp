@@ -246,6 +246,8 @@ const std::vector<BadScene> kBadScenes = {
      "overlay.yaml:5: object 'Button': 'text value' must be a text, not a list"},
     {"overlay.yaml", "align: centre", "align: {x: 1}",
      "overlay.yaml:5: object 'Button': text align must be left, centre or right"},
+    {"overlay.yaml", "align: centre", "align: centre, valign: centre",
+     "overlay.yaml:5: object 'Button': text valign must be top or middle"},
     {"scene.yaml", "type: Probe", "type: [Probe]",
      "scene.yaml:5: object 'Root': a component: 'type' must be a text, not a list"},
     {"scene.yaml", "name: A", "name: {A: 1}", "scene.yaml:5: component 'Probe': 'name' must be a text, not a mapping"},

@@ -140,7 +140,9 @@ try {
   // the hint opens.
   await tap('YumiClose');
   await tap('MenuButton');
+  await shot('2a_menu');
   await tap('MenuHint');
+  await shot('2a_offer');
   await tap('HintAWatch');
   await wait(6);
   check(await visible('Item.Hint'), 'a rewarded ad played to its end unlocks the hint');

@@ -74,31 +74,41 @@
     var face = new FontFace('torii-jp', 'url(fonts/torii-jp-' + weight + '.woff2)', { weight: weight });
     face.load().then(function (f) { document.fonts.add(f); redraw = true; }, function () {});
   });
-  // Lines as Pango lays them out on the desktop: wrapped at spaces, or
-  // between any two characters where a word does not fit.
+  // Lines as Pango lays them out on the desktop: the game marks with U+200B
+  // every place a line may break by the rules of Japanese typesetting
+  // (engine/line_breaks.h), so the page only fills each line with what fits;
+  // a piece wider than the whole box breaks between characters.
   function lines(text, width) {
     var out = [];
     text.split('\n').forEach(function (para) {
       var line = '';
-      var tokens = para.match(/[\u3000-\u9fff\uff00-\uffef]|[^\s\u3000-\u9fff\uff00-\uffef]+|\s+/g) || [''];
-      tokens.forEach(function (t) {
-        var next = line + t;
-        if (line && ctx.measureText(next).width > width && !/^\s+$/.test(t)) {
+      para.split('\u200b').forEach(function (piece) {
+        var next = line + piece;
+        if (line && ctx.measureText(next.replace(/\s+$/, '')).width > width) {
           out.push(line.replace(/\s+$/, ''));
-          line = t;
-          while (ctx.measureText(line).width > width && line.length > 1) {  // a word wider than the box
-            var n = line.length - 1;
-            while (n > 1 && ctx.measureText(line.slice(0, n)).width > width) n--;
-            out.push(line.slice(0, n));
-            line = line.slice(n);
-          }
+          line = piece;
         } else {
           line = next;
         }
+        while (ctx.measureText(line.replace(/\s+$/, '')).width > width && line.length > 1) {
+          var n = line.length - 1;
+          while (n > 1 && ctx.measureText(line.slice(0, n)).width > width) n--;
+          out.push(line.slice(0, n));
+          line = line.slice(n);
+        }
       });
-      out.push(line);
+      out.push(line.replace(/\s+$/, ''));
     });
     return out;
+  }
+
+  // The font's own ascent and descent, as Pango takes them for a line's
+  // height; Noto Sans CJK's until the browser can say.
+  function metrics(px) {
+    var m = ctx.measureText('\u6f22');
+    var ascent = m.fontBoundingBoxAscent, descent = m.fontBoundingBoxDescent;
+    if (!(ascent > 0) || !(descent >= 0)) { ascent = 1.16 * px; descent = 0.288 * px; }
+    return { ascent: ascent, descent: descent };
   }
 
   function css(rgb, alpha) {
@@ -154,16 +164,18 @@
       ctx.drawImage(r, x0, y0);
       ctx.globalAlpha = 1;
     },
-    text: function (value, x, y, w, size, rgb, alpha, align, bold) {
+    text: function (value, x, y, w, h, size, rgb, alpha, align, bold, middle) {
       var px = size * scale;
       ctx.font = (bold ? '700 ' : '400 ') + px + 'px ' + FONT;
       ctx.fillStyle = css(rgb, alpha);
-      ctx.textBaseline = 'top';
+      ctx.textBaseline = 'alphabetic';
       ctx.textAlign = align === 1 ? 'center' : align === 2 ? 'right' : 'left';
       var left = ox + x * scale, width = w * scale;
       var at = align === 1 ? left + width / 2 : align === 2 ? left + width : left;
-      var top = oy + y * scale + px * 0.16;  // where Pango puts the first line's top in the Noto fonts
-      lines(value, width).forEach(function (line, k) { ctx.fillText(line, at, top + k * px * 1.45); });
+      var m = metrics(px), height = m.ascent + m.descent, all = lines(value, width);
+      var top = oy + y * scale;
+      if (middle) top += (h * scale - all.length * height) / 2;
+      all.forEach(function (line, k) { ctx.fillText(line, at, top + m.ascent + k * height); });
     },
     end: function () { ctx.restore(); torii.drawn = (torii.drawn || 0) + 1; },
 

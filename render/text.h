@@ -1,0 +1,29 @@
+// Laying out the game's texts with pango: Noto Sans CJK JP, Japanese line
+// breaking, and lines centred in a box by the font's own metrics. The scene's
+// texts and the services' screens are laid out alike.
+#pragma once
+
+#include <pango/pangocairo.h>
+
+#include <string_view>
+
+namespace torii {
+
+struct TextStyle {
+    double size = 60;  // pixels to the em
+    double width = 0;  // the box's width in pixels; lines wrap inside it
+    bool bold = false;
+    PangoAlignment align = PANGO_ALIGN_LEFT;
+};
+
+// A layout of `text` for cr, wrapped by the rules of engine/line_breaks.h.
+// The caller unrefs it.
+PangoLayout* layOutText(cairo_t* cr, std::string_view text, const TextStyle& style);
+
+// How far below a box's top the layout's top goes so that its lines sit in
+// the middle of a box `height` pixels high: the lines' logical extents, which
+// pango takes from the font's ascent and descent, are centred, whatever ink
+// the particular characters have.
+double middleOffset(PangoLayout* layout, double height);
+
+}  // namespace torii
