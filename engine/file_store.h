@@ -25,6 +25,17 @@ SaveText parseSaveText(std::string_view text);
 // The text a save file holds for these keys.
 std::string saveText(const std::map<std::string, bool>& keys);
 
+// Replaces the file at PATH by DATA, whole or not at all, as the save file
+// is written: into PATH.tmp (refused, not followed, if a link is there),
+// flushed to disk, renamed over PATH, and the folder flushed. When REPLACED
+// is false, PATH is as it was and PROBLEM says why; when it is true, PROBLEM
+// is empty or says why the folder could not be flushed. Never throws.
+struct FileWrite {
+    std::string problem;
+    bool replaced = false;
+};
+FileWrite replaceFile(const std::filesystem::path& path, std::string_view data);
+
 // A save file is a few kilobytes; anything larger is not one.
 inline constexpr std::size_t kMaxSaveBytes = 1 << 20;
 
