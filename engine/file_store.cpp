@@ -314,7 +314,9 @@ void FileStore::write() {
 }
 
 std::filesystem::path FileStore::defaultPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory
+    // rules say: it would put the save wherever the game was started from.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
         return std::filesystem::path(xdg) / "torii/save.txt";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local/share/torii/save.txt";

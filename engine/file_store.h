@@ -69,7 +69,8 @@ public:
     const std::string& writeProblem() const { return writeProblem_; }
 
     // Where the desktop keeps the save: $XDG_DATA_HOME/torii/save.txt, or
-    // ~/.local/share/torii/save.txt.
+    // ~/.local/share/torii/save.txt when XDG_DATA_HOME is unset, empty or
+    // relative.
     static std::filesystem::path defaultPath();
 
 private:

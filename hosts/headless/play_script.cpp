@@ -318,10 +318,29 @@ private:
         engine().tap(x, y);
     }
 
+    // Where a shot or a sheet goes: a .png inside the shots folder, reached
+    // through no symbolic link, so that a script cannot write over a file
+    // elsewhere (the folder itself is the one the command line named).
+    std::filesystem::path shotPath(const std::string& file, const std::string& what) {
+        namespace fs = std::filesystem;
+        fs::path relative = file;
+        if (relative.extension() != ".png") fail(what + " writes a .png file");
+        if (!relative.is_relative() || relative.has_root_name())
+            fail(what + " writes only inside the shots folder, and '" + file + "' is absolute");
+        for (const fs::path& part : relative)
+            if (part == "..") fail(what + " writes only inside the shots folder, and '" + file + "' leads out of it");
+        fs::path path = options_.shotFolder;
+        for (const fs::path& part : relative) {
+            path /= part;
+            std::error_code ec;
+            if (fs::is_symlink(fs::symlink_status(path, ec)))
+                fail(what + " writes through no symbolic link, and " + path.string() + " is one");
+        }
+        return path;
+    }
+
     void shot(const std::string& file) {
-        std::filesystem::path path = file;
-        if (path.extension() != ".png") fail("shot writes a .png file");
-        if (path.is_relative()) path = options_.shotFolder / path;
+        std::filesystem::path path = shotPath(file, "shot");
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         if (!renderer_) renderer_ = std::make_unique<Renderer>(engine().scene());
@@ -336,9 +355,7 @@ private:
     // The shots since the last sheet on one sheet; with a folder, only those
     // in it, the others kept for a later sheet.
     void sheet(const std::string& file, const Token& columns, const std::string& folder) {
-        std::filesystem::path path = file;
-        if (path.extension() != ".png") fail("sheet writes a .png file");
-        if (path.is_relative()) path = options_.shotFolder / path;
+        std::filesystem::path path = shotPath(file, "sheet");
         double n = number(columns);
         if (n < 1 || n > 40 || n != std::floor(n)) fail("a sheet has 1 to 40 columns");
         std::string prefix = folder.empty() ? "" : (options_.shotFolder / folder / "").string();
