@@ -438,114 +438,152 @@ private:
         }
     }
 
+    // An expectation's word, the words its command takes in all (0: a
+    // number its check counts), and the check.
+    struct Expectation {
+        const char* what;
+        std::size_t words;
+        void (Runner::*check)(const std::vector<Token>&);
+    };
+
     void expect(const std::vector<Token>& t) {
-        const std::string& what = t[1].text;
-        auto need = [&](std::size_t n) {
-            if (t.size() != n) fail("'expect " + what + "' takes " + std::to_string(n - 2) + " argument(s)");
+        static constexpr Expectation kExpectations[] = {
+            {"shown", 3, &Runner::expectShown},   {"hidden", 3, &Runner::expectShown},
+            {"visible", 3, &Runner::expectShown}, {"wall", 3, &Runner::expectWall},
+            {"panel", 4, &Runner::expectPanel},   {"field", 0, &Runner::expectField},
+            {"text", 4, &Runner::expectText},     {"saved", 3, &Runner::expectSaved},
+            {"unsaved", 3, &Runner::expectSaved}, {"mixer", 4, &Runner::expectMixer},
+            {"cues", 0, &Runner::expectCues},     {"ads", 0, &Runner::expectAds},
+            {"screen", 3, &Runner::expectScreen}, {"banners", 3, &Runner::expectBanners},
+            {"log", 0, &Runner::expectLog},
         };
-        if (what == "shown" || what == "hidden" || what == "visible") {
-            need(3);
-            int o = object(t[2].text);
-            bool state = what == "visible" ? engine().isVisible(o) : engine().isShown(o);
-            bool want = what != "hidden";
-            if (state != want) {
-                std::string now = what == "visible" ? (engine().isShown(o) ? "shown under a hidden parent" : "hidden")
-                                                    : (state ? "shown" : "hidden");
-                fail(t[2].text + " ('" + name(o) + "') is " + now + ", expected " + what);
+        const std::string& what = t[1].text;
+        for (const Expectation& e : kExpectations)
+            if (what == e.what) {
+                if (e.words && t.size() != e.words)
+                    fail("'expect " + what + "' takes " + std::to_string(e.words - 2) + " argument(s)");
+                return (this->*e.check)(t);
             }
-        } else if (what == "wall") {
-            need(3);
-            double n = number(t[2]);
-            if (n < 0 || n != std::floor(n)) fail("a wall is a whole number");
-            std::string wall = "Wall" + std::to_string(static_cast<long long>(n));
-            int o = engine().findObject(wall);
-            if (o < 0) fail("no object '" + wall + "' in the scene");
-            auto [x, y] = engine().absolutePosition(o);
-            if (x != 0 || y != 0 || !engine().isVisible(o))
-                fail("wall " + t[2].text + " is not on screen" + onScreen());
-        } else if (what == "panel") {
-            need(4);
-            int o = object("panelWalls");
-            auto [x, y] = engine().position(o);
-            if (x != number(t[2]) || y != number(t[3]))
-                fail("panel is at " + fmt(x) + " " + fmt(y) + ", expected " + t[2].text + " " + t[3].text);
-        } else if (what == "field") {
-            if (t.size() < 4) fail("'expect field' takes a field and a value");
-            expectField(t);
-        } else if (what == "text") {
-            need(4);
-            if (!t[3].quoted) fail("the expected text must be in double quotes");
-            int o = object(t[2].text);
-            if (!engine().scene().objects[o].text) fail("'" + name(o) + "' has no text");
-            if (engine().text(o) != t[3].text)
-                fail(t[2].text + " reads \"" + engine().text(o) + "\", expected \"" + t[3].text + "\"");
-        } else if (what == "saved" || what == "unsaved") {
-            need(3);
-            bool saved = store_.keyExists(t[2].text) && store_.load(t[2].text);
-            if (saved != (what == "saved")) fail("key " + t[2].text + (saved ? " is saved" : " is not saved"));
-        } else if (what == "mixer") {
-            need(4);
-            auto v = engine().mixerParameter(t[2].text);
-            if (!v) fail("mixer parameter " + t[2].text + " was never set");
-            if (std::fabs(*v - number(t[3])) > 1e-4)
-                fail("mixer " + t[2].text + " is " + fmt(*v) + ", expected " + t[3].text);
-        } else if (what == "cues") {
-            std::vector<std::string> want;
-            for (std::size_t i = 2; i < t.size(); ++i) want.push_back(t[i].text);
-            std::vector<std::string> got = std::move(cues_);
-            cues_.clear();
-            if (got != want) fail("cues were " + joined(got) + ", expected " + joined(want));
-        } else if (what == "ads") {
-            // expect ads rewarded N | interstitials N | video PLACEMENT... | review ASKED...
-            if (t.size() < 3) fail("expect ads what?");
-            const std::string& kind = t[2].text;
-            if (kind == "rewarded" || kind == "interstitials") {
-                if (t.size() != 4) fail("expect ads " + kind + " takes a count");
-                int got = 0;
-                if (kind == "rewarded") {
-                    got = session_->ads().latest() ? session_->ads().latest()->timesShown() : 0;
-                } else {
-                    for (const ManualInterstitial* ad : session_->ads().interstitials()) got += ad->timesShown();
-                }
-                if (got != static_cast<int>(number(t[3])))
-                    fail(kind + " shown " + std::to_string(got) + " time(s), expected " + t[3].text);
-            } else if (kind == "video" || kind == "review") {
-                std::vector<std::string> want;
-                for (std::size_t i = 3; i < t.size(); ++i) want.push_back(t[i].text);
-                const std::vector<std::string>& got =
-                    kind == "video" ? session_->video().shown() : session_->review().asked();
-                if (got != want) fail(kind + " was asked for " + joined(got) + ", expected " + joined(want));
-            } else {
-                fail("unknown ads expectation '" + kind + "'");
-            }
-        } else if (what == "screen") {
-            need(3);
-            std::string got = kindName(session_->simulator().view().screen.kind);
-            if (got != t[2].text) fail("the services show " + got + ", expected " + t[2].text);
-        } else if (what == "banners") {
-            need(3);
-            ServiceView v = session_->simulator().view();
-            std::string got = v.bannerTop && v.bannerBottom ? "both"
-                              : v.bannerTop                 ? "top"
-                              : v.bannerBottom              ? "bottom"
-                                                            : "none";
-            if (got != t[2].text) fail("banners shown: " + got + ", expected " + t[2].text);
-        } else if (what == "log") {
-            std::vector<std::string> want;
-            for (std::size_t i = 2; i < t.size(); ++i) {
-                if (!t[i].quoted) fail("log lines must be in double quotes");
-                want.push_back(t[i].text);
-            }
-            std::vector<std::string> got = std::move(log_);
-            log_.clear();
-            if (got != want) {
-                std::string g;
-                for (auto& l : got) g += " \"" + l + "\"";
-                fail("log was" + (g.empty() ? std::string(" empty") : g));
-            }
+        fail("unknown expectation '" + what + "'");
+    }
+
+    // expect shown|hidden|visible OBJECT
+    void expectShown(const std::vector<Token>& t) {
+        const std::string& what = t[1].text;
+        int o = object(t[2].text);
+        bool state = what == "visible" ? engine().isVisible(o) : engine().isShown(o);
+        if (state == (what != "hidden")) return;
+        std::string now = what == "visible" ? (engine().isShown(o) ? "shown under a hidden parent" : "hidden")
+                                            : (state ? "shown" : "hidden");
+        fail(t[2].text + " ('" + name(o) + "') is " + now + ", expected " + what);
+    }
+
+    // expect wall N: the wall fills the screen.
+    void expectWall(const std::vector<Token>& t) {
+        double n = number(t[2]);
+        if (n < 0 || n != std::floor(n)) fail("a wall is a whole number");
+        std::string wall = "Wall" + std::to_string(static_cast<long long>(n));
+        int o = engine().findObject(wall);
+        if (o < 0) fail("no object '" + wall + "' in the scene");
+        auto [x, y] = engine().absolutePosition(o);
+        if (x != 0 || y != 0 || !engine().isVisible(o)) fail("wall " + t[2].text + " is not on screen" + onScreen());
+    }
+
+    // expect panel X Y: where the panel of walls stands.
+    void expectPanel(const std::vector<Token>& t) {
+        auto [x, y] = engine().position(object("panelWalls"));
+        if (x != number(t[2]) || y != number(t[3]))
+            fail("panel is at " + fmt(x) + " " + fmt(y) + ", expected " + t[2].text + " " + t[3].text);
+    }
+
+    // expect text OBJECT "TEXT"
+    void expectText(const std::vector<Token>& t) {
+        if (!t[3].quoted) fail("the expected text must be in double quotes");
+        int o = object(t[2].text);
+        if (!engine().scene().objects[o].text) fail("'" + name(o) + "' has no text");
+        if (engine().text(o) != t[3].text)
+            fail(t[2].text + " reads \"" + engine().text(o) + "\", expected \"" + t[3].text + "\"");
+    }
+
+    // expect saved|unsaved KEY
+    void expectSaved(const std::vector<Token>& t) {
+        bool saved = store_.keyExists(t[2].text) && store_.load(t[2].text);
+        if (saved != (t[1].text == "saved")) fail("key " + t[2].text + (saved ? " is saved" : " is not saved"));
+    }
+
+    // expect mixer PARAMETER VALUE
+    void expectMixer(const std::vector<Token>& t) {
+        auto v = engine().mixerParameter(t[2].text);
+        if (!v) fail("mixer parameter " + t[2].text + " was never set");
+        if (std::fabs(*v - number(t[3])) > 1e-4)
+            fail("mixer " + t[2].text + " is " + fmt(*v) + ", expected " + t[3].text);
+    }
+
+    // The words from FROM on, as a list to compare.
+    static std::vector<std::string> wordsFrom(const std::vector<Token>& t, std::size_t from) {
+        std::vector<std::string> words;
+        for (std::size_t i = from; i < t.size(); ++i) words.push_back(t[i].text);
+        return words;
+    }
+
+    // expect cues CUE...: the cues since the last `expect cues`, in order.
+    void expectCues(const std::vector<Token>& t) {
+        std::vector<std::string> want = wordsFrom(t, 2);
+        std::vector<std::string> got = std::move(cues_);
+        cues_.clear();
+        if (got != want) fail("cues were " + joined(got) + ", expected " + joined(want));
+    }
+
+    // expect ads rewarded N | interstitials N | video PLACEMENT... | review ASKED...
+    void expectAds(const std::vector<Token>& t) {
+        if (t.size() < 3) fail("expect ads what?");
+        const std::string& kind = t[2].text;
+        if (kind == "rewarded" || kind == "interstitials") {
+            if (t.size() != 4) fail("expect ads " + kind + " takes a count");
+            int got = 0;
+            if (kind == "rewarded")
+                got = session_->ads().latest() ? session_->ads().latest()->timesShown() : 0;
+            else
+                for (const ManualInterstitial* ad : session_->ads().interstitials()) got += ad->timesShown();
+            if (got != static_cast<int>(number(t[3])))
+                fail(kind + " shown " + std::to_string(got) + " time(s), expected " + t[3].text);
+        } else if (kind == "video" || kind == "review") {
+            std::vector<std::string> want = wordsFrom(t, 3);
+            const std::vector<std::string>& got =
+                kind == "video" ? session_->video().shown() : session_->review().asked();
+            if (got != want) fail(kind + " was asked for " + joined(got) + ", expected " + joined(want));
         } else {
-            fail("unknown expectation '" + what + "'");
+            fail("unknown ads expectation '" + kind + "'");
         }
+    }
+
+    // expect screen KIND: the services' screen up, or none.
+    void expectScreen(const std::vector<Token>& t) {
+        std::string got = kindName(session_->simulator().view().screen.kind);
+        if (got != t[2].text) fail("the services show " + got + ", expected " + t[2].text);
+    }
+
+    // expect banners both|top|bottom|none
+    void expectBanners(const std::vector<Token>& t) {
+        ServiceView v = session_->simulator().view();
+        std::string got = v.bannerTop && v.bannerBottom ? "both"
+                          : v.bannerTop                 ? "top"
+                          : v.bannerBottom              ? "bottom"
+                                                        : "none";
+        if (got != t[2].text) fail("banners shown: " + got + ", expected " + t[2].text);
+    }
+
+    // expect log "LINE"...: the lines logged since the last `expect log`.
+    void expectLog(const std::vector<Token>& t) {
+        for (std::size_t i = 2; i < t.size(); ++i)
+            if (!t[i].quoted) fail("log lines must be in double quotes");
+        std::vector<std::string> want = wordsFrom(t, 2);
+        std::vector<std::string> got = std::move(log_);
+        log_.clear();
+        if (got == want) return;
+        std::string g;
+        for (auto& l : got) g += " \"" + l + "\"";
+        fail("log was" + (g.empty() ? std::string(" empty") : g));
     }
 
     std::string onScreen() {
@@ -564,7 +602,9 @@ private:
         return o.str();
     }
 
+    // expect field Component.field VALUE...
     void expectField(const std::vector<Token>& t) {
+        if (t.size() < 4) fail("'expect field' takes a field and a value");
         int inst = 0;
         const FieldInfo& f = fieldOf(t[2].text, inst);
         void* p = f.address(engine().instance(inst));
