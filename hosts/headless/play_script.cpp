@@ -15,6 +15,7 @@
 #include "engine/memory_store.h"
 #include "hosts/common/numbers.h"
 #include "hosts/common/session.h"
+#include "hosts/common/shared_log.h"
 #include "hosts/headless/taps.h"
 #include "render/renderer.h"
 #include "render/screen.h"
@@ -146,7 +147,7 @@ public:
         : scene_(std::move(scene)), options_(options) {
         EngineEvents events;
         events.cue = [this](const CueEvent& e) { cues_.push_back(e.component + "." + e.clip); };
-        events.log = [this](LogLevel, std::string_view line) { log_.emplace_back(line); };
+        events.log = [this](LogLevel, std::string_view line) { log_.add(line); };
         events.fault = [this](std::string_view f) { faults_.emplace_back(f); };
         session_ = std::make_unique<Session>(scene_, store_, std::move(events));
         engine().build();
@@ -211,7 +212,8 @@ private:
     MemoryStore store_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<Renderer> renderer_;
-    std::vector<std::string> cues_, log_, faults_;
+    std::vector<std::string> cues_, faults_;
+    SharedLog log_;                        // the reward's line comes from the network's thread
     std::vector<std::string> sinceSheet_;  // shots since the last contact sheet
 
     Engine& engine() { return session_->engine(); }
@@ -578,8 +580,7 @@ private:
         for (std::size_t i = 2; i < t.size(); ++i)
             if (!t[i].quoted) fail("log lines must be in double quotes");
         std::vector<std::string> want = wordsFrom(t, 2);
-        std::vector<std::string> got = std::move(log_);
-        log_.clear();
+        std::vector<std::string> got = log_.take();
         if (got == want) return;
         std::string g;
         for (auto& l : got) g += " \"" + l + "\"";

@@ -108,7 +108,8 @@ TEST_F(Hints, WithoutALoadedAdTheVideoServiceOrThePlainHintPanel) {
 
     log.clear();
     run("ShowRewardedVideo");
-    EXPECT_EQ(log, std::vector<std::string>{"Rewarded video is not ready at the moment! Please try again later!"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"Rewarded video is not ready at the moment! Please try again later!"});
 }
 
 TEST_F(Hints, TheRecreatedAdListensToThreeEventsOnly) {
@@ -119,8 +120,8 @@ TEST_F(Hints, TheRecreatedAdListensToThreeEventsOnly) {
     next->show();  // would report opening: nobody listens now
     next->failToShow("gone");
     next->earnReward({"coins", 3});
-    EXPECT_EQ(log, (std::vector<std::string>{"HandleRewardedAdLoaded event received",
-                                             "HandleRewardedAdRewarded event received for 3 coins"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"HandleRewardedAdLoaded event received",
+                                                     "HandleRewardedAdRewarded event received for 3 coins"}));
 }
 
 }  // namespace
