@@ -334,10 +334,45 @@ std::string FileStore::spared(std::string_view what) const {
     return std::string(what) + ", to spare the saved game that could not be read: " + loadProblem_;
 }
 
+FileWrite replaceFile(const std::filesystem::path& path, std::string_view data) {
+    const std::string temp = path.string() + ".tmp";
+    FileWrite w;
+    auto failed = [&](std::string why, bool remove) {
+        w.problem = std::move(why);
+        if (remove) w.problem += "; " + removeTemporary(temp);
+        return w;
+    };
+    // Never through a link: a link left where the temporary file goes is
+    // refused, not followed to wherever it points.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return failed(temp + " cannot be opened for writing (" + errorText(errno) + ")", false);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::string why = "writing " + temp + " failed (" + (n < 0 ? errorText(errno) : "nothing written") + ")";
+            ::close(fd);
+            return failed(why, true);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        std::string why = temp + " could not be flushed to disk (" + errorText(errno) + ")";
+        ::close(fd);
+        return failed(why, true);
+    }
+    if (::close(fd) != 0) return failed(temp + " could not be closed (" + errorText(errno) + ")", true);
+    if (std::rename(temp.c_str(), path.c_str()) != 0)
+        return failed(temp + " could not replace " + path.string() + " (" + errorText(errno) + "), which is unchanged",
+                      true);
+    w.replaced = true;
+    w.problem = flushFolder(path);
+    return w;
+}
+
 void FileStore::write() {
-    const std::string data = saveText(keys_);
     const std::filesystem::path target = linkedTarget(path_);
-    const std::string temp = target.string() + ".tmp";
     const std::string notSaved = "not saved: ";
 
     if (!target.parent_path().empty()) {
@@ -349,51 +384,20 @@ void FileStore::write() {
             return;
         }
     }
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        writeProblem_ = notSaved + temp + " cannot be opened for writing (" + errorText(errno) + ")";
-        return;
-    }
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            writeProblem_ =
-                notSaved + "writing " + temp + " failed (" + (n < 0 ? errorText(errno) : "nothing written") + ")";
-            ::close(fd);
-            writeProblem_ += "; " + removeTemporary(temp);
-            return;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        writeProblem_ = notSaved + temp + " could not be flushed to disk (" + errorText(errno) + ")";
-        ::close(fd);
-        writeProblem_ += "; " + removeTemporary(temp);
-        return;
-    }
-    if (::close(fd) != 0) {
-        writeProblem_ = notSaved + temp + " could not be closed (" + errorText(errno) + ")";
-        writeProblem_ += "; " + removeTemporary(temp);
-        return;
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        writeProblem_ = notSaved + temp + " could not replace " + target.string() + " (" + errorText(errno) +
-                        "), which is unchanged";
-        writeProblem_ += "; " + removeTemporary(temp);
-        return;
-    }
-    if (std::string flush = flushFolder(target); !flush.empty()) {
-        writeProblem_ = "saved in " + target.string() + ", but its folder could not be flushed to disk (" + flush +
+    FileWrite w = replaceFile(target, saveText(keys_));
+    if (!w.replaced)
+        writeProblem_ = notSaved + w.problem;
+    else if (!w.problem.empty())
+        writeProblem_ = "saved in " + target.string() + ", but its folder could not be flushed to disk (" + w.problem +
                         "): a crash now may lose the last change";
-        return;
-    }
-    writeProblem_.clear();
+    else
+        writeProblem_.clear();
 }
 
 std::filesystem::path FileStore::defaultPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory
+    // rules say: it would put the save wherever the game was started from.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
         return std::filesystem::path(xdg) / "torii/save.txt";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local/share/torii/save.txt";

@@ -31,6 +31,17 @@ SaveText parseSaveText(std::string_view text);
 // The text a save file holds for these keys.
 std::string saveText(const std::map<std::string, bool>& keys);
 
+// Replaces the file at PATH by DATA, whole or not at all, as the save file
+// is written: into PATH.tmp (refused, not followed, if a link is there),
+// flushed to disk, renamed over PATH, and the folder flushed. When REPLACED
+// is false, PATH is as it was and PROBLEM says why; when it is true, PROBLEM
+// is empty or says why the folder could not be flushed. Never throws.
+struct FileWrite {
+    std::string problem;
+    bool replaced = false;
+};
+FileWrite replaceFile(const std::filesystem::path& path, std::string_view data);
+
 // A save file is a few kilobytes; anything larger is not one.
 inline constexpr std::size_t kMaxSaveBytes = 1 << 20;
 
@@ -78,7 +89,8 @@ public:
     const std::string& writeProblem() const { return writeProblem_; }
 
     // Where the desktop keeps the save: $XDG_DATA_HOME/torii/save.txt, or
-    // ~/.local/share/torii/save.txt.
+    // ~/.local/share/torii/save.txt when XDG_DATA_HOME is unset, empty or
+    // relative.
     static std::filesystem::path defaultPath();
 
 private:

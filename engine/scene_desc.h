@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stage/handles.h"
@@ -111,6 +112,11 @@ struct SceneDesc {
     std::string ending;                 // the object shown when the game is finished, or empty
     friend bool operator==(const SceneDesc&, const SceneDesc&) = default;
 };
+
+// Input as a message quotes it: control bytes and bytes that are not UTF-8
+// become \xNN, so that a name or a path read from a file can neither garble
+// the terminal or log it is shown in nor cut the message short.
+std::string printable(std::string_view text);
 
 struct Problem {
     SourceLoc loc;

@@ -1,6 +1,8 @@
 // The scene linter.
 #include "engine/scene_lint.h"
 
+#include "engine/picture_cost.h"
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -145,6 +147,16 @@ std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& 
         showable[i] = own && (d.parent < 0 || showable[d.parent]);
         if (!showable[i] && (d.parent < 0 || showable[d.parent]))
             problem(d.loc, "object '" + d.name + "': starts hidden, and no component can show it");
+    }
+
+    // Pictures over what a picture may cost to draw: the game would show
+    // nothing in their place.
+    for (const std::string& picture : scene.pictures) {
+        if (scene.folder.empty()) break;
+        std::string svg;
+        std::string why = readPicture(scene.folder / picture, svg);
+        if (why.empty()) why = pictureCostProblem(svg);
+        if (!why.empty()) problem({picture, 0}, why);
     }
 
     // Pictures and sounds in the scene's folders that nothing uses (a scene

@@ -1,6 +1,8 @@
 // The scene description reader and its checks.
 #include "engine/scene_loader.h"
 
+#include "engine/scene_check.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include <charconv>
@@ -27,14 +29,6 @@ std::string kindOf(const YAML::Node& node) {
     if (node.IsSequence()) return "a list";
     if (node.IsMap()) return "a mapping";
     return "nothing";
-}
-
-// A path as a message shows it: a control character would garble the
-// terminal the message is printed on, or cut the text short.
-std::string printable(std::string s) {
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return s;
 }
 
 class Reader {
@@ -562,160 +556,12 @@ private:
         return true;
     }
 
-    // Cross-references, once the whole tree is read.
+    // The rules both readers share, once the whole tree is read.
     void check() {
-        std::map<std::string, int> objects;
-        for (std::size_t i = 0; i < scene_->objects.size(); ++i) {
-            const ObjectDesc& o = scene_->objects[i];
-            auto [it, fresh] = objects.emplace(o.name, static_cast<int>(i));
-            if (!fresh)
-                problem(o.loc, "object '" + o.name + "': duplicate name (first at " +
-                                   scene_->objects[it->second].loc.file + ":" +
-                                   std::to_string(scene_->objects[it->second].loc.line) + ")");
-        }
-        if (!ending_.first.empty()) {
-            if (objects.count(ending_.first))
-                scene_->ending = ending_.first;
-            else
-                problem(ending_.second, "'ending' names unknown object '" + ending_.first + "'");
-        }
-        std::map<std::string, const ComponentDesc*> instances;
-        for (const ComponentDesc& c : scene_->components) {
-            if (!registry_.find(c.type)) {
-                problem(c.loc, "component '" + c.name + "': unknown component type '" + c.type + "'");
-                continue;
-            }
-            if (!instances.emplace(c.name, &c).second)
-                problem(c.loc, "component '" + c.name + "': duplicate component name (give each instance a 'name')");
-        }
-        std::set<std::string> pictures;
-        for (const ObjectDesc& o : scene_->objects) {
-            if (!o.picture.empty()) pictures.insert(o.picture);
-            if (o.slider && !o.slider->knob.empty()) pictures.insert(o.slider->knob);
-            for (const StepRef& s : o.control) checkStep(o, s, instances, false);
-            if (o.slider) checkStep(o, o.slider->runs, instances, true);
-        }
-        for (const ComponentDesc& c : scene_->components) {
-            const ComponentType* type = registry_.find(c.type);
-            if (!type) continue;
-            std::set<std::string> given;
-            for (const FieldAssign& a : c.fields) {
-                given.insert(a.field);
-                const FieldInfo* f = type->findField(a.field);
-                if (!f) {
-                    problem(a.loc, "component '" + c.name + "': type " + c.type + " has no field '" + a.field + "'");
-                    continue;
-                }
-                checkValue(c, *f, a, objects, instances, pictures);
-            }
-            for (const FieldInfo& f : type->fields()) {
-                if (given.count(std::string(f.name))) continue;
-                bool handle = f.kind == FieldKind::Object || f.kind == FieldKind::Clip ||
-                              f.kind == FieldKind::Picture || f.kind == FieldKind::Text ||
-                              f.kind == FieldKind::ObjectArray || f.kind == FieldKind::PictureArray ||
-                              f.kind == FieldKind::Ref;
-                if (!handle) continue;  // plain values keep the component's own initial value
-                bool byName = (f.kind == FieldKind::Object && objects.count(std::string(f.name))) ||
-                              (f.kind == FieldKind::Text && objects.count(std::string(f.name)) &&
-                               scene_->objects[objects.at(std::string(f.name))].text);
-                if (!byName)
-                    problem(c.loc, "component '" + c.name + "' on object '" + scene_->objects[c.object].name +
-                                       "': field '" + std::string(f.name) + "' is not assigned");
-            }
-        }
-        scene_->pictures.assign(pictures.begin(), pictures.end());
-    }
-
-    void checkStep(const ObjectDesc& o, const StepRef& s, const std::map<std::string, const ComponentDesc*>& instances,
-                   bool valued) {
-        auto it = instances.find(s.component);
-        if (it == instances.end())
-            return problem(o.loc, "object '" + o.name + "': control names unknown component '" + s.component + "'");
-        const ComponentType* type = registry_.find(it->second->type);
-        bool found = valued ? type->findValueStep(s.step) != nullptr : type->findStep(s.step) >= 0;
-        if (!found)
-            problem(o.loc, "object '" + o.name + "': unknown step '" + s.component + "." + s.step + "'" +
-                               (valued ? " (a slider needs a step that takes a value)" : ""));
-    }
-
-    void checkValue(const ComponentDesc& c, const FieldInfo& f, const FieldAssign& a,
-                    const std::map<std::string, int>& objects,
-                    const std::map<std::string, const ComponentDesc*>& instances, std::set<std::string>& pictures) {
-        auto bad = [&](const std::string& why) {
-            problem(a.loc, "component '" + c.name + "': field '" + a.field + "': " + why);
-        };
-        bool list = f.kind == FieldKind::IntArray || f.kind == FieldKind::ObjectArray ||
-                    f.kind == FieldKind::PictureArray || f.kind == FieldKind::Notification;
-        if (list != a.value.isList) return bad(list ? "expects a list" : "expects a single value");
-        if (list && f.kind != FieldKind::Notification && a.value.list.size() != f.length)
-            return bad("expects " + std::to_string(f.length) + " entries, got " + std::to_string(a.value.list.size()));
-        auto checkObject = [&](const std::string& name) {
-            if (!objects.count(name)) bad("unknown object '" + name + "'");
-        };
-        auto checkFile = [&](const std::string& path, const char* what) {
-            const std::string& why = fileProblem(path);
-            if (why == SceneFiles::kMissing)
-                bad("unknown " + std::string(what) + " '" + printable(path) + "'");
-            else if (!why.empty())
-                bad(std::string(what) + " '" + printable(path) + "' " + why);
-            return why.empty();
-        };
-        auto checkPicture = [&](const std::string& path) {
-            if (checkFile(path, "picture")) pictures.insert(path);
-        };
-        const std::string& v = a.value.scalar;
-        switch (f.kind) {
-            case FieldKind::Object: checkObject(v); break;
-            case FieldKind::Text:
-                if (!objects.count(v))
-                    bad("unknown object '" + v + "'");
-                else if (!scene_->objects[objects.at(v)].text)
-                    bad("object '" + v + "' has no text");
-                break;
-            case FieldKind::Clip: checkFile(v, "sound"); break;
-            case FieldKind::Picture: checkPicture(v); break;
-            case FieldKind::ObjectArray:
-                for (const auto& e : a.value.list) checkObject(e);
-                break;
-            case FieldKind::PictureArray:
-                for (const auto& e : a.value.list) checkPicture(e);
-                break;
-            case FieldKind::Bool:
-                if (v != "true" && v != "false") bad("expects true or false, got '" + v + "'");
-                break;
-            case FieldKind::Int:
-            case FieldKind::IntArray:
-                for (const std::string& e : list ? a.value.list : std::vector<std::string>{v}) {
-                    int n = 0;
-                    auto r = std::from_chars(e.data(), e.data() + e.size(), n);
-                    if (r.ec != std::errc() || r.ptr != e.data() + e.size()) bad("expects an integer, got '" + e + "'");
-                }
-                break;
-            case FieldKind::Float: {
-                // Read as the engine reads it: a float, so 1e39 is too large.
-                char* end = nullptr;
-                float n = std::strtof(v.c_str(), &end);
-                if (v.empty() || *end != '\0' || !std::isfinite(n)) bad("expects a number, got '" + v + "'");
-                break;
-            }
-            case FieldKind::String: break;
-            case FieldKind::Notification:
-                for (const std::string& e : a.value.list) {
-                    auto dot = e.find('.');
-                    auto it = dot == std::string::npos ? instances.end() : instances.find(e.substr(0, dot));
-                    const ComponentType* t = it == instances.end() ? nullptr : registry_.find(it->second->type);
-                    if (!t || t->findStep(e.substr(dot + 1)) < 0) bad("no step '" + e + "' to receive it");
-                }
-                break;
-            case FieldKind::Ref: {
-                auto it = instances.find(v);
-                if (it == instances.end())
-                    bad("unknown component '" + v + "'");
-                else if (it->second->type != f.refType)
-                    bad("component '" + v + "' is a " + it->second->type + ", not a " + std::string(f.refType));
-                break;
-            }
-        }
+        scene_->ending = ending_.first;
+        FileCheck files = [this](const std::string& path) { return fileProblem(path); };
+        for (Problem& p : checkScene(*scene_, registry_, files, ending_.second))
+            problem(std::move(p.loc), std::move(p.message));
     }
 };
 

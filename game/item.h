@@ -108,10 +108,12 @@ public:
     int i = 0;  // help lock: 1 while the hint of the present stage is unlocked
     std::string gameId;
     std::string myPlacementId;
-    ServiceHandle<RewardedAd> rewardedAd;
-    ServiceHandle<RewardedAd> closedAd;   // the ad just replaced, released by the next frame, not in its own event
+    // Before the ads, so that they outlive them: an ad released while its
+    // reward is delivered waits for the delivery, which sets it.
     SharedValue<bool> isRewarded{false};  // set by the ad network's thread, consumed by serviceEvents()
     SharedValue<bool> showFailed{false};  // the rewarded ad could not be shown; the same way
+    ServiceHandle<RewardedAd> rewardedAd;
+    ServiceHandle<RewardedAd> closedAd;  // the ad just replaced, released by the next frame, not in its own event
 
     void created() override;
     void started() override;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_store.h"
 #include "engine/scene_lint.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_pack.h"
@@ -59,14 +60,14 @@ int runTests(const std::vector<std::string>& args) {
     std::string error;
     auto scripts = torii::collectScripts(paths, error);
     if (!error.empty()) {
-        std::cerr << "torii test: " << error << "\n";
+        std::cerr << "torii test: " << torii::printable(error) << "\n";
         return 2;
     }
     std::shared_ptr<const torii::SceneDesc> scene;
     try {
         scene = torii::loadOrThrow(torii::defaultSceneFolder());
     } catch (const std::exception& e) {
-        std::cerr << "torii test: " << e.what() << "\n";
+        std::cerr << "torii test: " << torii::printable(e.what()) << "\n";
         return 2;
     }
     int passed = 0, failed = 0;
@@ -74,10 +75,11 @@ int runTests(const std::vector<std::string>& args) {
         torii::ScriptOutcome r = torii::runPlayScript(script, scene, options);
         if (r.passed) {
             ++passed;
-            std::cout << "ok " << script.string() << "\n";
+            std::cout << "ok " << torii::printable(script.string()) << "\n";
         } else {
             ++failed;
-            std::cout << "FAIL " << script.string() << ":" << r.line << ": " << r.reason << "\n";
+            std::cout << "FAIL " << torii::printable(script.string()) << ":" << r.line << ": "
+                      << torii::printable(r.reason) << "\n";
         }
     }
     std::cout << passed << " passed, " << failed << " failed\n";
@@ -93,19 +95,19 @@ int runCheck(const std::vector<std::string>& args) {
     }
     const std::filesystem::path folder = args.empty() ? torii::defaultSceneFolder() : std::filesystem::path(args[0]);
     torii::LoadResult r = torii::loadScene(folder, torii::gameRegistry());
-    for (const torii::Problem& p : r.problems) std::cout << (folder / p.text()).string() << "\n";
+    for (const torii::Problem& p : r.problems) std::cout << torii::printable((folder / p.text()).string()) << "\n";
     if (!r.scene) {
         std::cout << r.problems.size() << " problem(s)\n";
         return 1;
     }
     std::vector<torii::Problem> lint = torii::lintScene(*r.scene, torii::gameRegistry());
-    for (const torii::Problem& p : lint) std::cout << (folder / p.text()).string() << "\n";
+    for (const torii::Problem& p : lint) std::cout << torii::printable((folder / p.text()).string()) << "\n";
     if (!lint.empty()) {
         std::cout << lint.size() << " problem(s) a player would meet\n";
         return 1;
     }
-    std::cout << "scene " << r.scene->name << " in " << folder.string() << ": " << r.scene->objects.size()
-              << " objects, " << r.scene->components.size() << " components, no problems\n";
+    std::cout << "scene " << torii::printable(r.scene->name) << " in " << torii::printable(folder.string()) << ": "
+              << r.scene->objects.size() << " objects, " << r.scene->components.size() << " components, no problems\n";
     return 0;
 }
 
@@ -118,7 +120,7 @@ int runPack(const std::vector<std::string>& args) {
     }
     torii::LoadResult r = torii::loadScene(args[0], torii::gameRegistry());
     for (const torii::Problem& p : r.problems)
-        std::cerr << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
+        std::cerr << torii::printable((std::filesystem::path(args[0]) / p.text()).string()) << "\n";
     if (!r.scene) {
         std::cerr << "torii pack: " << r.problems.size() << " problem(s); nothing written\n";
         return 1;
@@ -130,26 +132,18 @@ int runPack(const std::vector<std::string>& args) {
                   << (back.problems.empty() ? std::string() : ": " + back.problems.front().text()) << "\n";
         return 1;
     }
-    std::string temporary = args[1] + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::cerr << "torii pack: " << temporary << ": cannot be written\n";
-            std::filesystem::remove(temporary);
-            return 1;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, args[1], ec);
-    if (ec) {
-        std::cerr << "torii pack: " << args[1] << ": cannot be written (" << ec.message() << ")\n";
-        std::filesystem::remove(temporary, ec);
+    torii::FileWrite written = torii::replaceFile(args[1], bytes);
+    if (!written.replaced) {
+        std::cerr << "torii pack: " << torii::printable(args[1])
+                  << ": cannot be written: " << torii::printable(written.problem) << "\n";
         return 1;
     }
-    std::cout << "scene " << r.scene->name << ": " << r.scene->objects.size() << " objects, "
-              << r.scene->components.size() << " components, " << bytes.size() << " bytes in " << args[1] << "\n";
+    if (!written.problem.empty())
+        std::cerr << "torii pack: " << torii::printable(args[1])
+                  << ": written, but its folder could not be flushed to disk (" << written.problem << ")\n";
+    std::cout << "scene " << torii::printable(r.scene->name) << ": " << r.scene->objects.size() << " objects, "
+              << r.scene->components.size() << " components, " << bytes.size() << " bytes in "
+              << torii::printable(args[1]) << "\n";
     return 0;
 }
 
@@ -163,8 +157,8 @@ int runSolve(const std::vector<std::string>& args) {
             char* end = nullptr;
             unsigned long long n = std::strtoull(args[++i].c_str(), &end, 10);
             if (*end != '\0' || n == 0 || n > 100'000'000) {
-                std::cerr << "torii solve: --max-states takes a whole number from 1 to 100000000, not '" << args[i]
-                          << "'\n";
+                std::cerr << "torii solve: --max-states takes a whole number from 1 to 100000000, not '"
+                          << torii::printable(args[i]) << "'\n";
                 return 2;
             }
             options.maxStates = n;
@@ -174,7 +168,8 @@ int runSolve(const std::vector<std::string>& args) {
             char* end = nullptr;
             unsigned long n = std::strtoul(args[++i].c_str(), &end, 10);
             if (*end != '\0' || n == 0 || n > 256) {
-                std::cerr << "torii solve: --jobs takes a whole number from 1 to 256, not '" << args[i] << "'\n";
+                std::cerr << "torii solve: --jobs takes a whole number from 1 to 256, not '"
+                          << torii::printable(args[i]) << "'\n";
                 return 2;
             }
             options.jobs = static_cast<unsigned>(n);
@@ -190,7 +185,7 @@ int runSolve(const std::vector<std::string>& args) {
     try {
         scene = torii::loadOrThrow(folders.empty() ? torii::defaultSceneFolder() : std::filesystem::path(folders[0]));
     } catch (const std::exception& e) {
-        std::cerr << "torii solve: " << e.what() << "\n";
+        std::cerr << "torii solve: " << torii::printable(e.what()) << "\n";
         return 2;
     }
     auto began = std::chrono::steady_clock::now();
@@ -220,15 +215,15 @@ int runMonkey(const std::vector<std::string>& args) {
         if (args[i] == "--taps" && hasValue) {
             unsigned long long n = 0;
             if (!wholeNumber(args[++i], 1, 1'000'000'000, n)) {
-                std::cerr << "torii monkey: --taps takes a whole number from 1 to 1000000000, not '" << args[i]
-                          << "'\n";
+                std::cerr << "torii monkey: --taps takes a whole number from 1 to 1000000000, not '"
+                          << torii::printable(args[i]) << "'\n";
                 return 2;
             }
             options.taps = n;
         } else if (args[i] == "--seed" && hasValue) {
             unsigned long long n = 0;
             if (!wholeNumber(args[++i], 0, ~0ull, n)) {
-                std::cerr << "torii monkey: --seed takes a whole number, not '" << args[i] << "'\n";
+                std::cerr << "torii monkey: --seed takes a whole number, not '" << torii::printable(args[i]) << "'\n";
                 return 2;
             }
             options.seed = n;
@@ -238,12 +233,13 @@ int runMonkey(const std::vector<std::string>& args) {
             maxWaitText = args[++i];
             double s = std::strtod(maxWaitText.c_str(), &end);
             if (maxWaitText.empty() || *end != '\0' || !(s >= 0 && s <= 3600)) {
-                std::cerr << "torii monkey: --max-wait takes seconds from 0 to 3600, not '" << maxWaitText << "'\n";
+                std::cerr << "torii monkey: --max-wait takes seconds from 0 to 3600, not '"
+                          << torii::printable(maxWaitText) << "'\n";
                 return 2;
             }
             options.maxWait = s;
         } else if (args[i].rfind("--", 0) == 0) {
-            std::cerr << "torii monkey: unknown option '" << args[i] << "'\n" << kUsage;
+            std::cerr << "torii monkey: unknown option '" << torii::printable(args[i]) << "'\n" << kUsage;
             return 2;
         } else {
             folders.push_back(args[i]);
@@ -258,7 +254,7 @@ int runMonkey(const std::vector<std::string>& args) {
     try {
         scene = torii::loadOrThrow(folder);
     } catch (const std::exception& e) {
-        std::cerr << "torii monkey: " << e.what() << "\n";
+        std::cerr << "torii monkey: " << torii::printable(e.what()) << "\n";
         return 2;
     }
     std::cout << "torii monkey: " << options.taps << " taps with seed " << options.seed
@@ -270,7 +266,7 @@ int runMonkey(const std::vector<std::string>& args) {
     if (!report.ok()) {
         std::cout << "play it again: torii monkey --seed " << report.seed << " --taps " << report.faultTap;
         if (!maxWaitText.empty()) std::cout << " --max-wait " << maxWaitText;
-        if (!folders.empty()) std::cout << " " << folders[0];
+        if (!folders.empty()) std::cout << " " << torii::printable(folders[0]);
         std::cout << "\n";
     }
     std::cout << "(" << std::fixed << std::setprecision(1) << seconds << " s)\n";

@@ -1,6 +1,8 @@
 // Scene drawing with cairo, librsvg and pango.
 #include "render/renderer.h"
 
+#include "engine/picture_cost.h"
+
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
 #include <zstd.h>
@@ -225,8 +227,18 @@ bool Renderer::rasterise(int picture, const Placement& p, const std::string& key
                          bool forDraw) {
     if (picture < 0 || picture >= static_cast<int>(failed_.size()) || failed_[picture]) return false;
     std::string path = (scene_.folder / scene_.pictures[picture]).string();
+    // Read and bounded before librsvg sees it, and drawn from the bytes that
+    // were checked.
+    std::string svg;
+    std::string why = readPicture(path, svg);
+    if (why.empty()) why = pictureCostProblem(svg);
+    if (!why.empty()) {
+        problems_.push_back(path + ": " + why);
+        failed_[picture] = 1;
+        return false;
+    }
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
     if (!handle) {
         problems_.push_back(path + ": " + (error ? error->message : "cannot load"));
         if (error) g_error_free(error);

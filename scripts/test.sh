@@ -23,7 +23,7 @@ echo "== tsan"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}"
-tsan_tests=(build/tsan/torii_tests --gtest_filter='Controller.Reward*:Simulated.ARewardedAd*:Ads.AClosedInterstitial*:Solver.*')
+tsan_tests=(build/tsan/torii_tests --gtest_filter='Controller.Reward*:Simulated.ARewardedAd*:Ads.AClosedInterstitial*:NetworkThread.*:Solver.*')
 if ! "${tsan_tests[@]}" >build/tsan/run.log 2>&1; then
   cat build/tsan/run.log
   # Some kernels lay memory out where ThreadSanitizer cannot work; without

@@ -107,6 +107,7 @@ void ServiceSimulator::play(Playing& playing, int serial, double seconds) {
 }
 
 void ServiceSimulator::advance(double seconds) {
+    waitForTheNetwork();
     step_ = std::max(0.0, seconds);
     now_ += step_;
     advanceAds();
@@ -179,8 +180,11 @@ void ServiceSimulator::advanceAds() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
         ad->earnReward({"hint", 1});
 #else
-        std::thread network([ad] { ad->earnReward({"hint", 1}); });
-        network.join();
+        // It runs alongside the game's frame, and is waited for at the next
+        // advance: by then the reward has reached the ad, or the ad was
+        // released and the reward is dropped, as a network's would be.
+        waitForTheNetwork();
+        network_ = std::thread([this, serial = ad->serial()] { ads_.deliverReward(serial, {"hint", 1}); });
 #endif
     }
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "services/manual_services.h"
@@ -95,6 +96,9 @@ class ServiceSimulator {
 public:
     ServiceSimulator(ManualVideoService& video, ManualAdNetwork& ads, ManualReviewService& review)
         : video_(video), ads_(ads), review_(review) {}
+    ~ServiceSimulator() { waitForTheNetwork(); }
+    ServiceSimulator(const ServiceSimulator&) = delete;
+    ServiceSimulator& operator=(const ServiceSimulator&) = delete;
 
     void setBehaviour(const ServiceBehaviour& behaviour);
     const ServiceBehaviour& behaviour() const { return behaviour_; }
@@ -102,8 +106,14 @@ public:
     // Lets time pass for the services: loads finish, videos play, the store
     // answers. Runs on the frame loop, before the game's frame; every event
     // reaches the game here, except the earned reward, which comes from a
-    // thread of the ad network as it would on a phone.
+    // thread of the ad network as it would on a phone, while the game's
+    // frame runs.
     void advance(double seconds);
+    // Waits for a reward the network's thread is still delivering; the next
+    // advance does so first, before it lets time pass.
+    void waitForTheNetwork() {
+        if (network_.joinable()) network_.join();
+    }
 
     // Seconds until the next event an advance will deliver by itself (a load
     // that finishes, the store's answer), or -1 when none is on its way. A
@@ -146,6 +156,7 @@ private:
     double step_ = 0;         // the time passing in this advance
     int stars_ = 0;           // chosen in the review dialog
     double thanksLeft_ = -1;  // while the dialog thanks for a rating sent: how long it stays
+    std::thread network_;     // the network delivering a reward, alongside the frame loop
 };
 
 }  // namespace torii

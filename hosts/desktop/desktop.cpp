@@ -99,16 +99,16 @@ struct SaveTelling {
 void tellAboutTheSave(LiveGame& game, const FileStore& store, SaveTelling& told, int& status) {
     if (!told.load && !store.loadProblem().empty()) {
         told.load = true;
-        std::cerr << "torii: " << store.loadProblem() << "\n";
+        std::cerr << "torii: " << printable(store.loadProblem()) << "\n";
         game.tell({store.openElsewhere() ? "ゲームはほかのウィンドウで開いています" : "セーブデータを読めませんでした",
-                   store.loadProblem()});
+                   printable(store.loadProblem())});
     }
     // Open in another window, nothing is saved here, as the player was told.
     if (!store.openElsewhere() && store.writeProblem() != told.write) {
         told.write = store.writeProblem();
         if (!told.write.empty()) {
-            std::cerr << "torii: " << told.write << "\n";
-            game.tell({"進行を保存できませんでした", told.write});
+            std::cerr << "torii: " << printable(told.write) << "\n";
+            game.tell({"進行を保存できませんでした", printable(told.write)});
             status = 1;
         }
     }

@@ -15,6 +15,7 @@
 #include "engine/memory_store.h"
 #include "hosts/common/numbers.h"
 #include "hosts/common/session.h"
+#include "hosts/common/shared_log.h"
 #include "hosts/headless/taps.h"
 #include "render/renderer.h"
 #include "render/screen.h"
@@ -146,7 +147,7 @@ public:
         : scene_(std::move(scene)), options_(options) {
         EngineEvents events;
         events.cue = [this](const CueEvent& e) { cues_.push_back(e.component + "." + e.clip); };
-        events.log = [this](LogLevel, std::string_view line) { log_.emplace_back(line); };
+        events.log = [this](LogLevel, std::string_view line) { log_.add(line); };
         events.fault = [this](std::string_view f) { faults_.emplace_back(f); };
         session_ = std::make_unique<Session>(scene_, store_, std::move(events));
         engine().build();
@@ -211,7 +212,8 @@ private:
     MemoryStore store_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<Renderer> renderer_;
-    std::vector<std::string> cues_, log_, faults_;
+    std::vector<std::string> cues_, faults_;
+    SharedLog log_;                        // the reward's line comes from the network's thread
     std::vector<std::string> sinceSheet_;  // shots since the last contact sheet
 
     Engine& engine() { return session_->engine(); }
@@ -318,10 +320,29 @@ private:
         engine().tap(x, y);
     }
 
+    // Where a shot or a sheet goes: a .png inside the shots folder, reached
+    // through no symbolic link, so that a script cannot write over a file
+    // elsewhere (the folder itself is the one the command line named).
+    std::filesystem::path shotPath(const std::string& file, const std::string& what) {
+        namespace fs = std::filesystem;
+        fs::path relative = file;
+        if (relative.extension() != ".png") fail(what + " writes a .png file");
+        if (!relative.is_relative() || relative.has_root_name())
+            fail(what + " writes only inside the shots folder, and '" + file + "' is absolute");
+        for (const fs::path& part : relative)
+            if (part == "..") fail(what + " writes only inside the shots folder, and '" + file + "' leads out of it");
+        fs::path path = options_.shotFolder;
+        for (const fs::path& part : relative) {
+            path /= part;
+            std::error_code ec;
+            if (fs::is_symlink(fs::symlink_status(path, ec)))
+                fail(what + " writes through no symbolic link, and " + path.string() + " is one");
+        }
+        return path;
+    }
+
     void shot(const std::string& file) {
-        std::filesystem::path path = file;
-        if (path.extension() != ".png") fail("shot writes a .png file");
-        if (path.is_relative()) path = options_.shotFolder / path;
+        std::filesystem::path path = shotPath(file, "shot");
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         if (!renderer_) renderer_ = std::make_unique<Renderer>(engine().scene());
@@ -336,9 +357,7 @@ private:
     // The shots since the last sheet on one sheet; with a folder, only those
     // in it, the others kept for a later sheet.
     void sheet(const std::string& file, const Token& columns, const std::string& folder) {
-        std::filesystem::path path = file;
-        if (path.extension() != ".png") fail("sheet writes a .png file");
-        if (path.is_relative()) path = options_.shotFolder / path;
+        std::filesystem::path path = shotPath(file, "sheet");
         double n = number(columns);
         if (n < 1 || n > 40 || n != std::floor(n)) fail("a sheet has 1 to 40 columns");
         std::string prefix = folder.empty() ? "" : (options_.shotFolder / folder / "").string();
@@ -421,114 +440,151 @@ private:
         }
     }
 
+    // An expectation's word, the words its command takes in all (0: a
+    // number its check counts), and the check.
+    struct Expectation {
+        const char* what;
+        std::size_t words;
+        void (Runner::*check)(const std::vector<Token>&);
+    };
+
     void expect(const std::vector<Token>& t) {
-        const std::string& what = t[1].text;
-        auto need = [&](std::size_t n) {
-            if (t.size() != n) fail("'expect " + what + "' takes " + std::to_string(n - 2) + " argument(s)");
+        static constexpr Expectation kExpectations[] = {
+            {"shown", 3, &Runner::expectShown},   {"hidden", 3, &Runner::expectShown},
+            {"visible", 3, &Runner::expectShown}, {"wall", 3, &Runner::expectWall},
+            {"panel", 4, &Runner::expectPanel},   {"field", 0, &Runner::expectField},
+            {"text", 4, &Runner::expectText},     {"saved", 3, &Runner::expectSaved},
+            {"unsaved", 3, &Runner::expectSaved}, {"mixer", 4, &Runner::expectMixer},
+            {"cues", 0, &Runner::expectCues},     {"ads", 0, &Runner::expectAds},
+            {"screen", 3, &Runner::expectScreen}, {"banners", 3, &Runner::expectBanners},
+            {"log", 0, &Runner::expectLog},
         };
-        if (what == "shown" || what == "hidden" || what == "visible") {
-            need(3);
-            int o = object(t[2].text);
-            bool state = what == "visible" ? engine().isVisible(o) : engine().isShown(o);
-            bool want = what != "hidden";
-            if (state != want) {
-                std::string now = what == "visible" ? (engine().isShown(o) ? "shown under a hidden parent" : "hidden")
-                                                    : (state ? "shown" : "hidden");
-                fail(t[2].text + " ('" + name(o) + "') is " + now + ", expected " + what);
+        const std::string& what = t[1].text;
+        for (const Expectation& e : kExpectations)
+            if (what == e.what) {
+                if (e.words && t.size() != e.words)
+                    fail("'expect " + what + "' takes " + std::to_string(e.words - 2) + " argument(s)");
+                return (this->*e.check)(t);
             }
-        } else if (what == "wall") {
-            need(3);
-            double n = number(t[2]);
-            if (n < 0 || n != std::floor(n)) fail("a wall is a whole number");
-            std::string wall = "Wall" + std::to_string(static_cast<long long>(n));
-            int o = engine().findObject(wall);
-            if (o < 0) fail("no object '" + wall + "' in the scene");
-            auto [x, y] = engine().absolutePosition(o);
-            if (x != 0 || y != 0 || !engine().isVisible(o))
-                fail("wall " + t[2].text + " is not on screen" + onScreen());
-        } else if (what == "panel") {
-            need(4);
-            int o = object("panelWalls");
-            auto [x, y] = engine().position(o);
-            if (x != number(t[2]) || y != number(t[3]))
-                fail("panel is at " + fmt(x) + " " + fmt(y) + ", expected " + t[2].text + " " + t[3].text);
-        } else if (what == "field") {
-            if (t.size() < 4) fail("'expect field' takes a field and a value");
-            expectField(t);
-        } else if (what == "text") {
-            need(4);
-            if (!t[3].quoted) fail("the expected text must be in double quotes");
-            int o = object(t[2].text);
-            if (!engine().scene().objects[o].text) fail("'" + name(o) + "' has no text");
-            if (engine().text(o) != t[3].text)
-                fail(t[2].text + " reads \"" + engine().text(o) + "\", expected \"" + t[3].text + "\"");
-        } else if (what == "saved" || what == "unsaved") {
-            need(3);
-            bool saved = store_.keyExists(t[2].text) && store_.load(t[2].text);
-            if (saved != (what == "saved")) fail("key " + t[2].text + (saved ? " is saved" : " is not saved"));
-        } else if (what == "mixer") {
-            need(4);
-            auto v = engine().mixerParameter(t[2].text);
-            if (!v) fail("mixer parameter " + t[2].text + " was never set");
-            if (std::fabs(*v - number(t[3])) > 1e-4)
-                fail("mixer " + t[2].text + " is " + fmt(*v) + ", expected " + t[3].text);
-        } else if (what == "cues") {
-            std::vector<std::string> want;
-            for (std::size_t i = 2; i < t.size(); ++i) want.push_back(t[i].text);
-            std::vector<std::string> got = std::move(cues_);
-            cues_.clear();
-            if (got != want) fail("cues were " + joined(got) + ", expected " + joined(want));
-        } else if (what == "ads") {
-            // expect ads rewarded N | interstitials N | video PLACEMENT... | review ASKED...
-            if (t.size() < 3) fail("expect ads what?");
-            const std::string& kind = t[2].text;
-            if (kind == "rewarded" || kind == "interstitials") {
-                if (t.size() != 4) fail("expect ads " + kind + " takes a count");
-                int got = 0;
-                if (kind == "rewarded") {
-                    got = session_->ads().latest() ? session_->ads().latest()->timesShown() : 0;
-                } else {
-                    for (const ManualInterstitial* ad : session_->ads().interstitials()) got += ad->timesShown();
-                }
-                if (got != static_cast<int>(number(t[3])))
-                    fail(kind + " shown " + std::to_string(got) + " time(s), expected " + t[3].text);
-            } else if (kind == "video" || kind == "review") {
-                std::vector<std::string> want;
-                for (std::size_t i = 3; i < t.size(); ++i) want.push_back(t[i].text);
-                const std::vector<std::string>& got =
-                    kind == "video" ? session_->video().shown() : session_->review().asked();
-                if (got != want) fail(kind + " was asked for " + joined(got) + ", expected " + joined(want));
-            } else {
-                fail("unknown ads expectation '" + kind + "'");
-            }
-        } else if (what == "screen") {
-            need(3);
-            std::string got = kindName(session_->simulator().view().screen.kind);
-            if (got != t[2].text) fail("the services show " + got + ", expected " + t[2].text);
-        } else if (what == "banners") {
-            need(3);
-            ServiceView v = session_->simulator().view();
-            std::string got = v.bannerTop && v.bannerBottom ? "both"
-                              : v.bannerTop                 ? "top"
-                              : v.bannerBottom              ? "bottom"
-                                                            : "none";
-            if (got != t[2].text) fail("banners shown: " + got + ", expected " + t[2].text);
-        } else if (what == "log") {
-            std::vector<std::string> want;
-            for (std::size_t i = 2; i < t.size(); ++i) {
-                if (!t[i].quoted) fail("log lines must be in double quotes");
-                want.push_back(t[i].text);
-            }
-            std::vector<std::string> got = std::move(log_);
-            log_.clear();
-            if (got != want) {
-                std::string g;
-                for (auto& l : got) g += " \"" + l + "\"";
-                fail("log was" + (g.empty() ? std::string(" empty") : g));
-            }
+        fail("unknown expectation '" + what + "'");
+    }
+
+    // expect shown|hidden|visible OBJECT
+    void expectShown(const std::vector<Token>& t) {
+        const std::string& what = t[1].text;
+        int o = object(t[2].text);
+        bool state = what == "visible" ? engine().isVisible(o) : engine().isShown(o);
+        if (state == (what != "hidden")) return;
+        std::string now = what == "visible" ? (engine().isShown(o) ? "shown under a hidden parent" : "hidden")
+                                            : (state ? "shown" : "hidden");
+        fail(t[2].text + " ('" + name(o) + "') is " + now + ", expected " + what);
+    }
+
+    // expect wall N: the wall fills the screen.
+    void expectWall(const std::vector<Token>& t) {
+        double n = number(t[2]);
+        if (n < 0 || n != std::floor(n)) fail("a wall is a whole number");
+        std::string wall = "Wall" + std::to_string(static_cast<long long>(n));
+        int o = engine().findObject(wall);
+        if (o < 0) fail("no object '" + wall + "' in the scene");
+        auto [x, y] = engine().absolutePosition(o);
+        if (x != 0 || y != 0 || !engine().isVisible(o)) fail("wall " + t[2].text + " is not on screen" + onScreen());
+    }
+
+    // expect panel X Y: where the panel of walls stands.
+    void expectPanel(const std::vector<Token>& t) {
+        auto [x, y] = engine().position(object("panelWalls"));
+        if (x != number(t[2]) || y != number(t[3]))
+            fail("panel is at " + fmt(x) + " " + fmt(y) + ", expected " + t[2].text + " " + t[3].text);
+    }
+
+    // expect text OBJECT "TEXT"
+    void expectText(const std::vector<Token>& t) {
+        if (!t[3].quoted) fail("the expected text must be in double quotes");
+        int o = object(t[2].text);
+        if (!engine().scene().objects[o].text) fail("'" + name(o) + "' has no text");
+        if (engine().text(o) != t[3].text)
+            fail(t[2].text + " reads \"" + engine().text(o) + "\", expected \"" + t[3].text + "\"");
+    }
+
+    // expect saved|unsaved KEY
+    void expectSaved(const std::vector<Token>& t) {
+        bool saved = store_.keyExists(t[2].text) && store_.load(t[2].text);
+        if (saved != (t[1].text == "saved")) fail("key " + t[2].text + (saved ? " is saved" : " is not saved"));
+    }
+
+    // expect mixer PARAMETER VALUE
+    void expectMixer(const std::vector<Token>& t) {
+        auto v = engine().mixerParameter(t[2].text);
+        if (!v) fail("mixer parameter " + t[2].text + " was never set");
+        if (std::fabs(*v - number(t[3])) > 1e-4)
+            fail("mixer " + t[2].text + " is " + fmt(*v) + ", expected " + t[3].text);
+    }
+
+    // The words from FROM on, as a list to compare.
+    static std::vector<std::string> wordsFrom(const std::vector<Token>& t, std::size_t from) {
+        std::vector<std::string> words;
+        for (std::size_t i = from; i < t.size(); ++i) words.push_back(t[i].text);
+        return words;
+    }
+
+    // expect cues CUE...: the cues since the last `expect cues`, in order.
+    void expectCues(const std::vector<Token>& t) {
+        std::vector<std::string> want = wordsFrom(t, 2);
+        std::vector<std::string> got = std::move(cues_);
+        cues_.clear();
+        if (got != want) fail("cues were " + joined(got) + ", expected " + joined(want));
+    }
+
+    // expect ads rewarded N | interstitials N | video PLACEMENT... | review ASKED...
+    void expectAds(const std::vector<Token>& t) {
+        if (t.size() < 3) fail("expect ads what?");
+        const std::string& kind = t[2].text;
+        if (kind == "rewarded" || kind == "interstitials") {
+            if (t.size() != 4) fail("expect ads " + kind + " takes a count");
+            int got = 0;
+            if (kind == "rewarded")
+                got = session_->ads().latest() ? session_->ads().latest()->timesShown() : 0;
+            else
+                for (const ManualInterstitial* ad : session_->ads().interstitials()) got += ad->timesShown();
+            if (got != static_cast<int>(number(t[3])))
+                fail(kind + " shown " + std::to_string(got) + " time(s), expected " + t[3].text);
+        } else if (kind == "video" || kind == "review") {
+            std::vector<std::string> want = wordsFrom(t, 3);
+            const std::vector<std::string>& got =
+                kind == "video" ? session_->video().shown() : session_->review().asked();
+            if (got != want) fail(kind + " was asked for " + joined(got) + ", expected " + joined(want));
         } else {
-            fail("unknown expectation '" + what + "'");
+            fail("unknown ads expectation '" + kind + "'");
         }
+    }
+
+    // expect screen KIND: the services' screen up, or none.
+    void expectScreen(const std::vector<Token>& t) {
+        std::string got = kindName(session_->simulator().view().screen.kind);
+        if (got != t[2].text) fail("the services show " + got + ", expected " + t[2].text);
+    }
+
+    // expect banners both|top|bottom|none
+    void expectBanners(const std::vector<Token>& t) {
+        ServiceView v = session_->simulator().view();
+        std::string got = v.bannerTop && v.bannerBottom ? "both"
+                          : v.bannerTop                 ? "top"
+                          : v.bannerBottom              ? "bottom"
+                                                        : "none";
+        if (got != t[2].text) fail("banners shown: " + got + ", expected " + t[2].text);
+    }
+
+    // expect log "LINE"...: the lines logged since the last `expect log`.
+    void expectLog(const std::vector<Token>& t) {
+        for (std::size_t i = 2; i < t.size(); ++i)
+            if (!t[i].quoted) fail("log lines must be in double quotes");
+        std::vector<std::string> want = wordsFrom(t, 2);
+        std::vector<std::string> got = log_.take();
+        if (got == want) return;
+        std::string g;
+        for (auto& l : got) g += " \"" + l + "\"";
+        fail("log was" + (g.empty() ? std::string(" empty") : g));
     }
 
     std::string onScreen() {
@@ -547,7 +603,9 @@ private:
         return o.str();
     }
 
+    // expect field Component.field VALUE...
     void expectField(const std::vector<Token>& t) {
+        if (t.size() < 4) fail("'expect field' takes a field and a value");
         int inst = 0;
         const FieldInfo& f = fieldOf(t[2].text, inst);
         void* p = f.address(engine().instance(inst));

@@ -292,7 +292,7 @@ const std::vector<BadScene> kBadScenes = {
      "walls/wall_00.yaml:4: object 'Box': picture 'pictures/" + std::string(300, 'a') +
          ".svg' has a name longer than 255 bytes"},
     {"walls/wall_00.yaml", "pictures/pic.svg", R"("pictures/pic.svg\0")",
-     "walls/wall_00.yaml:4: object 'Box': picture 'pictures/pic.svg?' holds a control character"},
+     "walls/wall_00.yaml:4: object 'Box': picture 'pictures/pic.svg\\x00' holds a control character"},
     {"scene.yaml", "include: overlay.yaml", "include: walls", "scene.yaml:6: file 'walls' is a folder, not a file"},
     {"walls/wall_00.yaml", "pictures/pic.svg", "locked/pic.svg",
      "walls/wall_00.yaml:4: object 'Box': picture 'locked/pic.svg' cannot be reached: permission denied", lockedFolder,

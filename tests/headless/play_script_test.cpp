@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "hosts/common/session.h"
 #include "tests/support/temp_scene.h"
@@ -65,6 +66,10 @@ const Case kCases[] = {
     {"a key the game never saves", "store doesHaveYumii\n", 1, "the game saves no key 'doesHaveYumii'"},
     {"unstoring a key the game never saves", "unstore doesHaveScopOn\n", 1, "the game saves no key"},
     {"too many arguments", "wait 1 2\n", 1, "'wait' takes 1 argument(s)"},
+    {"a shot elsewhere", "wait 1\nshot /tmp/title.png\n", 2,
+     "only inside the shots folder, and '/tmp/title.png' is absolute"},
+    {"a shot above the folder", "shot a/../../title.png\n", 1, "'a/../../title.png' leads out of it"},
+    {"a sheet elsewhere", "sheet /tmp/all.png 4\n", 1, "sheet writes only inside the shots folder"},
 };
 
 class PlayScriptRunner : public ::testing::TestWithParam<Case> {
@@ -219,6 +224,33 @@ TEST(PlayScriptRunner, OnlyAPlainFileIsAScript) {
     ScriptOutcome pipe = runPlayScript(dir.folder() / "p.play", scene);
     EXPECT_FALSE(pipe.passed);
     EXPECT_EQ(pipe.reason, "is not a plain file");
+}
+
+// A link in the shots folder, to a folder or a file elsewhere, is refused
+// rather than followed: what it points to is left as it was.
+TEST(PlayScriptRunner, AShotGoesThroughNoSymbolicLink) {
+    auto scene = loadOrThrow(TORII_SOURCE_DIR "/content/temple");
+    TempScene dir;
+    dir.write("elsewhere/title.png", "keep me");
+    std::filesystem::create_directories(dir.folder() / "shots");
+    std::filesystem::create_directory_symlink(dir.folder() / "elsewhere", dir.folder() / "shots/linked");
+    std::filesystem::create_symlink(dir.folder() / "elsewhere/title.png", dir.folder() / "shots/title.png");
+    RunOptions options;
+    options.shotFolder = dir.folder() / "shots";
+    for (const char* script : {"wait 1\nshot linked/title.png\n", "wait 1\nshot title.png\n"}) {
+        dir.write("case.play", script);
+        ScriptOutcome r = runPlayScript(dir.folder() / "case.play", scene, options);
+        EXPECT_FALSE(r.passed) << script;
+        EXPECT_EQ(r.line, 2) << script;
+        EXPECT_NE(r.reason.find("writes through no symbolic link"), std::string::npos) << r.reason;
+    }
+    std::ifstream kept(dir.folder() / "elsewhere/title.png");
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep me");
+    dir.write("case.play", "wait 1\nshot inside/title.png\n");
+    ScriptOutcome plain = runPlayScript(dir.folder() / "case.play", scene, options);
+    EXPECT_TRUE(plain.passed) << plain.reason;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.folder() / "shots/inside/title.png"));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(Ads, TheBannerIsMadeOnceShownWithPlayAndKeptAcrossReloads) {
     log.clear();
     run("BannerAdB", "Hide");
     run("BannerAdB", "Show");
-    EXPECT_EQ(log, (std::vector<std::string>{"Hide", "Show"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Hide", "Show"}));
     run("Item", "TitB");  // back to the title
     EXPECT_EQ(session->ads().banners().size(), 1u);
     EXPECT_EQ(banner.loads(), 1);
@@ -54,7 +54,8 @@ TEST_F(Ads, EveryThirdRequestShowsALoadedInterstitial) {
     for (int k = 1; k <= 5; ++k) run("AdsInterstialM", "ShowInterstitialAd");
     EXPECT_EQ(ofEveryThird().timesShown(), 1);
     EXPECT_EQ(c(), 2);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "OK"), 1);
+    std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "OK"), 1);
 }
 
 TEST_F(Ads, WithNoLoadedAdTheThirdRequestWaitsForIt) {
@@ -74,14 +75,15 @@ TEST_F(Ads, AClosedInterstitialIsReplacedOnTheFrameLoopAndTheVideoServiceFillsIn
     run("AdsInterstial", "ShowInterstitialAd");
     EXPECT_EQ(ofPlain().timesShown(), 1);
     frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"HandleAdLoaded event received", "HandleAdOpened event received"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"HandleAdLoaded event received", "HandleAdOpened event received"}));
     log.clear();
     std::thread network([&ad = ofPlain()] { ad.close(); });  // the network reports from its own thread
     network.join();
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(session->ads().interstitials().size(), 2u);
     frames(1);  // handled on the frame loop
-    EXPECT_EQ(log, std::vector<std::string>{"HandleAdClosed event received"});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"HandleAdClosed event received"});
     ASSERT_EQ(session->ads().interstitials().size(), 3u);
     EXPECT_TRUE(session->ads().interstitials()[2]->loadRequested());
     frames(1);  // the closed one is released now, after its own event
@@ -107,11 +109,13 @@ TEST_P(HiddenInterstitials, AnAdShownMeanwhileIsHandledAndReplaced) {
     engine().setPaused(false);
     ASSERT_EQ(ofPlain().timesShown(), 1);
     frames(1);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "HandleAdOpened event received"), 1);
+    std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "HandleAdOpened event received"), 1);
     std::thread network([&ad = ofPlain()] { ad.close(); });
     network.join();
     frames(1);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "HandleAdClosed event received"), 1);
+    lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "HandleAdClosed event received"), 1);
     ASSERT_EQ(session->ads().interstitials().size(), 3u);
     EXPECT_TRUE(session->ads().interstitials()[2]->loadRequested());
     frames(1);

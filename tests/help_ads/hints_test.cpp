@@ -110,7 +110,8 @@ TEST_F(Hints, WithoutALoadedAdTheVideoServiceOrThePlainHintPanel) {
 
     log.clear();
     run("ShowRewardedVideo");
-    EXPECT_EQ(log, std::vector<std::string>{"Rewarded video is not ready at the moment! Please try again later!"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"Rewarded video is not ready at the moment! Please try again later!"});
 }
 
 // A failure to show reported from the network's thread is handled on the
@@ -147,9 +148,9 @@ TEST_F(Hints, TheRecreatedAdListensToAllButTheOpening) {
     next->show();  // would report opening: nobody listens now
     next->earnReward({"coins", 3});
     next->failToShow("gone");
-    EXPECT_EQ(log, (std::vector<std::string>{"HandleRewardedAdLoaded event received",
-                                             "HandleRewardedAdRewarded event received for 3 coins",
-                                             "HandleRewardedAdFailedToShow event received with message: gone"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"HandleRewardedAdLoaded event received",
+                                                     "HandleRewardedAdRewarded event received for 3 coins",
+                                                     "HandleRewardedAdFailedToShow event received with message: gone"}));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ protected:
     }
     void seconds(double s) {
         for (double t = 0; t < s - 1e-9; t += 0.1) simulator.advance(0.1);
+        simulator.waitForTheNetwork();  // a reward on its way has arrived
     }
     // A rewarded ad as the game holds it, its events written to `events`.
     std::unique_ptr<RewardedAd> rewardedAd() {

@@ -1,0 +1,31 @@
+// The rules a scene description keeps before anything runs, whichever reader
+// made it (the YAML loader or the pack reader): one set of checks for both.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scene_desc.h"
+#include "stage/component.h"
+
+namespace torii {
+
+// Empty when PATH names a file of the scene that the game may open;
+// otherwise what is wrong, as words that follow the path (SceneFiles's
+// kMissing for a file that is not there).
+using FileCheck = std::function<std::string(const std::string& path)>;
+
+// Checks SCENE against REGISTRY: the tree of objects (parents before their
+// children, nesting, unique names), every value in the range the engine
+// draws, every path through FILES, every step a control or a notification
+// runs, and every component's fields (known, of the right shape and kind,
+// naming objects, pictures, sounds and components of the type the field
+// takes, each reference assigned). ENDING_AT is where the scene names its
+// ending, for the message. Sets SCENE's pictures to the pictures used.
+// Returns every problem, in scene order; the scene is fit to run when there
+// is none.
+std::vector<Problem> checkScene(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files,
+                                const SourceLoc& endingAt = {});
+
+}  // namespace torii
