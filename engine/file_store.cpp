@@ -3,6 +3,8 @@
 // renamed over the old one; the folder is locked by the game that keeps it.
 #include "engine/file_store.h"
 
+#include "engine/version.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@ namespace torii {
 namespace {
 constexpr std::string_view kHeader = "torii-save 1";
 constexpr std::string_view kHeaderStem = "torii-save ";
+constexpr std::string_view kWrittenBy = "# written by torii ";
 constexpr int kMaxKeptAside = 100;  // PATH.bad, PATH.bad.2 ... PATH.bad.100
 
 std::string errorText(int error) { return std::strerror(error); }
@@ -145,6 +148,12 @@ SaveText parseSaveText(std::string_view text) {
     }
     for (int number = 2; nextLine(text, line); ++number) {
         if (line.empty()) continue;
+        // A remark, such as which version of the game wrote the file.
+        if (line[0] == '#') {
+            if (line.substr(0, kWrittenBy.size()) == kWrittenBy)
+                out.writtenBy = withoutTrailingSpaces(line.substr(kWrittenBy.size()));
+            continue;
+        }
         std::size_t eq = line.find('=');
         std::string_view key = line.substr(0, eq);
         std::string_view value = eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
@@ -159,7 +168,12 @@ SaveText parseSaveText(std::string_view text) {
 }
 
 std::string saveText(const std::map<std::string, bool>& keys) {
+    // The format's number heads the file; the game's version is a remark
+    // beside it, so that any version of one format reads the others' saves.
     std::string text(kHeader);
+    text += '\n';
+    text += kWrittenBy;
+    text += kVersion;
     text += '\n';
     for (const auto& [k, v] : keys) text += k + (v ? "=true\n" : "=false\n");
     return text;

@@ -22,6 +22,7 @@ struct SaveText {
     // version: a later one, or one this game cannot tell. It is not damaged,
     // only not ours to read, so it is never moved aside.
     bool newer = false;
+    std::string writtenBy;  // the version of the game that wrote it, when it says
 };
 
 // Reads "torii-save 1", then one "key=true" or "key=false" line per key.

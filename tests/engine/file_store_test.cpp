@@ -1,5 +1,6 @@
 // The player's save file survives reopening and is never left half-written.
 #include "engine/file_store.h"
+#include "engine/version.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,9 @@ std::string read(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The first lines of every save this version writes.
+std::string written() { return "torii-save 1\n# written by torii " + std::string(kVersion) + "\n"; }
+
 TEST(FileStore, KeysSurviveReopeningAndDeletesToo) {
     TempScene dir;
     auto path = dir.folder() / "save" / "save.txt";
@@ -40,7 +44,7 @@ TEST(FileStore, KeysSurviveReopeningAndDeletesToo) {
     EXPECT_TRUE(again.keyExists("doesHaveYumi"));
     EXPECT_TRUE(again.load("doesHaveYumi"));
     EXPECT_FALSE(again.keyExists("doesHaveConSta"));
-    EXPECT_EQ(read(path), "torii-save 1\ndoesHaveYumi=true\n");
+    EXPECT_EQ(read(path), written() + "doesHaveYumi=true\n");
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
 }
 
@@ -177,7 +181,7 @@ TEST_P(BadSaves, NoProgressIsLostAndTheProblemIsNamed) {
             EXPECT_FALSE(store.keyExists("doesHaveYumi"));
             store.save("doesHaveYa", true);  // the new save starts clean
             EXPECT_EQ(store.writeProblem(), "");
-            EXPECT_EQ(read(path), "torii-save 1\ndoesHaveYa=true\n");
+            EXPECT_EQ(read(path), written() + "doesHaveYa=true\n");
             if (aside != path.string() + ".bad") {
                 EXPECT_EQ(read(path.string() + ".bad"), "the first damaged save");
             }
@@ -285,6 +289,17 @@ TEST(FileStore, TheTextWrittenReadsBackTheSame) {
     EXPECT_EQ(back.problem, "");
     EXPECT_EQ(back.keys, keys);
     EXPECT_EQ(parseSaveText(saveText({})).keys.size(), 0u);
+    EXPECT_EQ(back.writtenBy, kVersion) << "the save says which version wrote it";
+}
+
+// Remarks are read past, wherever they stand, and the version written
+// stays apart from the format's number.
+TEST(FileStore, ASaveSaysWhichVersionWroteIt) {
+    SaveText save = parseSaveText("torii-save 1\n# written by torii 0.15.2\ndoesHaveYumi=true\n# a note\n");
+    EXPECT_EQ(save.problem, "");
+    EXPECT_EQ(save.writtenBy, "0.15.2");
+    EXPECT_EQ(save.keys, (std::map<std::string, bool>{{"doesHaveYumi", true}}));
+    EXPECT_EQ(saveText({}).substr(0, saveText({}).find('\n')), "torii-save 1");
 }
 
 // A real process saving key after key is killed at random moments, again and
@@ -396,14 +411,14 @@ TEST(FileStore, ASecondGameOnTheSameSaveReadsItAndWritesNothing) {
             EXPECT_EQ(first.writeProblem(), "");
             EXPECT_FALSE(first.openElsewhere());
         }
-        EXPECT_EQ(read(path), "torii-save 1\ndoesHaveYa=true\ndoesHaveYumi=true\n");
+        EXPECT_EQ(read(path), written() + "doesHaveYa=true\ndoesHaveYumi=true\n");
     }
     FileStore next(path);
     EXPECT_FALSE(next.openElsewhere());
     EXPECT_EQ(next.loadProblem(), "");
     next.save("doesHaveKasa", true);
     EXPECT_EQ(next.writeProblem(), "");
-    EXPECT_EQ(read(path), "torii-save 1\ndoesHaveKasa=true\ndoesHaveYa=true\ndoesHaveYumi=true\n");
+    EXPECT_EQ(read(path), written() + "doesHaveKasa=true\ndoesHaveYa=true\ndoesHaveYumi=true\n");
 }
 
 // Two windows are two processes: the lock holds between them too, and goes
@@ -467,7 +482,7 @@ TEST(FileStore, ASaveThatIsALinkIsWrittenWhereItLeads) {
     }
     ASSERT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_EQ(std::filesystem::read_symlink(path), "../synced/torii-save.txt");
-    EXPECT_EQ(read(synced), "torii-save 1\ndoesHaveYa=true\ndoesHaveYumi=true\n");
+    EXPECT_EQ(read(synced), written() + "doesHaveYa=true\ndoesHaveYumi=true\n");
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
     EXPECT_FALSE(std::filesystem::exists(synced.string() + ".tmp"));
 }
@@ -488,7 +503,7 @@ TEST(FileStore, ADamagedSaveBehindALinkIsKeptAsideBesideItsTarget) {
     store.save("doesHaveYa", true);
     EXPECT_EQ(store.writeProblem(), "");
     ASSERT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(read(synced), "torii-save 1\ndoesHaveYa=true\n");
+    EXPECT_EQ(read(synced), written() + "doesHaveYa=true\n");
 }
 
 }  // namespace
