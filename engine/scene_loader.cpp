@@ -365,6 +365,11 @@ private:
                 o.survivesReload = flag(file, v, "survives-reload", owner);
             } else if (k == "raise-when-shown") {
                 o.raiseWhenShown = flag(file, v, "raise-when-shown", owner);
+            } else if (k == "follows") {
+                if (v.IsScalar() && !v.Scalar().empty())
+                    o.follows = v.Scalar();
+                else
+                    problem(at(file, v), owner + ": 'follows' must name an object");
             } else if (k == "text") {
                 readText(file, v, o, owner);
             } else if (k == "control") {
@@ -388,6 +393,8 @@ private:
             }
         }
         if (stopped_) return;
+        if (seen.count("follows") && seen.count("shown"))
+            problem(o.loc, owner + ": gives 'shown' and 'follows': a follower is shown exactly while its leader is");
 
         int index = static_cast<int>(scene_->objects.size());
         if (parent >= 0) scene_->objects[parent].children.push_back(index);
@@ -565,6 +572,21 @@ private:
                                    scene_->objects[it->second].loc.file + ":" +
                                    std::to_string(scene_->objects[it->second].loc.line) + ")");
         }
+        for (ObjectDesc& o : scene_->objects) {
+            if (o.follows.empty()) continue;
+            auto leader = objects.find(o.follows);
+            if (leader == objects.end()) {
+                problem(o.loc, "object '" + o.name + "': follows unknown object '" + o.follows + "'");
+            } else if (leader->first == o.name) {
+                problem(o.loc, "object '" + o.name + "': follows itself");
+            } else if (const ObjectDesc& l = scene_->objects[static_cast<std::size_t>(leader->second)];
+                       !l.follows.empty()) {
+                problem(o.loc, "object '" + o.name + "': follows '" + l.name + "', which follows '" + l.follows +
+                                   "' itself: follow '" + l.follows + "'");
+            } else {
+                o.shown = l.shown;
+            }
+        }
         if (!ending_.first.empty()) {
             if (objects.count(ending_.first))
                 scene_->ending = ending_.first;
@@ -607,6 +629,8 @@ private:
                               f.kind == FieldKind::ObjectArray || f.kind == FieldKind::PictureArray ||
                               f.kind == FieldKind::Ref;
                 if (!handle) continue;  // plain values keep the component's own initial value
+                if (f.kind == FieldKind::Object && objects.count(std::string(f.name)))
+                    notAFollower(c, std::string(f.name), std::string(f.name), objects);
                 bool byName = (f.kind == FieldKind::Object && objects.count(std::string(f.name))) ||
                               (f.kind == FieldKind::Text && objects.count(std::string(f.name)) &&
                                scene_->objects[objects.at(std::string(f.name))].text);
@@ -630,6 +654,16 @@ private:
                                (valued ? " (a slider needs a step that takes a value)" : ""));
     }
 
+    // A follower is shown by its leader alone: a component that showed or
+    // hid it would part it from the view it keeps up with.
+    void notAFollower(const ComponentDesc& c, const std::string& field, const std::string& name,
+                      const std::map<std::string, int>& objects) {
+        const ObjectDesc& o = scene_->objects[static_cast<std::size_t>(objects.at(name))];
+        if (!o.follows.empty())
+            problem(c.loc, "component '" + c.name + "': field '" + field + "' names '" + name + "', which follows '" +
+                               o.follows + "': name '" + o.follows + "' instead");
+    }
+
     void checkValue(const ComponentDesc& c, const FieldInfo& f, const FieldAssign& a,
                     const std::map<std::string, int>& objects,
                     const std::map<std::string, const ComponentDesc*>& instances, std::set<std::string>& pictures) {
@@ -642,7 +676,10 @@ private:
         if (list && f.kind != FieldKind::Notification && a.value.list.size() != f.length)
             return bad("expects " + std::to_string(f.length) + " entries, got " + std::to_string(a.value.list.size()));
         auto checkObject = [&](const std::string& name) {
-            if (!objects.count(name)) bad("unknown object '" + name + "'");
+            if (!objects.count(name))
+                bad("unknown object '" + name + "'");
+            else
+                notAFollower(c, a.field, name, objects);
         };
         auto checkFile = [&](const std::string& path, const char* what) {
             const std::string& why = fileProblem(path);

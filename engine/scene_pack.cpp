@@ -226,6 +226,7 @@ std::string writePack(const SceneDesc& scene) {
             w.s(o.slider->knob);
         }
         w.s(o.music);
+        w.s(o.follows);
     }
 
     w.u(scene.components.size());
@@ -358,6 +359,7 @@ LoadResult readPack(std::string_view bytes, const std::string& name, const std::
             o.slider = std::move(sl);
         }
         o.music = r.s();
+        o.follows = r.s();
     }
     // Compare each object's listed children with those rebuilt from the parents.
     if (!r.failed()) {
@@ -368,6 +370,15 @@ LoadResult readPack(std::string_view bytes, const std::string& name, const std::
             if (scene->objects[k].children != rebuilt[k])
                 return failure(name, "object " + std::to_string(k) + " '" + scene->objects[k].name +
                                          "': its children do not match their parents");
+    }
+    for (std::size_t k = 0; k < scene->objects.size() && !r.failed(); ++k) {
+        const ObjectDesc& o = scene->objects[k];
+        if (o.follows.empty()) continue;
+        auto leader = objectIndex.find(o.follows);
+        if (leader == objectIndex.end() || leader->second == static_cast<int>(k) ||
+            !scene->objects[static_cast<std::size_t>(leader->second)].follows.empty())
+            return failure(name, "object " + std::to_string(k) + " '" + o.name + "': follows '" + o.follows +
+                                     "', which is no object that leads");
     }
     if (!scene->ending.empty() && !r.failed() && !objectIndex.count(scene->ending))
         r.fail("the ending names unknown object '" + scene->ending + "'");

@@ -92,8 +92,8 @@ TEST_F(ScenePack, ADamagedPackIsRefusedNamingWhatIsWrong) {
          "temple.pack: is damaged: its contents do not match its checksum"},
         {"the checksum changed", [&](std::string b) { return flipped(b, header - 1, 1); },
          "temple.pack: is damaged: its contents do not match its checksum"},
-        {"another version", [](std::string b) { return flipped(b, 11, 1 ^ 9); },
-         "temple.pack: is a scene pack of version 9; this build reads version 1 (pack the scene again)"},
+        {"another version", [](std::string b) { return flipped(b, 11, static_cast<char>(kPackVersion ^ 9)); },
+         "temple.pack: is a scene pack of version 9; this build reads version 2 (pack the scene again)"},
         {"too large", [](std::string b) { return b + std::string(kMaxPackBytes, '\0'); },
          "temple.pack: is larger than a scene pack can be (*"},
     };
