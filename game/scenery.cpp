@@ -10,10 +10,9 @@ ComponentType CloseLook::type() {
 }
 
 ComponentType TapAnswer::type() {
-    return ComponentType(
-        kTypeName, of<TapAnswer>(),
-        {field<&TapAnswer::shownFor>("shownFor"), field<&TapAnswer::se>("se"), field<&TapAnswer::seconds>("seconds")},
-        {step<&TapAnswer::Touch>("Touch"), step<&TapAnswer::Let>("Let")});
+    return ComponentType(kTypeName, of<TapAnswer>(),
+                         {field<&TapAnswer::shownFor>("shownFor"), field<&TapAnswer::seconds>("seconds")},
+                         {step<&TapAnswer::Touch>("Touch"), step<&TapAnswer::Let>("Let")});
 }
 
 }  // namespace torii::game

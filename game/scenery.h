@@ -24,21 +24,20 @@ public:
     }
 };
 
-// A tap that changes nothing in the story still shows that it landed: the
-// answer's picture for `seconds`, and its sound. Taps close together keep the
-// picture up until the last one's time is over.
+// A tap still shows that it landed where the story changes nothing, or where
+// its own answer is too brief to be seen: the answer's picture for `seconds`.
+// It plays nothing, so that what the tap already plays stays the one sound.
+// Taps close together keep the picture up until the last one's time is over.
 class TapAnswer final : public Component {
 public:
     static constexpr std::string_view kTypeName = "TapAnswer";
     static ComponentType type();
     StageObject shownFor;
-    SoundClip se;
     float seconds = 0.4f;
     int pending = 0;
     void Touch() {
         ++pending;
         show(shownFor);
-        cue(se);
         schedule("Let", seconds);
     }
     void Let() {
