@@ -53,6 +53,7 @@ TEST_F(ScenePack, TheTempleReadsBackAsLoaded) {
     EXPECT_TRUE(some([](const ObjectDesc& o) { return o.colour.has_value(); }));
     EXPECT_TRUE(some([](const ObjectDesc& o) { return !o.music.empty(); }));
     EXPECT_TRUE(some([](const ObjectDesc& o) { return o.raiseWhenShown; }));
+    EXPECT_TRUE(some([](const ObjectDesc& o) { return !o.follows.empty(); }));
     EXPECT_FALSE(temple->ending.empty());
     // Smaller than the scene's YAML (about 135 KiB), and the same every time.
     EXPECT_LT(bytes.size(), 135u * 1024);
@@ -164,6 +165,33 @@ TEST_F(ScenePack, APackThatDoesNotFitTheGameIsRefused) {
                                                      got.find(want.substr(star + 1)) != std::string::npos;
         EXPECT_TRUE(found) << c.what << ": " << got;
         EXPECT_EQ(got.rfind("temple.pack: ", 0), 0u) << c.what << ": " << got;
+    }
+}
+
+// A pack is written only from a loaded scene, but one written by a careless
+// tool must still not lead the engine to a follower's missing leader.
+TEST_F(ScenePack, AFollowerWhoseLeaderIsNoLeaderIsRefused) {
+    auto follower = std::find_if(temple->objects.begin(), temple->objects.end(),
+                                 [](const ObjectDesc& o) { return !o.follows.empty(); });
+    ASSERT_NE(follower, temple->objects.end());
+    std::size_t k = static_cast<std::size_t>(follower - temple->objects.begin());
+    const std::string leader = follower->follows;
+    struct Case {
+        const char* what;
+        std::string follows;
+        bool leaderFollowsBack;  // the leader follows the follower: neither leads
+    };
+    for (const Case& c : {Case{"no such object", "Nowhere", false}, Case{"itself", follower->name, false},
+                          Case{"a leader that follows", leader, true}}) {
+        SCOPED_TRACE(c.what);
+        SceneDesc bad = *temple;
+        bad.objects[k].follows = c.follows;
+        if (c.leaderFollowsBack)
+            std::find_if(bad.objects.begin(), bad.objects.end(), [&](const ObjectDesc& o) {
+                return o.name == leader;
+            })->follows = follower->name;
+        std::string problem = problemOf(writePack(bad));
+        EXPECT_NE(problem.find("'" + follower->name + "': follows"), std::string::npos) << problem;
     }
 }
 
