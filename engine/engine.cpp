@@ -44,15 +44,7 @@ public:
 
     void setShown(StageObject o, bool shown) override {
         if (!e_.validObject(o, "setShown", self_)) return;
-        RtObject& obj = e_.objects_[o.id];
-        if (obj.shown != shown) {
-            obj.shown = shown;
-            ++e_.revision_;
-            if (shown && e_.scene_->objects[o.id].raiseWhenShown) {
-                obj.raisedAt = ++e_.raises_;
-                e_.orderDirty_ = true;
-            }
-        }
+        e_.setShown(o.id, shown);
     }
     bool isShown(StageObject o) const override {
         return e_.validObject(o, "isShown", self_) && e_.objects_[o.id].shown;
@@ -152,6 +144,11 @@ Engine::Engine(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& 
     instances_.resize(scene_->components.size());
     for (std::size_t i = 0; i < scene_->objects.size(); ++i)
         objectIndex_.emplace(scene_->objects[i].name, static_cast<int>(i));
+    // The loader and the pack hold that a leader exists and follows nobody.
+    followers_.resize(scene_->objects.size());
+    for (std::size_t i = 0; i < scene_->objects.size(); ++i)
+        if (!scene_->objects[i].follows.empty())
+            followers_[static_cast<std::size_t>(findObject(scene_->objects[i].follows))].push_back(static_cast<int>(i));
     // Clip handles are fixed per (instance, field), so a component that
     // survives a reload keeps valid handles.
     for (std::size_t i = 0; i < scene_->components.size(); ++i)
@@ -201,8 +198,29 @@ void Engine::resetObject(std::size_t i) {
     o.slider = d.slider ? d.slider->value : 0;
 }
 
+void Engine::setShown(int object, bool shown) {
+    RtObject& obj = objects_[static_cast<std::size_t>(object)];
+    if (obj.shown != shown) {
+        obj.shown = shown;
+        ++revision_;
+        if (shown && scene_->objects[static_cast<std::size_t>(object)].raiseWhenShown) {
+            obj.raisedAt = ++raises_;
+            orderDirty_ = true;
+        }
+    }
+    for (int f : followers_[static_cast<std::size_t>(object)]) setShown(f, shown);
+}
+
+// A leader that outlived a reload, or a follower that did while its leader
+// did not, may stand otherwise than the scene starts them.
+void Engine::catchUpFollowers() {
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        for (int f : followers_[i]) setShown(f, objects_[i].shown);
+}
+
 void Engine::build() {
     for (std::size_t i = 0; i < objects_.size(); ++i) resetObject(i);
+    catchUpFollowers();
     create();
 }
 
@@ -422,6 +440,7 @@ void Engine::afterStep() {
     destroy(true);
     for (std::size_t i = 0; i < objects_.size(); ++i)
         if (!survives(static_cast<int>(i))) resetObject(i);
+    catchUpFollowers();
     create();
 }
 

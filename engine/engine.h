@@ -134,6 +134,8 @@ private:
 
     static bool later(const Pending& a, const Pending& b);  // heap order: earliest due, then first scheduled
     void resetObject(std::size_t object);
+    void setShown(int object, bool shown);  // and the same for every object that follows it
+    void catchUpFollowers();                // after objects were reset: each follower as its leader stands
     void create();
     void destroy(bool keepSurvivors);
     void startVisible();
@@ -164,10 +166,11 @@ private:
     EngineEvents events_;
 
     std::vector<RtObject> objects_;
-    std::vector<std::string> texts_;  // what each text box shows
-    std::vector<int> textIndex_;      // object -> its text in texts_, or -1
-    std::vector<int> moved_;          // objects ever moved from where the scene puts them, in order
-    std::vector<int> subtreeSize_;    // each object with all below it
+    std::vector<std::string> texts_;           // what each text box shows
+    std::vector<int> textIndex_;               // object -> its text in texts_, or -1
+    std::vector<int> moved_;                   // objects ever moved from where the scene puts them, in order
+    std::vector<int> subtreeSize_;             // each object with all below it
+    std::vector<std::vector<int>> followers_;  // object -> the objects shown while it is
     mutable std::vector<Placed> visible_;
     mutable std::vector<std::pair<float, float>> canvasAt_;  // scratch: where each visible object stands
     mutable std::uint64_t visibleRevision_ = ~std::uint64_t{0};

@@ -42,6 +42,7 @@ public:
     std::vector<Problem> run(const SourceLoc& endingAt) {
         if (!tree()) return std::move(problems_);
         names(endingAt);
+        followers();
         components();
         for (const ObjectDesc& o : scene_.objects) object(o);
         for (const ComponentDesc& c : scene_.components) fields(c);
@@ -106,6 +107,37 @@ private:
         }
         if (!scene_.ending.empty() && !objects_.count(scene_.ending))
             problem(endingAt, "'ending' names unknown object '" + scene_.ending + "'");
+    }
+
+    // A follower is shown exactly while its leader is: the leader is another
+    // object, one that follows nothing itself.
+    void followers() {
+        for (ObjectDesc& o : scene_.objects) {
+            if (o.follows.empty()) continue;
+            auto leader = objects_.find(o.follows);
+            if (leader == objects_.end()) {
+                problem(o.loc, "object '" + o.name + "': follows unknown object '" + o.follows + "'");
+            } else if (leader->first == o.name) {
+                problem(o.loc, "object '" + o.name + "': follows itself");
+            } else if (const ObjectDesc& l = scene_.objects[static_cast<std::size_t>(leader->second)];
+                       !l.follows.empty()) {
+                problem(o.loc, "object '" + o.name + "': follows '" + l.name + "', which follows '" + l.follows +
+                                   "' itself: follow '" + l.follows + "'");
+            } else {
+                o.shown = l.shown;
+            }
+        }
+    }
+
+    // A follower is shown by its leader alone: a component that showed or
+    // hid it would part it from the view it keeps up with.
+    void notAFollower(const ComponentDesc& c, const std::string& field, const std::string& name) {
+        auto it = objects_.find(name);
+        if (it == objects_.end()) return;
+        const ObjectDesc& o = scene_.objects[static_cast<std::size_t>(it->second)];
+        if (!o.follows.empty())
+            problem(c.loc, "component '" + c.name + "': field '" + field + "' names '" + name + "', which follows '" +
+                               o.follows + "': name '" + o.follows + "' instead");
     }
 
     void components() {
@@ -209,6 +241,8 @@ private:
             if (!byName)
                 problem(c.loc, "component '" + c.name + "' on object '" + scene_.objects[c.object].name + "': field '" +
                                    std::string(f.name) + "' is not assigned");
+            else if (f.kind == FieldKind::Object)
+                notAFollower(c, std::string(f.name), std::string(f.name));
         }
     }
 
@@ -221,7 +255,10 @@ private:
         if (list && f.kind != FieldKind::Notification && a.value.list.size() != f.length)
             return bad("expects " + std::to_string(f.length) + " entries, got " + std::to_string(a.value.list.size()));
         auto object = [&](const std::string& name) {
-            if (!objects_.count(name)) bad("unknown object '" + name + "'");
+            if (!objects_.count(name))
+                bad("unknown object '" + name + "'");
+            else
+                notAFollower(c, a.field, name);
         };
         auto file = [&](const std::string& path, const char* what) {
             std::string why = fileProblem(path, what);

@@ -100,6 +100,9 @@ struct ObjectDesc {
     // and takes taps first (panels that open over each other in any order).
     bool raiseWhenShown = false;
     std::string music;  // plays while the object is visible
+    // Another object's name: this one is shown exactly while that one is
+    // (its own flag), so a far view keeps up with what its close-up shows.
+    std::string follows;
     friend bool operator==(const ObjectDesc&, const ObjectDesc&) = default;
 };
 

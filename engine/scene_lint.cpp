@@ -143,7 +143,7 @@ std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& 
     std::vector<char> showable(scene.objects.size());
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const ObjectDesc& d = scene.objects[i];
-        bool own = d.shown || named.count(d.name);
+        bool own = d.shown || named.count(d.name) || (!d.follows.empty() && named.count(d.follows));
         showable[i] = own && (d.parent < 0 || showable[d.parent]);
         if (!showable[i] && (d.parent < 0 || showable[d.parent]))
             problem(d.loc, "object '" + d.name + "': starts hidden, and no component can show it");

@@ -359,6 +359,11 @@ private:
                 o.survivesReload = flag(file, v, "survives-reload", owner);
             } else if (k == "raise-when-shown") {
                 o.raiseWhenShown = flag(file, v, "raise-when-shown", owner);
+            } else if (k == "follows") {
+                if (v.IsScalar() && !v.Scalar().empty())
+                    o.follows = v.Scalar();
+                else
+                    problem(at(file, v), owner + ": 'follows' must name an object");
             } else if (k == "text") {
                 readText(file, v, o, owner);
             } else if (k == "control") {
@@ -382,6 +387,8 @@ private:
             }
         }
         if (stopped_) return;
+        if (seen.count("follows") && seen.count("shown"))
+            problem(o.loc, owner + ": gives 'shown' and 'follows': a follower is shown exactly while its leader is");
 
         int index = static_cast<int>(scene_->objects.size());
         if (parent >= 0) scene_->objects[parent].children.push_back(index);

@@ -231,6 +231,7 @@ std::string writePack(const SceneDesc& scene) {
             w.s(o.slider->knob);
         }
         w.s(o.music);
+        w.s(o.follows);
     }
 
     w.u(scene.components.size());
@@ -383,6 +384,7 @@ private:
         for (StepRef& s : o.control) s = step();
         if (flags & kHasSlider) o.slider = slider();
         o.music = r_.s();
+        o.follows = r_.s();
     }
 
     FieldAssign field() {

@@ -3,6 +3,7 @@
 
 #include "game/item.h"
 #include "game/saved_keys.h"
+#include "game/scenery.h"
 #include "game/shell_components.h"
 #include "help_ads/ads.h"
 #include "help_ads/review.h"
@@ -16,6 +17,8 @@ void registerComponents(ComponentRegistry& registry) {
     registry.add(walls::Move::type());
     registry.add(SoundOption::type());
     registry.add(Fade::type());
+    registry.add(CloseLook::type());
+    registry.add(TapAnswer::type());
     registry.add(help_ads::Review::type());
     registry.add(help_ads::ReviewIos::type());
     help_ads::addAdComponents(registry);

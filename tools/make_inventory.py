@@ -64,8 +64,8 @@ def main():
                       f"        - name: {name}Kaku", "          shown: false", "          at: [100, 100]",
                       "          size: [1000, 1000]", f"          picture: pictures/items/{stem}_zoom.svg"]
             views += [f"          control: [Item.{combine}]"]  # the close-up takes the partner too
-        views += [f"        - name: {name}Caption", "          at: [100, 1120]", "          size: [1000, 140]",
-                  f"          text: {{value: \"{caption}\", size: 72, align: centre, bold: true}}",
+        views += [f"        - name: {name}Caption", "          at: [100, 1110]", "          size: [1000, 130]",
+                  f"          text: {{value: \"{caption}\", size: 72, align: centre, valign: middle, bold: true}}",
                   f"        - name: {name}Close", "          at: [1000, -40]", "          size: [220, 220]",
                   "          picture: pictures/ui/close.svg", f"          control: [Item.PushButton{name}DisF]"]
     out += views[1:] + ["", "# The bar across the top.",

@@ -603,8 +603,23 @@ def put_back(rng):
     place(out, tick(rng, 2200, 0.008), 0.0, 0.2)
     return fade_out(out, 0.015)
 
+def lock_held(rng):
+    """A lock set right but held by its chain: the latch knocks against the padlock and the chain's links jangle."""
+    out = silence(0.6)
+    for k, at in enumerate((0.0, 0.13)):
+        place(out, level(struck(0.12, ((180, 1.0, 40.0), (420, 0.5, 60.0))), 0.6 - 0.15 * k), at)
+        place(out, level(tick(rng, 1500, 0.01, 2.0), 0.4), at)
+    at = 0.03
+    while at < 0.45:
+        f = rng.uniform(2600, 4800)
+        place(out, level(struck(0.05, ((f, 1.0, 90.0), (f * 1.37, 0.5, 120.0))), rng.uniform(0.15, 0.35) * (1 - at)), at)
+        at += rng.uniform(0.02, 0.06)
+    return fade_out(out, 0.03)
+
+
 NEW_CUES = (
     ("item_get.wav", item_get),
+    ("lock_held.wav", lock_held),
     ("item_select.wav", item_select),
     ("view_open.wav", view_open),
     ("view_close.wav", view_close),

@@ -62,6 +62,7 @@ TEST_F(ScenePack, TheTempleReadsBackAsLoaded) {
     EXPECT_TRUE(some([](const ObjectDesc& o) { return o.colour.has_value(); }));
     EXPECT_TRUE(some([](const ObjectDesc& o) { return !o.music.empty(); }));
     EXPECT_TRUE(some([](const ObjectDesc& o) { return o.raiseWhenShown; }));
+    EXPECT_TRUE(some([](const ObjectDesc& o) { return !o.follows.empty(); }));
     EXPECT_FALSE(temple->ending.empty());
     // Smaller than the scene's YAML (about 135 KiB), and the same every time.
     EXPECT_LT(bytes.size(), 135u * 1024);
@@ -84,7 +85,7 @@ TEST_F(ScenePack, ADamagedPackIsRefusedNamingWhatIsWrong) {
     struct Case {
         const char* what;
         std::function<std::string(std::string)> damage;
-        const char* want;
+        std::string want;
     };
     const Case cases[] = {
         {"empty", [](std::string) { return std::string(); }, "temple.pack: is not a scene pack (made by `torii pack`)"},
@@ -101,8 +102,9 @@ TEST_F(ScenePack, ADamagedPackIsRefusedNamingWhatIsWrong) {
          "temple.pack: is damaged: its contents do not match its checksum"},
         {"the checksum changed", [&](std::string b) { return flipped(b, header - 1, 1); },
          "temple.pack: is damaged: its contents do not match its checksum"},
-        {"another version", [](std::string b) { return flipped(b, 11, kPackVersion ^ 9); },
-         "temple.pack: is a scene pack of version 9; this build reads version 2 (pack the scene again)"},
+        {"another version", [](std::string b) { return flipped(b, 11, static_cast<char>(kPackVersion ^ 9)); },
+         "temple.pack: is a scene pack of version 9; this build reads version " + std::to_string(kPackVersion) +
+             " (pack the scene again)"},
         {"too large", [](std::string b) { return b + std::string(kMaxPackBytes, '\0'); },
          "temple.pack: is larger than a scene pack can be (*"},
     };
@@ -244,6 +246,33 @@ TEST_F(ScenePack, APackThatDoesNotFitTheGameIsRefused) {
                                                      got.find(want.substr(star + 1)) != std::string::npos;
         EXPECT_TRUE(found) << c.what << ": " << got;
         EXPECT_EQ(got.rfind("temple.pack: ", 0), 0u) << c.what << ": " << got;
+    }
+}
+
+// A pack is written only from a loaded scene, but one written by a careless
+// tool must still not lead the engine to a follower's missing leader.
+TEST_F(ScenePack, AFollowerWhoseLeaderIsNoLeaderIsRefused) {
+    auto follower = std::find_if(temple->objects.begin(), temple->objects.end(),
+                                 [](const ObjectDesc& o) { return !o.follows.empty(); });
+    ASSERT_NE(follower, temple->objects.end());
+    std::size_t k = static_cast<std::size_t>(follower - temple->objects.begin());
+    const std::string leader = follower->follows;
+    struct Case {
+        const char* what;
+        std::string follows;
+        bool leaderFollowsBack;  // the leader follows the follower: neither leads
+    };
+    for (const Case& c : {Case{"no such object", "Nowhere", false}, Case{"itself", follower->name, false},
+                          Case{"a leader that follows", leader, true}}) {
+        SCOPED_TRACE(c.what);
+        SceneDesc bad = *temple;
+        bad.objects[k].follows = c.follows;
+        if (c.leaderFollowsBack)
+            std::find_if(bad.objects.begin(), bad.objects.end(), [&](const ObjectDesc& o) {
+                return o.name == leader;
+            })->follows = follower->name;
+        std::string problem = problemOf(writePack(bad));
+        EXPECT_NE(problem.find("'" + follower->name + "': follows"), std::string::npos) << problem;
     }
 }
 
