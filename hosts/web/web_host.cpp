@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/scene_pack.h"
 #include "registry/components.h"
+#include "render/foresight.h"
 #include "services/screen_layout.h"
 #include "services/simulated_services.h"
 
@@ -29,6 +30,10 @@ void torii_js_store_set(const char* key, int value);
 void torii_js_store_remove(const char* key);
 void torii_js_store_set_aside(const char* why);  // the saved keys are damaged: keep them apart, start afresh
 int torii_js_redraw_wanted();                    // a picture or the font arrived since the last frame
+void torii_js_look_ahead();                      // the screen changed: look one tap ahead when the page is idle
+// A picture a screen one tap away draws, at this place in canvas units: worth
+// fetching, decoding and rastering while nothing else is asked.
+void torii_js_ahead(int picture, double x, double y, double w, double h);
 void torii_js_begin(double ox, double oy, double scale);
 void torii_js_rect(double x, double y, double w, double h, unsigned rgb, double alpha, double radius);
 void torii_js_picture(int picture, double x, double y, double w, double h, double alpha);
@@ -49,6 +54,9 @@ namespace {
 // file is on the desktop: kept aside, and the game starts with none.
 class WebStore final : public SaveStore {
 public:
+    // Whether what was stored had to be set aside, which the player is told.
+    bool setAside() const { return setAside_; }
+
     WebStore() {
         char* all = torii_js_store_all();
         std::string text = all ? all : "";
@@ -73,6 +81,7 @@ public:
         if (!problem.empty()) {
             keys_.clear();
             torii_js_store_set_aside(problem.c_str());
+            setAside_ = true;
         }
     }
     void save(std::string_view key, bool value) override {
@@ -93,6 +102,7 @@ public:
 
 private:
     std::map<std::string, bool> keys_;
+    bool setAside_ = false;
 };
 
 unsigned rgbOf(const Colour& c) {
@@ -101,6 +111,35 @@ unsigned rgbOf(const Colour& c) {
 }
 
 constexpr double kHoldSeconds = 0.45;  // a press held this long shows the places to tap instead of tapping
+
+// Which items of a draw list show: whatever lies wholly under a later opaque
+// fill, or is transparent or empty, is not drawn.
+std::vector<char> shownItems(const std::vector<DrawItem>& items) {
+    std::vector<char> shown(items.size(), 1);
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        const DrawItem& top = items[j];
+        if (!top.filled || top.colour.a < 1) continue;
+        for (std::size_t i = 0; i < j; ++i) {
+            const DrawItem& u = items[i];
+            if (u.x >= top.x && u.y >= top.y && u.x + u.w <= top.x + top.w && u.y + u.h <= top.y + top.h) shown[i] = 0;
+        }
+    }
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (items[k].colour.a <= 0 || items[k].w <= 0 || items[k].h <= 0) shown[k] = 0;
+    return shown;
+}
+
+// What the player is told when the saved game could not be read: a card in
+// the colours of the loading screen, over the dimmed title, gone at a tap.
+struct Notice {
+    static constexpr float x = 150, y = 800, w = 1200, h = 860;
+    static constexpr float buttonX = 450, buttonY = 1420, buttonW = 600, buttonH = 160;
+};
+constexpr const char* kNoticeTitle = "セーブデータを読み込めませんでした";
+constexpr const char* kNoticeBody =
+    "保存されていたデータが壊れていたため、別に取っておきました。"
+    "「つづきから」を選んでも、最初からのスタートになります。";
+constexpr const char* kNoticeClose = "閉じる";
 
 class WebGame {
 public:
@@ -111,6 +150,7 @@ public:
         // Every service acts by itself as on a phone.
         simulator_.setBehaviour(ServiceBehaviour::playing());
         engine_.build();
+        notice_ = store_.setAside();
     }
 
     // NOW is the page's clock in milliseconds, as the presses are stamped.
@@ -127,10 +167,12 @@ public:
         bool reveal = holding_ && shown.screen.kind == ServiceScreen::Kind::None;
         bool redraw = torii_js_redraw_wanted() != 0;
         if (!redraw && drawn_ == engine_.revision() && drawnView_ == shown && drawnReveal_ == reveal &&
-            width == drawnW_ && height == drawnH_)
+            width == drawnW_ && height == drawnH_ && drawnNotice_ == noticeRevision_)
             return;
+        drawnNotice_ = noticeRevision_;
         layout_ = layoutScreen(width, height, shown);
         draw(shown, reveal);
+        if (drawn_ != engine_.revision()) torii_js_look_ahead();
         drawn_ = engine_.revision();
         drawnView_ = shown;
         drawnReveal_ = reveal;
@@ -139,23 +181,33 @@ public:
         ++frames_;
     }
 
-    void press(double px, double py, double now) {
+    // SLOP is how far, in the canvas element's pixels, a finger may wander
+    // before the press is a swipe rather than a tap.
+    void press(double px, double py, double now, double slop) {
         float x = static_cast<float>(layout_.canvasX(px)), y = static_cast<float>(layout_.canvasY(py));
-        if (simulator_.tap(x, y)) {  // an ad or the review dialog covers the game
+        if (!notice_ && simulator_.tap(x, y)) {  // an ad or the review dialog covers the game
             dragging_ = -1;
             return;
         }
-        int hit = engine_.hitTest(x, y);
+        int hit = notice_ ? -1 : engine_.hitTest(x, y);
         if (hit >= 0 && scene_->objects[hit].slider)
             tapAt(x, y);  // a slider moves at once and follows the finger
         else
-            press_ = Press{x, y, now};
+            press_ = Press{x, y, now, px, py, slop};
     }
-    void move(double px) {
+    void move(double px, double py) {
         if (dragging_ >= 0) engine_.slideTo(dragging_, static_cast<float>(layout_.canvasX(px)));
+        if (press_ && std::hypot(px - press_->px, py - press_->py) > press_->slop) press_.reset();  // a swipe
     }
     void release(double now) {
-        if (press_ && !holding_ && (now - press_->at) / 1000 < kHoldSeconds) tapAt(press_->x, press_->y);
+        if (press_ && !holding_ && (now - press_->at) / 1000 < kHoldSeconds) {
+            if (notice_) {
+                notice_ = false;
+                ++noticeRevision_;
+            } else {
+                tapAt(press_->x, press_->y);
+            }
+        }
         press_.reset();
         holding_ = false;
         dragging_ = -1;
@@ -167,12 +219,26 @@ public:
     }
     void pause(bool paused) { engine_.setPaused(paused); }
     unsigned frames() const { return frames_; }
+    bool notice() const { return notice_; }
+
+    // Hands the page the pictures of the screens one tap away, at their
+    // places; the twin that finds them is made the first time it is asked.
+    void lookAhead() {
+        if (!foresight_) foresight_ = std::make_unique<Foresight>(scene_, registry_);
+        for (const std::vector<DrawItem>& screen : foresight_->next(engine_, store_)) {
+            std::vector<char> shown = shownItems(screen);
+            for (std::size_t k = 0; k < screen.size(); ++k)
+                if (shown[k] && !screen[k].filled && screen[k].picture >= 0)
+                    torii_js_ahead(screen[k].picture, screen[k].x, screen[k].y, screen[k].w, screen[k].h);
+        }
+    }
     const Engine& engine() const { return engine_; }
 
 private:
     struct Press {
         float x, y;
-        double at;  // the page's clock when pressed, in milliseconds
+        double at;            // the page's clock when pressed, in milliseconds
+        double px, py, slop;  // where, in the canvas element's pixels, and how far it may wander
     };
 
     static ComponentRegistry makeRegistry() {
@@ -210,20 +276,11 @@ private:
         const ScreenLayout& l = layout_;
         torii_js_begin(l.ox, l.oy, l.scale);
         std::vector<DrawItem> items = engine_.drawList();
-        // Whatever lies wholly under a later opaque fill is not drawn.
-        std::vector<char> covered(items.size(), 0);
-        for (std::size_t j = 0; j < items.size(); ++j) {
-            const DrawItem& top = items[j];
-            if (!top.filled || top.colour.a < 1) continue;
-            for (std::size_t i = 0; i < j; ++i) {
-                const DrawItem& u = items[i];
-                covered[i] |= u.x >= top.x && u.y >= top.y && u.x + u.w <= top.x + top.w && u.y + u.h <= top.y + top.h;
-            }
-        }
+        std::vector<char> shownItem = shownItems(items);
         for (std::size_t k = 0; k < items.size(); ++k) {
             const DrawItem& it = items[k];
             double alpha = std::clamp(static_cast<double>(it.colour.a), 0.0, 1.0);
-            if (covered[k] || alpha <= 0 || it.w <= 0 || it.h <= 0) continue;
+            if (!shownItem[k]) continue;
             if (it.filled)
                 torii_js_rect(it.x, it.y, it.w, it.h, rgbOf(it.colour), alpha, 0);
             else if (it.picture >= 0)
@@ -263,7 +320,20 @@ private:
                 torii_js_text(c.label.c_str(), c.x, c.y + (c.h - size * 1.3f) / 2, c.w, size, c.textColour, 1, 1, 1);
             }
         }
+        if (notice_) drawNotice();
         torii_js_end();
+    }
+
+    void drawNotice() {
+        using N = Notice;
+        torii_js_rect(0, 0, kCanvasWidth, kCanvasHeight, 0, 0.6, 0);
+        torii_js_rect(N::x, N::y, N::w, N::h, 0x1b1410, 0.96, 40);
+        torii_js_rect(N::x + 16, N::y + 16, N::w - 32, N::h - 32, 0x3a2d22, 0.6, 28);
+        torii_js_text(kNoticeTitle, N::x + 60, N::y + 80, N::w - 120, 62, 0xe8d9b8, 1, 1, 1);
+        torii_js_text(kNoticeBody, N::x + 90, N::y + 230, N::w - 180, 50, 0xe8d9b8, 1, 0, 0);
+        torii_js_rect(N::buttonX, N::buttonY, N::buttonW, N::buttonH, 0xc8472e, 1, 32);
+        torii_js_text(kNoticeClose, N::buttonX, N::buttonY + (N::buttonH - 60 * 1.3f) / 2, N::buttonW, 60, 0xffffff, 1,
+                      1, 1);
     }
 
     std::shared_ptr<const SceneDesc> scene_;
@@ -285,6 +355,9 @@ private:
     bool drawnReveal_ = false;
     double drawnW_ = -1, drawnH_ = -1;
     unsigned frames_ = 0;
+    bool notice_ = false;
+    unsigned noticeRevision_ = 0, drawnNotice_ = 0;
+    std::unique_ptr<Foresight> foresight_;
 };
 
 std::unique_ptr<WebGame> running;
@@ -321,12 +394,18 @@ EMSCRIPTEN_KEEPALIVE int torii_start(const char* bytes, int size, const char* fo
 EMSCRIPTEN_KEEPALIVE void torii_frame(double seconds, double width, double height, double now) {
     if (torii::running) torii::running->frame(seconds, width, height, now);
 }
-EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now) {
-    if (torii::running) torii::running->press(x, y, now);
+EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now, double slop) {
+    if (torii::running) torii::running->press(x, y, now, slop);
 }
-EMSCRIPTEN_KEEPALIVE void torii_move(double x) {
-    if (torii::running) torii::running->move(x);
+EMSCRIPTEN_KEEPALIVE void torii_move(double x, double y) {
+    if (torii::running) torii::running->move(x, y);
 }
+// The page is idle after the screen changed: the pictures one tap away.
+EMSCRIPTEN_KEEPALIVE void torii_look_ahead() {
+    if (torii::running) torii::running->lookAhead();
+}
+// Whether the notice of a damaged save is up, for the page's test.
+EMSCRIPTEN_KEEPALIVE int torii_notice_shown() { return torii::running && torii::running->notice() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void torii_release(double now) {
     if (torii::running) torii::running->release(now);
 }
