@@ -24,6 +24,9 @@ mergeInto(LibraryManager.library, {
   torii_js_redraw_wanted: function () {
     return Module.torii.takeRedraw() ? 1 : 0;
   },
+  torii_js_opaque: function (picture) {
+    return Module.torii.opaque(picture) ? 1 : 0;
+  },
   torii_js_look_ahead: function () {
     Module.torii.lookAhead();
   },

@@ -30,6 +30,7 @@ void torii_js_store_set(const char* key, int value);
 void torii_js_store_remove(const char* key);
 void torii_js_store_set_aside(const char* why);  // the saved keys are damaged: keep them apart, start afresh
 int torii_js_redraw_wanted();                    // a picture or the font arrived since the last frame
+int torii_js_opaque(int picture);                // the picture has arrived and covers all of its box
 void torii_js_look_ahead();                      // the screen changed: look one tap ahead when the page is idle
 // A picture a screen one tap away draws, at this place in canvas units: worth
 // fetching, decoding and rastering while nothing else is asked.
@@ -113,12 +114,13 @@ unsigned rgbOf(const Colour& c) {
 constexpr double kHoldSeconds = 0.45;  // a press held this long shows the places to tap instead of tapping
 
 // Which items of a draw list show: whatever lies wholly under a later opaque
-// fill, or is transparent or empty, is not drawn.
+// fill or opaque picture, or is transparent or empty, is not drawn (nor
+// fetched: a wall under a close-up waits until it shows).
 std::vector<char> shownItems(const std::vector<DrawItem>& items) {
     std::vector<char> shown(items.size(), 1);
     for (std::size_t j = 0; j < items.size(); ++j) {
         const DrawItem& top = items[j];
-        if (!top.filled || top.colour.a < 1) continue;
+        if (top.colour.a < 1 || !(top.filled || (top.picture >= 0 && torii_js_opaque(top.picture)))) continue;
         for (std::size_t i = 0; i < j; ++i) {
             const DrawItem& u = items[i];
             if (u.x >= top.x && u.y >= top.y && u.x + u.w <= top.x + top.w && u.y + u.h <= top.y + top.h) shown[i] = 0;

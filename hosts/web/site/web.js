@@ -81,13 +81,34 @@
         return (img.decode ? img.decode() : new Promise(function (ok, no) { img.onload = ok; img.onerror = no; }))
           .then(function () { URL.revokeObjectURL(local); return img; });
       })
-      .then(function (img) { p.img = img; if (p.missed === stamp) redraw = true; },
+      .then(function (img) {
+        p.img = img;
+        p.opaque = opaque(img);
+        if (p.missed === stamp) redraw = true;
+      },
             function (e) {
               p.failed = true;
               if (p.missed === stamp) redraw = true;
               console.warn('torii: ' + url + ': cannot be loaded (' + (e && e.message || e) + ')');
             });
     return p;
+  }
+  // Whether a picture covers all of its box, so that what lies under it need
+  // not be drawn: seen in a small raster, where any hole or seam of it still
+  // leaves a pixel less than opaque.
+  var probe = null;
+  function opaque(img) {
+    if (!img.naturalWidth || !img.naturalHeight) return false;
+    var k = 100 / Math.max(img.naturalWidth, img.naturalHeight);
+    if (!probe) probe = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+    var w = Math.max(1, Math.round(img.naturalWidth * k)), h = Math.max(1, Math.round(img.naturalHeight * k));
+    probe.canvas.width = w;
+    probe.canvas.height = h;
+    probe.clearRect(0, 0, w, h);
+    probe.drawImage(img, 0, 0, w, h);
+    var data = probe.getImageData(0, 0, w, h).data;
+    for (var i = 3; i < data.length; i += 4) if (data[i] !== 255) return false;
+    return true;
   }
   var RASTER_BYTES = 64 * 1024 * 1024;  // what a phone's browser can keep in canvases without dropping them
   var rasters = new Map(), rasterBytes = 0, stamp = 0, frameBytes = 0;
@@ -228,6 +249,8 @@
       paths = list;
     },
     takeRedraw: function () { var r = redraw; redraw = false; return r; },
+    opaque: function (index) { return !!(pictures[index] && pictures[index].opaque); },
+    cache: function () { return { bytes: rasterBytes, rasters: rasters.size, bound: RASTER_BYTES }; },  // for the bench
     lookAhead: function () {
       if (titled) { if (!aheadWanted) { aheadWanted = true; idle(lookAhead); } }
       else aheadWanted = true;  // once the title is up
