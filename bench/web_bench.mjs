@@ -44,6 +44,7 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
                 '.wav': 'audio/wav', '.woff2': 'font/woff2', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
                 '.opus': 'audio/ogg', '.ogg': 'audio/ogg', '.mp3': 'audio/mpeg', '.m4a': 'audio/mp4' };
 const link = { shaped: false, rate: 1.6e6 / 8, latency: 150, free: 0 };
+let isolated = false;  // cross-origin isolation, for measuring memory only: it costs the page a little time
 let sent = 0;
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 async function deliver(res, body) {
@@ -64,9 +65,8 @@ const server = http.createServer((req, res) => {
   const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
   let file = path.join(site, url.endsWith('/') ? url + 'index.html' : url);
   if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) return res.writeHead(404), res.end();
-  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                    'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
-                    'Cache-Control': 'no-cache' };
+  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+  if (isolated) Object.assign(headers, { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' });
   const accepts = String(req.headers['accept-encoding'] || '');
   for (const [suffix, name] of [['.br', 'br'], ['.gz', 'gzip']])
     if (accepts.includes(name) && fs.existsSync(file + suffix)) {
@@ -107,7 +107,14 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const quantile = (xs, q) => { const s = [...xs].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(q * s.length))]; };
 const ms = (x) => x.toFixed(0) + ' ms';
 
-// ---- navigation to the title, and the bytes before it.
+// ---- navigation to the title, and the bytes before it, after one visit
+// that warms the browser itself up.
+{
+  const { context, page } = await fresh(1);
+  await page.goto(origin);
+  await titleOf(page);
+  await context.close();
+}
 const results = {};
 for (const shaped of [false, true]) {
   for (const rate of [1, 4]) {
@@ -228,6 +235,7 @@ async function walkEveryWall(rate) {
   }
   await context.close();
 }
+isolated = true;
 await walkEveryWall(1);
 await walkEveryWall(4);
 

@@ -168,7 +168,11 @@
   // ---- the screens one tap away, fetched, decoded and rastered while the
   // page is idle, within what the cache holds beside the screen shown.
   var ahead = [], aheadWanted = false, aheadBusy = false, aheadBytes = 0;
+  var frames = 0, drewAt = 0;  // animation frames so far, and the last that drew
   function lookAhead() {
+    // Only once the screen holds still: while it moves, every frame changes
+    // where the taps lead.
+    if (frames - drewAt < 2) return setTimeout(function () { idle(lookAhead); }, 100);
     aheadWanted = false;
     ahead = [];
     aheadBytes = 0;
@@ -309,6 +313,7 @@
     end: function () {
       ctx.restore();
       torii.drawn = (torii.drawn || 0) + 1;
+      drewAt = frames;
       torii.complete = missing === 0 && fontsSettled === 2;  // every picture asked for is on the canvas
       if (torii.complete && !titled) showTitle();
     },
@@ -481,6 +486,7 @@
     // The game's clock starts with the title on screen, not while it loads.
     var dt = last === null || !titled ? 0 : (t - last) / 1000;
     last = t;
+    frames++;
     Module._torii_frame(dt, canvas.width, canvas.height, performance.now());
     requestAnimationFrame(frame);
   }
