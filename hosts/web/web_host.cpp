@@ -118,16 +118,20 @@ constexpr double kHoldSeconds = 0.45;  // a press held this long shows the place
 // fetched: a wall under a close-up waits until it shows).
 std::vector<char> shownItems(const std::vector<DrawItem>& items) {
     std::vector<char> shown(items.size(), 1);
-    for (std::size_t j = 0; j < items.size(); ++j) {
-        const DrawItem& top = items[j];
-        if (top.colour.a < 1 || !(top.filled || (top.picture >= 0 && torii_js_opaque(top.picture)))) continue;
-        for (std::size_t i = 0; i < j; ++i) {
-            const DrawItem& u = items[i];
-            if (u.x >= top.x && u.y >= top.y && u.x + u.w <= top.x + top.w && u.y + u.h <= top.y + top.h) shown[i] = 0;
-        }
-    }
     for (std::size_t k = 0; k < items.size(); ++k)
         if (items[k].colour.a <= 0 || items[k].w <= 0 || items[k].h <= 0) shown[k] = 0;
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        const DrawItem& top = items[j];
+        if (!shown[j] || top.colour.a < 1 || !(top.filled || top.picture >= 0)) continue;
+        int opaque = top.filled ? 1 : -1;  // a picture's is asked only when it lies over something
+        for (std::size_t i = 0; i < j && opaque != 0; ++i) {
+            const DrawItem& u = items[i];
+            if (!shown[i] || u.x < top.x || u.y < top.y || u.x + u.w > top.x + top.w || u.y + u.h > top.y + top.h)
+                continue;
+            if (opaque < 0) opaque = torii_js_opaque(top.picture);
+            if (opaque) shown[i] = 0;
+        }
+    }
     return shown;
 }
 

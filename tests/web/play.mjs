@@ -168,6 +168,10 @@ try {
   const keys = await saved();
   check(keys['torii:doesHaveYumi'] === 'true', 'the bow is saved in localStorage');
   check(await visible('Item.YumiI'), 'the bow is in the bar');
+  const cache = await page.evaluate(() => Object.assign(Module.torii.cache(), { w: document.getElementById('game').width,
+                                                                             h: document.getElementById('game').height }));
+  check(cache.bytes > 0 && cache.bytes <= cache.bound && cache.wide <= cache.w && cache.tall <= cache.h,
+        `the rasters stay within their bound and the canvas (${(cache.bytes / 1e6).toFixed(1)} MB in ${cache.rasters})`);
   // Back out to the grounds and look at them as they are.
   const before = await canvasDigest();
   await shot('2_bow_taken');

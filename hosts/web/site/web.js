@@ -83,12 +83,11 @@
       })
       .then(function (img) {
         p.img = img;
-        p.opaque = opaque(img);
-        if (p.missed === stamp) redraw = true;
+        arrived(p);
       },
             function (e) {
               p.failed = true;
-              if (p.missed === stamp) redraw = true;
+              arrived(p);
               console.warn('torii: ' + url + ': cannot be loaded (' + (e && e.message || e) + ')');
             });
     return p;
@@ -110,7 +109,13 @@
     for (var i = 3; i < data.length; i += 4) if (data[i] !== 255) return false;
     return true;
   }
-  var RASTER_BYTES = 64 * 1024 * 1024;  // what a phone's browser can keep in canvases without dropping them
+  // The frame is drawn again once every picture it missed has come, not at
+  // each: a half-drawn screen would only flash by, and cost the others' time.
+  var awaited = 0;
+  function arrived(p) {
+    if (p.missed === stamp && --awaited === 0) redraw = true;
+  }
+  var RASTER_BYTES = 64e6;  // what a phone's browser keeps in canvases without drawing blank
   var rasters = new Map(), rasterBytes = 0, stamp = 0, frameBytes = 0;
   function release(key) {
     var r = rasters.get(key);
@@ -147,8 +152,10 @@
     if (!r) {
       var p = picture(index);
       if (!p.img) {
-        if (!p.failed) missing++;
-        p.missed = stamp;  // its arrival redraws
+        if (p.failed) return null;
+        missing++;
+        if (p.missed !== stamp) awaited++;
+        p.missed = stamp;
         return null;
       }
       r = rasterise(index, w, h, stamp);
@@ -205,16 +212,25 @@
   }
 
   // ---- text: the page's own subset of Noto Sans CJK JP (fonts/), the
-  // system's Noto or any sans-serif until it arrives. The title counts as
-  // drawn once both weights have come or failed.
+  // system's Noto or any sans-serif until it arrives. Each weight comes in two
+  // faces: Latin, kana and punctuation, which the title waits for (it counts
+  // as drawn once both weights have come or failed), and the kanji, fetched
+  // once the title is up.
   var FONT = '"torii-jp", "Noto Sans CJK JP", sans-serif';
+  var KANA = 'U+0000-30FF, U+FF00-FFEF';
   var fontsSettled = 0;
+  function face(weight, part, range) {
+    return fetchBytes('fonts/torii-jp-' + weight + '-' + part + '.woff2')
+      .then(function (bytes) { return new FontFace('torii-jp', bytes, { weight: weight, unicodeRange: range }).load(); })
+      .then(function (f) { document.fonts.add(f); redraw = true; },
+            function (e) { console.warn('torii: font ' + weight + ' ' + part + ': ' + e); });
+  }
   ['400', '700'].forEach(function (weight) {
-    fetchBytes('fonts/torii-jp-' + weight + '.woff2')
-      .then(function (bytes) { return new FontFace('torii-jp', bytes, { weight: weight }).load(); })
-      .then(function (f) { document.fonts.add(f); }, function (e) { console.warn('torii: font ' + weight + ': ' + e); })
-      .then(function () { fontsSettled++; redraw = true; });
+    face(weight, 'kana', KANA).then(function () { fontsSettled++; redraw = true; });
   });
+  function kanji() {
+    ['400', '700'].forEach(function (weight) { face(weight, 'kanji', 'U+3100-FEFF, U+FFF0-10FFFF'); });
+  }
   // Lines as Pango lays them out on the desktop: wrapped at spaces, or
   // between any two characters where a word does not fit.
   function lines(text, width) {
@@ -253,8 +269,18 @@
       paths = list;
     },
     takeRedraw: function () { var r = redraw; redraw = false; return r; },
-    opaque: function (index) { return !!(pictures[index] && pictures[index].opaque); },
-    cache: function () { return { bytes: rasterBytes, rasters: rasters.size, bound: RASTER_BYTES }; },  // for the bench
+    opaque: function (index) {
+      var p = pictures[index];
+      if (!p || !p.img) return false;
+      if (p.opaque === undefined) p.opaque = opaque(p.img);
+      return p.opaque;
+    },
+    // What the raster cache holds, for the bench and the browser test.
+    cache: function () {
+      var wide = 0, tall = 0;
+      rasters.forEach(function (r) { wide = Math.max(wide, r.canvas.width); tall = Math.max(tall, r.canvas.height); });
+      return { bytes: rasterBytes, rasters: rasters.size, bound: RASTER_BYTES, wide: wide, tall: tall };
+    },
     lookAhead: function () {
       if (titled) { if (!aheadWanted) { aheadWanted = true; idle(lookAhead); } }
       else aheadWanted = true;  // once the title is up
@@ -267,6 +293,7 @@
       ox = x; oy = y; scale = s;
       stamp++;
       missing = 0;
+      awaited = 0;
       frameBytes = 0;
       torii.ox = x; torii.oy = y; torii.scale = s;  // for the browser test's taps
       ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -500,6 +527,7 @@
     window.toriiReady = performance.now();  // navigation to the title as the player sees it
     last = null;
     if (aheadWanted) { aheadWanted = false; torii.lookAhead(); }
+    kanji();
     // Offline play is set up once the title no longer competes for the link.
     if ('serviceWorker' in navigator && location.protocol !== 'file:')
       navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('torii: offline play unavailable: ' + e); });
