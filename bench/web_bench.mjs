@@ -9,7 +9,7 @@
 //   - a tap to the new wall drawn, p90 over the first 30 turns of a walk of
 //     every wall, and over the whole walk;
 //   - memory after walking all 74 walls.
-//   scripts/web.sh build && node bench/web_bench.mjs build/web/site [--quick]
+//   scripts/web.sh build && node bench/web_bench.mjs build/web/site [--quick] [--gzip] [--no-walk]
 // The site is served by a small server of the bench's own: files with their
 // length, precompressed .br/.gz siblings when the build made them, and the
 // headers of cross-origin isolation that measureUserAgentSpecificMemory needs.
@@ -24,6 +24,10 @@ const require = createRequire(new URL('../tests/web/package.json', import.meta.u
 const { chromium } = require('playwright-core');
 const site = path.resolve(process.argv.slice(2).find((a) => !a.startsWith('--')) || 'build/web/site');
 const quick = process.argv.includes('--quick');  // one run of each instead of several
+// --gzip: compress what a static host would (all but fonts and PNGs) as it is
+// sent, where the build made no .br or .gz of it.
+const gzipOnTheFly = process.argv.includes('--gzip');
+const walking = !process.argv.includes('--no-walk');  // --no-walk: the loading figures only
 const ROOT = new URL('..', import.meta.url).pathname;
 
 const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;
@@ -46,6 +50,7 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 const link = { shaped: false, rate: 1.6e6 / 8, latency: 150, free: 0 };
 let isolated = false;  // cross-origin isolation, for measuring memory only: it costs the page a little time
 let sent = 0;
+const zipped = new Map();
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 async function deliver(res, body) {
   if (link.shaped) await sleep(link.latency);
@@ -74,7 +79,11 @@ const server = http.createServer((req, res) => {
       headers['Content-Encoding'] = name;
       break;
     }
-  const body = fs.readFileSync(file);
+  let body = fs.readFileSync(file);
+  if (gzipOnTheFly && !headers['Content-Encoding'] && accepts.includes('gzip') && !/\.(woff2|png)$/.test(file)) {
+    body = zipped.get(file) || zipped.set(file, zlib.gzipSync(body, { level: 9 })).get(file);
+    headers['Content-Encoding'] = 'gzip';
+  }
   headers['Content-Length'] = body.length;
   res.writeHead(200, headers);
   sent += 200;  // about what the headers take
@@ -230,14 +239,16 @@ async function walkEveryWall(rate) {
     }
     await cdp.detach();
     console.log(`memory after all 74 walls: measureUserAgentSpecificMemory ${measured}; renderer and GPU processes ` +
-                `${(pss / 1048576).toFixed(0)} MiB (PSS); picture rasters ${(cache.bytes / 1048576).toFixed(1)} MiB in ` +
-                `${cache.rasters} (bound ${(cache.bound / 1048576).toFixed(0)} MiB)`);
+                `${(pss / 1048576).toFixed(0)} MiB (PSS); picture rasters ${(cache.bytes / 1e6).toFixed(1)} MB in ` +
+                `${cache.rasters} (bound ${(cache.bound / 1e6).toFixed(0)} MB)`);
   }
   await context.close();
 }
 isolated = true;
-await walkEveryWall(1);
-await walkEveryWall(4);
+if (walking) {
+  await walkEveryWall(1);
+  await walkEveryWall(4);
+}
 
 await browser.close();
 server.close();
