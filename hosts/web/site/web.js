@@ -70,27 +70,49 @@
   function picture(index) {
     var p = pictures[index];
     if (p) return p;
-    p = pictures[index] = { img: null, failed: false };
+    p = pictures[index] = { index: index, img: null, failed: false, blob: null, ahead: false };
     var url = SCENE + '/' + paths[index];
-    p.arrived = fetchMetered(url)
+    p.arrived = new Promise(function (done) { p.done = done; });
+    fetchMetered(url)
       .then(function (r) { return r.blob(); })
-      .then(function (blob) {
-        var img = new Image(), local = URL.createObjectURL(new Blob([blob], { type: 'image/svg+xml' }));
-        img.src = local;
-        // Parsed and decoded away from the frames, where the browser can.
-        return (img.decode ? img.decode() : new Promise(function (ok, no) { img.onload = ok; img.onerror = no; }))
-          .then(function () { URL.revokeObjectURL(local); return img; });
-      })
-      .then(function (img) {
-        p.img = img;
-        arrived(p);
-      },
+      .then(function (blob) { p.blob = blob; decodeNext(); },
             function (e) {
               p.failed = true;
+              p.done();
               arrived(p);
               console.warn('torii: ' + url + ': cannot be loaded (' + (e && e.message || e) + ')');
             });
     return p;
+  }
+  // Pictures are fetched at once and decoded one at a time, the topmost of
+  // what the latest frame missed first, then those of the screens one tap
+  // ahead; what the latest frame no longer asks for waits until it is asked
+  // again (a wall found to lie under an opaque close-up is never decoded).
+  var decoding = false;
+  function decodeNext() {
+    if (decoding) return;
+    var best = null, rank = -1;
+    pictures.forEach(function (p) {
+      if (!p.blob || p.img || p.failed) return;
+      var r = p.missed === stamp ? 1 + p.order : p.ahead ? 0 : -1;
+      if (r > rank) { best = p; rank = r; }
+    });
+    if (!best) return;
+    decoding = true;
+    var p = best, img = new Image(), local = URL.createObjectURL(new Blob([p.blob], { type: 'image/svg+xml' }));
+    img.src = local;
+    // Parsed and decoded away from the frames, where the browser can.
+    (img.decode ? img.decode() : new Promise(function (ok, no) { img.onload = ok; img.onerror = no; }))
+      .then(function () { p.img = img; },
+            function (e) { p.failed = true; console.warn('torii: ' + paths[p.index] + ': cannot be decoded (' + e + ')'); })
+      .then(function () {
+        URL.revokeObjectURL(local);
+        p.blob = null;
+        decoding = false;
+        p.done();
+        arrived(p);
+        decodeNext();
+      });
   }
   // Whether a picture covers all of its box, so that what lies under it need
   // not be drawn: seen in a small raster, where any hole or seam of it still
@@ -111,9 +133,14 @@
   }
   // The frame is drawn again once every picture it missed has come, not at
   // each: a half-drawn screen would only flash by, and cost the others' time.
-  var awaited = 0;
+  // An opaque picture over others the frame still waits for is drawn at
+  // once, so that those under it are no longer asked for.
+  var awaited = 0, order = 0;
   function arrived(p) {
-    if (p.missed === stamp && --awaited === 0) redraw = true;
+    if (p.missed !== stamp) return;
+    if (--awaited === 0) return (redraw = true);
+    var below = pictures.some(function (q) { return q.missed === stamp && !q.img && !q.failed && q.order < p.order; });
+    if (below && torii.opaque(p.index)) redraw = true;
   }
   var RASTER_BYTES = 64e6;  // what a phone's browser keeps in canvases without drawing blank
   var rasters = new Map(), rasterBytes = 0, stamp = 0, frameBytes = 0;
@@ -156,6 +183,7 @@
         missing++;
         if (p.missed !== stamp) awaited++;
         p.missed = stamp;
+        p.order = ++order;
         return null;
       }
       r = rasterise(index, w, h, stamp);
@@ -196,6 +224,8 @@
         if (rasters.has(key) || p.failed) { ahead.shift(); continue; }
         if (!p.img) {  // when it arrives, go on
           aheadBusy = true;
+          p.ahead = true;
+          decodeNext();
           p.arrived.then(function () { aheadBusy = false; workAhead(); });
           return;
         }
@@ -294,6 +324,7 @@
       stamp++;
       missing = 0;
       awaited = 0;
+      order = 0;
       frameBytes = 0;
       torii.ox = x; torii.oy = y; torii.scale = s;  // for the browser test's taps
       ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -342,6 +373,7 @@
       torii.drawn = (torii.drawn || 0) + 1;
       drewAt = frames;
       torii.complete = missing === 0 && fontsSettled === 2;  // every picture asked for is on the canvas
+      if (missing) decodeNext();
       if (torii.complete && !titled) showTitle();
     },
 
