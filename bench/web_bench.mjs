@@ -159,7 +159,7 @@ link.shaped = false;
   await page.evaluate(() => navigator.serviceWorker.ready);
   let last = -1;
   while (last !== sent) { last = sent; await sleep(2000); }
-  console.log(`whole first visit: ${kib(sent)} sent (${kib(title)} by the title), the service worker's install included`);
+  console.log(`whole first visit: ${kib(sent)} sent (${kib(title)} of it when the bench saw the title), the service worker's install included`);
   await context.close();
 }
 
