@@ -138,7 +138,7 @@ try {
   check(first.complete && first.loading && title.lit > 0.2,
         `the title is drawn whole as the loading screen goes (${(title.lit * 100).toFixed(0)}% of the canvas lit)`);
   check(first.fonts, 'both weights of the font are in before the title shows');
-  check(first.pictures > 0 && first.pictures < 60, `the title fetched only the pictures it shows (${first.pictures})`);
+  check(first.pictures > 0 && first.pictures < 60, `the title fetched only the pictures its frame asks for (${first.pictures} of 357)`);
   check(await visible('Item.Title'), 'the title is up');
   await shot('1_title');
 
