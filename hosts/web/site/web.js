@@ -580,11 +580,11 @@
     // The wasm through the bar, compiled as it streams in where the browser can.
     instantiateWasm: function (imports, receive) {
       function done(r) { receive(r.instance, r.module); }
-      var wasm = fetchMetered('torii.wasm');
+      var file = Module.locateFile('torii.wasm'), wasm = fetchMetered(file);
       wasm.then(function (response) {
         if (WebAssembly.instantiateStreaming)
           return WebAssembly.instantiateStreaming(response, imports).then(done, function () {
-            return fetch('torii.wasm').then(function (r) { return r.arrayBuffer(); })
+            return fetch(file).then(function (r) { return r.arrayBuffer(); })
               .then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
           });
         return response.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
