@@ -39,7 +39,9 @@ build() {
 }
 
 # The texts' font: only the characters the game can show, from the Noto Sans
-# CJK JP the desktop draws with (fonts-noto-cjk), as WOFF2.
+# CJK JP the desktop draws with (fonts-noto-cjk), as WOFF2, in two parts per
+# weight: Latin, kana and punctuation, which the page waits for before the
+# title, and the kanji, which come after it (a face per part, by unicode-range).
 fonts() {
   local chars=$out/font-chars.txt
   python3 - "$chars" <<'PY'
@@ -49,13 +51,21 @@ for folder in ["content", "game", "help_ads", "items", "locks", "walls", "servic
     for p in pathlib.Path(folder).rglob("*"):
         if p.suffix in {".yaml", ".cpp", ".h", ".html"}:
             text |= set(p.read_text(encoding="utf-8", errors="ignore"))
-pathlib.Path(sys.argv[1]).write_text("".join(sorted(c for c in text if c >= " ")), encoding="utf-8")
+chars = sorted(c for c in text if c >= " ")
+kana = [c for c in chars if ord(c) < 0x3100 or 0xFF00 <= ord(c) <= 0xFFEF]
+out = pathlib.Path(sys.argv[1])
+out.with_suffix(".kana").write_text("".join(kana), encoding="utf-8")
+out.with_suffix(".kanji").write_text("".join(c for c in chars if c not in kana), encoding="utf-8")
 PY
-  local noto=/usr/share/fonts/opentype/noto
-  pyftsubset $noto/NotoSansCJK-Regular.ttc --font-number=0 --text-file=$chars --flavor=woff2 \
-    --layout-features='*' --output-file=$site.new/fonts/torii-jp-400.woff2
-  pyftsubset $noto/NotoSansCJK-Bold.ttc --font-number=0 --text-file=$chars --flavor=woff2 \
-    --layout-features='*' --output-file=$site.new/fonts/torii-jp-700.woff2
+  local noto=/usr/share/fonts/opentype/noto weight file part
+  for weight in 400 700; do
+    [ $weight = 400 ] && file=NotoSansCJK-Regular.ttc || file=NotoSansCJK-Bold.ttc
+    for part in kana kanji; do
+      # The layout features browsers apply to horizontal text are kept (the default set).
+      pyftsubset $noto/$file --font-number=0 --text-file=${chars%.txt}.$part --flavor=woff2 \
+        --output-file=$site.new/fonts/torii-jp-$weight-$part.woff2
+    done
+  done
 }
 
 case "${1:-build}" in

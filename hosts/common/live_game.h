@@ -10,21 +10,11 @@
 #include <functional>
 #include <string>
 
+#include "hosts/common/notice.h"
 #include "hosts/common/presses.h"
 #include "hosts/common/session.h"
 
 namespace torii {
-
-// Something the player must know, drawn over the game until tapped away.
-struct Notice {
-    std::string heading;  // a few words, in the game's language
-    std::string detail;   // what happened, for the player to act on
-    bool operator==(const Notice&) const = default;
-};
-
-// The notice as a screen of boxes, labels and its one control ("close"),
-// drawn like the services' screens by every host.
-ServiceScreen noticeScreen(const Notice& notice);
 
 class LiveGame {
 public:

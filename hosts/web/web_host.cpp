@@ -18,7 +18,9 @@
 #include "engine/engine.h"
 #include "engine/line_breaks.h"
 #include "engine/scene_pack.h"
+#include "hosts/common/notice.h"
 #include "registry/components.h"
+#include "render/foresight.h"
 #include "services/screen_layout.h"
 #include "services/simulated_services.h"
 
@@ -30,6 +32,11 @@ void torii_js_store_set(const char* key, int value);
 void torii_js_store_remove(const char* key);
 void torii_js_store_set_aside(const char* why);  // the saved keys are damaged: keep them apart, start afresh
 int torii_js_redraw_wanted();                    // a picture or the font arrived since the last frame
+int torii_js_opaque(int picture);                // the picture has arrived and covers all of its box
+void torii_js_look_ahead();                      // the screen changed: look one tap ahead when the page is idle
+// A picture a screen one tap away draws, at this place in canvas units: worth
+// fetching, decoding and rastering while nothing else is asked.
+void torii_js_ahead(int picture, double x, double y, double w, double h);
 void torii_js_begin(double ox, double oy, double scale);
 void torii_js_rect(double x, double y, double w, double h, unsigned rgb, double alpha, double radius);
 void torii_js_picture(int picture, double x, double y, double w, double h, double alpha);
@@ -52,6 +59,9 @@ namespace {
 // file is on the desktop: kept aside, and the game starts with none.
 class WebStore final : public SaveStore {
 public:
+    // Whether what was stored had to be set aside, which the player is told.
+    bool setAside() const { return setAside_; }
+
     WebStore() {
         char* all = torii_js_store_all();
         std::string text = all ? all : "";
@@ -76,6 +86,7 @@ public:
         if (!problem.empty()) {
             keys_.clear();
             torii_js_store_set_aside(problem.c_str());
+            setAside_ = true;
         }
     }
     void save(std::string_view key, bool value) override {
@@ -101,6 +112,7 @@ public:
 
 private:
     std::map<std::string, bool> keys_;
+    bool setAside_ = false;
 };
 
 unsigned rgbOf(const Colour& c) {
@@ -109,6 +121,34 @@ unsigned rgbOf(const Colour& c) {
 }
 
 constexpr double kHoldSeconds = 0.45;  // a press held this long shows the places to tap instead of tapping
+
+// Which items of a draw list show: whatever lies wholly under a later opaque
+// fill or opaque picture, or is transparent or empty, is not drawn (nor
+// fetched: a wall under a close-up waits until it shows).
+std::vector<char> shownItems(const std::vector<DrawItem>& items) {
+    std::vector<char> shown(items.size(), 1);
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (items[k].colour.a <= 0 || items[k].w <= 0 || items[k].h <= 0) shown[k] = 0;
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        const DrawItem& top = items[j];
+        if (!shown[j] || top.colour.a < 1 || !(top.filled || top.picture >= 0)) continue;
+        int opaque = top.filled ? 1 : -1;  // a picture's is asked only when it lies over something
+        for (std::size_t i = 0; i < j && opaque != 0; ++i) {
+            const DrawItem& u = items[i];
+            if (!shown[i] || u.x < top.x || u.y < top.y || u.x + u.w > top.x + top.w || u.y + u.h > top.y + top.h)
+                continue;
+            if (opaque < 0) opaque = torii_js_opaque(top.picture);
+            if (opaque) shown[i] = 0;
+        }
+    }
+    return shown;
+}
+
+// What the player is told when the saved game could not be read, drawn as
+// the window draws its notices, gone at a tap.
+const Notice kSetAside{"セーブデータを読み込めませんでした",
+                       "保存されていたデータが壊れていたため、別に取っておきました。"
+                       "「つづきから」を選んでも、最初からのスタートになります。"};
 
 class WebGame {
 public:
@@ -119,6 +159,7 @@ public:
         // Every service acts by itself as on a phone.
         simulator_.setBehaviour(ServiceBehaviour::playing());
         engine_.build();
+        notice_ = store_.setAside();
     }
 
     // NOW is the page's clock in milliseconds, as the presses are stamped.
@@ -132,6 +173,7 @@ public:
         followMusic();
 
         ServiceView shown = simulator_.view();
+        if (notice_ && shown.screen.kind == ServiceScreen::Kind::None) shown.screen = noticeScreen(kSetAside);
         bool reveal = holding_ && shown.screen.kind == ServiceScreen::Kind::None;
         bool redraw = torii_js_redraw_wanted() != 0;
         if (!redraw && drawn_ == engine_.revision() && drawnView_ == shown && drawnReveal_ == reveal &&
@@ -139,6 +181,7 @@ public:
             return;
         layout_ = layoutScreen(width, height, shown);
         draw(shown, reveal);
+        if (drawn_ != engine_.revision()) torii_js_look_ahead();
         drawn_ = engine_.revision();
         drawnView_ = shown;
         drawnReveal_ = reveal;
@@ -147,23 +190,32 @@ public:
         ++frames_;
     }
 
-    void press(double px, double py, double now) {
+    // SLOP is how far, in the canvas element's pixels, a finger may wander
+    // before the press is a swipe rather than a tap.
+    void press(double px, double py, double now, double slop) {
         float x = static_cast<float>(layout_.canvasX(px)), y = static_cast<float>(layout_.canvasY(py));
-        if (simulator_.tap(x, y)) {  // an ad or the review dialog covers the game
+        if (!notice_ && simulator_.tap(x, y)) {  // an ad or the review dialog covers the game
             dragging_ = -1;
             return;
         }
-        int hit = engine_.hitTest(x, y);
+        int hit = notice_ ? -1 : engine_.hitTest(x, y);
         if (hit >= 0 && scene_->objects[hit].slider)
             tapAt(x, y);  // a slider moves at once and follows the finger
         else
-            press_ = Press{x, y, now};
+            press_ = Press{x, y, now, px, py, slop};
     }
-    void move(double px) {
+    void move(double px, double py) {
         if (dragging_ >= 0) engine_.slideTo(dragging_, static_cast<float>(layout_.canvasX(px)));
+        if (press_ && std::hypot(px - press_->px, py - press_->py) > press_->slop) press_.reset();  // a swipe
     }
     void release(double now) {
-        if (press_ && !holding_ && (now - press_->at) / 1000 < kHoldSeconds) tapAt(press_->x, press_->y);
+        if (press_ && !holding_ && (now - press_->at) / 1000 < kHoldSeconds) {
+            if (notice_) {
+                notice_ = false;
+            } else {
+                tapAt(press_->x, press_->y);
+            }
+        }
         press_.reset();
         holding_ = false;
         dragging_ = -1;
@@ -175,12 +227,26 @@ public:
     }
     void pause(bool paused) { engine_.setPaused(paused); }
     unsigned frames() const { return frames_; }
+    bool notice() const { return notice_; }
+
+    // Hands the page the pictures of the screens one tap away, at their
+    // places; the twin that finds them is made the first time it is asked.
+    void lookAhead() {
+        if (!foresight_) foresight_ = std::make_unique<Foresight>(scene_, registry_);
+        for (const std::vector<DrawItem>& screen : foresight_->next(engine_, store_)) {
+            std::vector<char> shown = shownItems(screen);
+            for (std::size_t k = 0; k < screen.size(); ++k)
+                if (shown[k] && !screen[k].filled && screen[k].picture >= 0)
+                    torii_js_ahead(screen[k].picture, screen[k].x, screen[k].y, screen[k].w, screen[k].h);
+        }
+    }
     const Engine& engine() const { return engine_; }
 
 private:
     struct Press {
         float x, y;
-        double at;  // the page's clock when pressed, in milliseconds
+        double at;            // the page's clock when pressed, in milliseconds
+        double px, py, slop;  // where, in the canvas element's pixels, and how far it may wander
     };
 
     static ComponentRegistry makeRegistry() {
@@ -218,20 +284,11 @@ private:
         const ScreenLayout& l = layout_;
         torii_js_begin(l.ox, l.oy, l.scale);
         std::vector<DrawItem> items = engine_.drawList();
-        // Whatever lies wholly under a later opaque fill is not drawn.
-        std::vector<char> covered(items.size(), 0);
-        for (std::size_t j = 0; j < items.size(); ++j) {
-            const DrawItem& top = items[j];
-            if (!top.filled || top.colour.a < 1) continue;
-            for (std::size_t i = 0; i < j; ++i) {
-                const DrawItem& u = items[i];
-                covered[i] |= u.x >= top.x && u.y >= top.y && u.x + u.w <= top.x + top.w && u.y + u.h <= top.y + top.h;
-            }
-        }
+        std::vector<char> shownItem = shownItems(items);
         for (std::size_t k = 0; k < items.size(); ++k) {
             const DrawItem& it = items[k];
             double alpha = std::clamp(static_cast<double>(it.colour.a), 0.0, 1.0);
-            if (covered[k] || alpha <= 0 || it.w <= 0 || it.h <= 0) continue;
+            if (!shownItem[k]) continue;
             if (it.filled)
                 torii_js_rect(it.x, it.y, it.w, it.h, rgbOf(it.colour), alpha, 0);
             else if (it.picture >= 0)
@@ -299,6 +356,8 @@ private:
     bool drawnReveal_ = false;
     double drawnW_ = -1, drawnH_ = -1;
     unsigned frames_ = 0;
+    bool notice_ = false;
+    std::unique_ptr<Foresight> foresight_;
 };
 
 std::unique_ptr<WebGame> running;
@@ -335,12 +394,18 @@ EMSCRIPTEN_KEEPALIVE int torii_start(const char* bytes, int size, const char* fo
 EMSCRIPTEN_KEEPALIVE void torii_frame(double seconds, double width, double height, double now) {
     if (torii::running) torii::running->frame(seconds, width, height, now);
 }
-EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now) {
-    if (torii::running) torii::running->press(x, y, now);
+EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now, double slop) {
+    if (torii::running) torii::running->press(x, y, now, slop);
 }
-EMSCRIPTEN_KEEPALIVE void torii_move(double x) {
-    if (torii::running) torii::running->move(x);
+EMSCRIPTEN_KEEPALIVE void torii_move(double x, double y) {
+    if (torii::running) torii::running->move(x, y);
 }
+// The page is idle after the screen changed: the pictures one tap away.
+EMSCRIPTEN_KEEPALIVE void torii_look_ahead() {
+    if (torii::running) torii::running->lookAhead();
+}
+// Whether the notice of a damaged save is up, for the page's test.
+EMSCRIPTEN_KEEPALIVE int torii_notice_shown() { return torii::running && torii::running->notice() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void torii_release(double now) {
     if (torii::running) torii::running->release(now);
 }

@@ -1,7 +1,9 @@
-// The web build in headless Chromium, as a phone: the title, a new game, the
-// opening, a few walls and a pick-up by touch; the canvas and the saved keys
-// read back; a reload, continue, and the game as it was; then offline, a
-// reload again from the service worker's cache.
+// The web build in headless Chromium, as a phone: the title as the player
+// first sees it (every picture drawn, only what it needs fetched), a swipe
+// that taps nothing, a new game, the opening, a few walls and a pick-up by
+// touch; the canvas and the saved keys read back; a reload, continue, and the
+// game as it was; offline, a reload again from the service worker's cache;
+// the phone held sideways; a damaged save, which the player is told of.
 //   node tests/web/play.mjs build/web/site
 import http from 'node:http';
 import fs from 'node:fs';
@@ -53,8 +55,8 @@ async function open() {
   return page.evaluate(() => window.toriiReady);
 }
 
-// Taps the centre of what REF names, by touch, as a finger would.
-async function tap(ref) {
+// Where on the page (CSS pixels) the centre of what REF names lies.
+async function pointAt(ref) {
   let place = '';
   for (let k = 0; k < 250 && !place; k++) {  // up to five seconds for it to come on screen
     place = await page.evaluate((r) => Module.UTF8ToString(Module.ccallPlace(r)), ref);
@@ -67,8 +69,25 @@ async function tap(ref) {
     const dpr = document.getElementById('game').width / box.width;
     return [box.left + (t.ox + cx * t.scale) / dpr, box.top + (t.oy + cy * t.scale) / dpr];
   }, [x + w / 2, y + h / 2]);
+  return at;
+}
+// Taps the centre of what REF names, by touch, as a finger would.
+async function tap(ref) {
+  const at = await pointAt(ref);
   await page.touchscreen.tap(at[0], at[1]);
   await wait(0.05);  // a frame or more
+}
+// A finger put down on what REF names, moved by DX, DY CSS pixels in a few
+// steps, and lifted.
+async function drag(ref, dx, dy) {
+  const [x, y] = await pointAt(ref), cdp = await context.newCDPSession(page);
+  const touch = (type, k) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x: x + (dx * k) / 4, y: y + (dy * k) / 4 }] });
+  await touch('touchStart', 0);
+  for (let k = 1; k <= 4; k++) await touch('touchMove', k);
+  await touch('touchEnd', 4);
+  await cdp.detach();
+  await wait(0.05);
 }
 
 const visible = (ref) => page.evaluate((r) => Module.ccallVisible(r), ref);
@@ -105,18 +124,35 @@ try {
   await page.goto(origin);
   const ready = await open();
   await hooks();
-  console.log(`first frame ${ready.toFixed(0)} ms after navigation`);
+  console.log(`the title drawn ${ready.toFixed(0)} ms after navigation`);
   check((await page.evaluate(() => document.getElementById('game').width)) === 390 * 3, 'the canvas is at the device pixel ratio');
 
-  await wait(1);
+  // The moment the loading screen goes, the title is there whole.
+  const first = await page.evaluate(() => ({
+    complete: Module.torii.complete,
+    loading: document.getElementById('loading').hidden,
+    fonts: document.fonts.check('400 20px torii-jp') && document.fonts.check('700 20px torii-jp'),
+    pictures: performance.getEntriesByType('resource').filter((e) => /\.svg$/.test(e.name) && /pictures/.test(e.name)).length,
+  }));
   const title = await canvasDigest();
-  check(title.lit > 0.2, `the title is drawn (${(title.lit * 100).toFixed(0)}% of the canvas lit)`);
+  check(first.complete && first.loading && title.lit > 0.2,
+        `the title is drawn whole as the loading screen goes (${(title.lit * 100).toFixed(0)}% of the canvas lit)`);
+  check(first.fonts, 'both weights of the font are in before the title shows');
+  check(first.pictures > 0 && first.pictures < 60, `the title fetched only the pictures its frame asks for (${first.pictures} of 357)`);
   check(await visible('Item.Title'), 'the title is up');
   await shot('1_title');
 
+  // A swipe that starts on the new-game control starts nothing; a finger
+  // that wavers less than its slop still taps.
+  await wait(1.5);  // the controls come up a second after the title
+  await drag('Item.StaIma', 0, -60);
+  await wait(4);  // as long as the opening takes to come up after a tap
+  check(!(await visible('SOpning')) && (await visible('Item.Title')), 'a swipe over the new-game control taps nothing');
+
   // A new game and its opening.
-  await tap('Item.StaIma');
+  await drag('Item.StaIma', 3, 2);
   await wait(4);
+  check(await visible('SOpning'), 'a press that wavers within a finger\'s slop is a tap');
   await tap('Item.PushButtonOp');
   await wait(17);
   check(!(await visible('Item.Title')), 'the opening ends in the grounds');
@@ -132,6 +168,10 @@ try {
   const keys = await saved();
   check(keys['torii:doesHaveYumi'] === 'true', 'the bow is saved in localStorage');
   check(await visible('Item.YumiI'), 'the bow is in the bar');
+  const cache = await page.evaluate(() => Object.assign(Module.torii.cache(), { w: document.getElementById('game').width,
+                                                                             h: document.getElementById('game').height }));
+  check(cache.bytes > 0 && cache.bytes <= cache.bound && cache.wide <= cache.w && cache.tall <= cache.h,
+        `the rasters stay within their bound and the canvas (${(cache.bytes / 1e6).toFixed(1)} MB in ${cache.rasters})`);
   // Back out to the grounds and look at them as they are.
   const before = await canvasDigest();
   await shot('2_bow_taken');
@@ -175,6 +215,40 @@ try {
   await wait(1);
   check(await visible('Item.Title'), 'offline, a reload still opens the game');
   await context.setOffline(false);
+
+  // Sideways, the page asks for the phone to be turned, over the game.
+  await page.setViewportSize({ width: 844, height: 390 });
+  await wait(0.3);
+  const turn = await page.evaluate(() => {
+    const box = document.getElementById('turn').getBoundingClientRect();
+    return { w: box.width, h: box.height, shown: getComputedStyle(document.getElementById('turn')).display !== 'none' };
+  });
+  check(turn.shown && turn.w === 844 && turn.h === 390, 'held sideways, the page asks to turn the phone upright');
+  await shot('5_sideways');
+  await page.setViewportSize({ width: 390, height: 844 });
+  await wait(0.3);
+  check(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none'),
+        'upright again, the request goes');
+
+  // A damaged save is set aside, and the player is told before anything is
+  // tapped; a tap on the notice puts it away and leaves the title.
+  await page.evaluate(() => localStorage.setItem('torii:notAKey', 'maybe'));
+  errors.length = 0;
+  await page.reload();
+  await open();
+  await hooks();
+  const notice = await page.evaluate(() => ({
+    shown: Module._torii_notice_shown() === 1,
+    aside: Object.keys(localStorage).filter((k) => k.startsWith('torii-bad-')).length,
+    kept: Object.keys(localStorage).filter((k) => k.startsWith('torii:')).length,
+  }));
+  check(notice.shown && notice.aside === 1 && notice.kept === 0, 'a damaged save is set aside and the player is told on screen');
+  check(errors.some((e) => /damaged/.test(e)), 'the console names what was damaged');
+  errors.length = 0;
+  await shot('6_damaged_save');
+  await drag('Item.Title', 0, 0);
+  check(await page.evaluate(() => Module._torii_notice_shown() === 0) && (await visible('Item.Title')),
+        'a tap puts the notice away and the title is there');
 
   // The test's own readbacks of the canvas make Chromium suggest willReadFrequently.
   const shown = errors.filter((e) => !/willReadFrequently/.test(e));
