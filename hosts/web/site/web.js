@@ -12,6 +12,12 @@
   var bar = document.getElementById('bar');
   var shown = { wasm: 0, pack: 0 };   // what has arrived, 0..1 each
 
+  // The site's files are published under names with their content's hash
+  // (index.html holds the table); a page without the table (a plain build
+  // folder) asks for the plain names.
+  var FILES = window.TORII_FILES || {};
+  function url(name) { return FILES[name] || name; }
+
   function progress(part, value) {
     shown[part] = value;
     bar.style.width = Math.round(50 * (shown.wasm + shown.pack)) + '%';
@@ -71,7 +77,7 @@
   // system's Noto or any sans-serif until it arrives.
   var FONT = '"torii-jp", "Noto Sans CJK JP", sans-serif';
   ['400', '700'].forEach(function (weight) {
-    var face = new FontFace('torii-jp', 'url(fonts/torii-jp-' + weight + '.woff2)', { weight: weight });
+    var face = new FontFace('torii-jp', 'url(' + url('fonts/torii-jp-' + weight + '.woff2') + ')', { weight: weight });
     face.load().then(function (f) { document.fonts.add(f); redraw = true; }, function () {});
   });
   // Lines as Pango lays them out on the desktop: wrapped at spaces, or
@@ -114,7 +120,7 @@
         img.decoding = 'async';
         img.onload = function () { redraw = true; };
         img.onerror = function () { console.warn('torii: ' + SCENE + '/' + path + ': cannot be loaded'); };
-        img.src = SCENE + '/' + path;
+        img.src = url(SCENE + '/' + path);
         return img;
       });
     },
@@ -218,15 +224,40 @@
     navigator.storage.persist().catch(function () {});
   }
 
+  // The scene names its sounds as WAV files; the site has each as Opus and
+  // as MP3. Opus where the browser says it plays it, MP3 otherwise or once an
+  // Opus file fails to decode (Safari before 17 claims more than it decodes).
+  var soundFormats = (function () {
+    var probe = document.createElement('audio');
+    var opus = probe.canPlayType && probe.canPlayType('audio/ogg; codecs=opus');
+    return opus ? ['opus', 'mp3'] : ['mp3'];
+  })();
+  function soundFile(path, format) { return url(SCENE + '/' + path.replace(/\.wav$/, '') + '.' + format); }
+
   var audio = (function () {
     var context = null, buffers = {}, pending = {}, musicPath = '', musicVolume = 1, source = null, gain = null;
+    function decode(path) {
+      var format = soundFormats[0];
+      return fetch(soundFile(path, format))
+        .then(function (r) { if (!r.ok) throw new Error(r.status + ' ' + r.statusText); return r.arrayBuffer(); })
+        .then(function (b) {
+          // The callback form: Safari before 14.1 returns no promise.
+          return new Promise(function (ok, no) { context.decodeAudioData(b, ok, no); }).catch(function (e) {
+            if (soundFormats[0] === format) {
+              if (soundFormats.length < 2) throw e;
+              soundFormats.shift();
+              console.warn('torii: ' + format + ' sounds do not decode here (' + ((e && e.message) || e) + '); ' +
+                           soundFormats[0] + ' from now on');
+            }
+            return decode(path);
+          });
+        });
+    }
     function load(path) {
       if (buffers[path] || pending[path]) return pending[path] || Promise.resolve(buffers[path]);
-      pending[path] = fetch(SCENE + '/' + path)
-        .then(function (r) { if (!r.ok) throw new Error(r.status); return r.arrayBuffer(); })
-        .then(function (b) { return context.decodeAudioData(b); })
+      pending[path] = decode(path)
         .then(function (buffer) { buffers[path] = buffer; delete pending[path]; return buffer; },
-              function (e) { console.warn('torii: ' + SCENE + '/' + path + ': ' + e); });
+              function (e) { delete pending[path]; console.warn('torii: ' + SCENE + '/' + path + ': ' + (e && e.message || e)); });
       return pending[path];
     }
     function startMusic() {
@@ -243,6 +274,8 @@
       });
     }
     return {
+      // Called from the first touches: iOS lets sound start only in a
+      // touchend (or click) handler, and only once something has played there.
       unlock: function () {
         if (!context) {
           var AC = window.AudioContext || window.webkitAudioContext;
@@ -253,8 +286,15 @@
           gain.connect(context.destination);
           startMusic();
         }
-        if (context.state === 'suspended') context.resume();
+        if (context.state !== 'running') {
+          var silence = context.createBufferSource();
+          silence.buffer = context.createBuffer(1, 1, context.sampleRate);
+          silence.connect(context.destination);
+          silence.start(0);
+          if (context.resume) context.resume().catch(function () {});
+        }
       },
+      running: function () { return !!context && context.state === 'running'; },
       play: function (path) {
         if (!context) return;  // no sound before the first touch
         load(path).then(function (buffer) {
@@ -271,6 +311,9 @@
         if (path !== musicPath) { musicPath = path; startMusic(); }
       },
       state: function () { return context ? context.state : 'none'; },
+      format: function () { return soundFormats[0]; },
+      decoded: function () { return Object.keys(buffers).length; },
+      files: function (names) { return names.map(function (n) { return soundFile(n, soundFormats[0]); }); },
       playing: function () { return musicPath; },
     };
   })();
@@ -313,6 +356,12 @@
     Module._torii_cancel();
   });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  ['touchend', 'pointerup', 'click', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, function unlock() {
+      audio.unlock();
+      if (audio.running()) document.removeEventListener(type, unlock, true);
+    }, true);
+  });
 
   document.addEventListener('visibilitychange', function () {
     if (Module._torii_pause) Module._torii_pause(document.hidden ? 1 : 0);
@@ -334,10 +383,26 @@
     console.error('torii: ' + message);
   }
 
-  var packBytes = fetchBytes(SCENE + '/scene.pack', 'pack');
+  // Once the title is up, the service worker fetches what offline play needs
+  // and the page has not asked for yet: the pictures, and the sounds in the
+  // one format this browser plays.
+  function keepForOffline() {
+    if (!navigator.serviceWorker) return;
+    var want = Object.keys(FILES).filter(function (n) { return n.indexOf(SCENE + '/pictures/') === 0; })
+                     .map(url);
+    var wavs = {};
+    Object.keys(FILES).forEach(function (n) {
+      var m = n.match(/^[^/]+\/(sounds\/.*)\.(opus|mp3)$/);
+      if (m) wavs[m[1] + '.wav'] = true;
+    });
+    want = want.concat(audio.files(Object.keys(wavs)));
+    navigator.serviceWorker.ready.then(function (r) { if (r.active) r.active.postMessage({ keep: want }); });
+  }
+
+  var packBytes = fetchBytes(url(SCENE + '/scene.pack'), 'pack');
   window.Module = {
     torii: torii,
-    locateFile: function (path) { return path; },
+    locateFile: function (path) { return url(path); },
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); },
     onRuntimeInitialized: function () {
@@ -356,6 +421,7 @@
         loading.hidden = true;
         window.toriiReady = performance.now();
         requestAnimationFrame(frame);
+        setTimeout(keepForOffline, 2000);
       }, function (e) { fail('The game cannot be loaded (' + e.message + '). Reload to try again.'); });
     },
   };
