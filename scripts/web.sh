@@ -5,7 +5,9 @@
 #   scripts/web.sh serve [--https] [PORT] build, then serve it at http://localhost:PORT/ (8080)
 #                                         (https with a self-signed certificate: a phone in the
 #                                         same network can install it and play offline)
-#   scripts/web.sh host [--https] PORT    serve the site as it was last built (nginx)
+#   scripts/web.sh host [--https] [--local] PORT
+#                                         serve the site as it was last built (nginx; --local:
+#                                         on 127.0.0.1 only)
 #   scripts/web.sh test [ENGINE...]       build, then play a short game in headless Chromium,
 #                                         Firefox and WebKit (or the engines named)
 set -euo pipefail
@@ -79,21 +81,28 @@ PY
 # good and the rest revalidated. With https, a self-signed certificate for
 # this machine's names and addresses, made once and kept in build/web/tls.
 host() {
-  local tls=no
-  [ "${1:-}" = --https ] && { tls=yes; shift; }
+  local tls=no bind=""
+  while [[ "${1:-}" == --* ]]; do
+    case $1 in
+      --https) tls=yes ;;
+      --local) bind=127.0.0.1: ;;  # the tests': nothing outside this machine reaches it
+      *) echo "web.sh host: unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+  done
   local port=${1:?web.sh host: a port}
   [ -f $site/index.html ] || { echo "web.sh: no site in $site (scripts/web.sh build)" >&2; exit 1; }
   local run=$root/$out/nginx
   mkdir -p $run/tmp
-  local listen="listen $port;" certs=""
+  local listen="listen $bind$port;" certs=""
   if [ $tls = yes ]; then
     certificate
-    listen="listen $port ssl http2;"
+    listen="listen $bind$port ssl http2;"
     certs="ssl_certificate $root/$out/tls/cert.pem; ssl_certificate_key $root/$out/tls/key.pem;"
   fi
   local user=""
   [ "$(id -u)" -eq 0 ] && user="user root;"  # the site is the builder's; nobody else need read it
-  cat >$run/nginx.conf <<EOF
+  cat >$run/nginx-$port.conf <<EOF
 $user
 daemon off;
 worker_processes 2;
@@ -133,7 +142,7 @@ http {
   }
 }
 EOF
-  exec nginx -e stderr -p $run -c $run/nginx.conf
+  exec nginx -e stderr -p $run -c $run/nginx-$port.conf
 }
 
 certificate() {
@@ -171,14 +180,14 @@ case "${1:-build}" in
     for engine in "${engines[@]}"; do
       echo "== web: $engine"
       started=$SECONDS
-      if [ $engine = webkit ]; then  # WebKitGTK draws only with a display
-        xvfb-run -a -s "-screen 0 1280x1024x24" node tests/web/play.mjs $site $engine || failed=1
+      if [ $engine = webkit ]; then  # WebKitGTK draws only with a display; GTK's scale is the pixel ratio
+        GDK_SCALE=3 xvfb-run -a -s "-screen 0 1400x2800x24" node tests/web/play.mjs $engine || failed=1
       else
-        node tests/web/play.mjs $site $engine || failed=1
+        node tests/web/play.mjs $engine || failed=1
       fi
       echo "web.sh: $engine took $((SECONDS - started)) s"
     done
     exit $failed
     ;;
-  *) echo "usage: scripts/web.sh build | serve [--https] [PORT] | host [--https] PORT | test [ENGINE...]" >&2; exit 2 ;;
+  *) echo "usage: scripts/web.sh build | serve [--https] [PORT] | host [--https] [--local] PORT | test [ENGINE...]" >&2; exit 2 ;;
 esac

@@ -4,7 +4,8 @@
 //   WebKit    (Debian's WebKitGTK, by its WebKitWebDriver over WebDriver classic,
 //              with plain fetch; it needs a display: xvfb-run).
 // Each gives: goto(url), reload(), evaluate(fn, arg), tap(x, y) in CSS
-// pixels, screenshot(path), errors (console errors and warnings), close().
+// pixels, screenshot(path), errors (console errors and warnings), close();
+// Chromium also beforeEachLoad(fn), a script run in each page before its own.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -32,6 +33,7 @@ async function chromium() {
   page.on('pageerror', (e) => errors.push(String(e)));
   return {
     name: 'chromium', version: browser.version(), errors, touch: true,
+    beforeEachLoad: (fn) => context.addInitScript(fn),
     goto: (url) => page.goto(url),
     reload: () => page.reload(),
     evaluate: (fn, arg) => page.evaluate(fn, arg),

@@ -6,6 +6,8 @@
 //   node tests/web/play.mjs chromium|firefox|webkit
 // With TORII_WEB_SHOTS=DIR the page is photographed at each step.
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { engines, freePort, PHONE } from './browsers.mjs';
@@ -19,7 +21,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 
 // The site on a port of its own, by the server web.sh serves it with.
 const port = await freePort();
-const server = spawn('bash', [path.join(root, 'scripts/web.sh'), 'host', String(port)],
+const server = spawn('bash', [path.join(root, 'scripts/web.sh'), 'host', '--local', String(port)],
                      { cwd: root, stdio: ['ignore', 'inherit', 'inherit'], detached: true });
 const origin = `http://127.0.0.1:${port}/`;
 function stopServer() {
@@ -38,8 +40,48 @@ function check(ok, what) {
   if (!ok) problems.push(what);
 }
 
+// The headers a CDN and a browser rely on: the compressed copy the browser
+// accepts, hashed names cached for good, the page revalidated, the
+// connection kept open.
+const files = JSON.parse(fs.readFileSync(path.join(root, 'build/web/files.json'), 'utf8'));
+const agent = new http.Agent({ keepAlive: true });
+const head = (name, encodings) => new Promise((ok, no) => {
+  http.get(origin + name, { agent, headers: { 'Accept-Encoding': encodings } }, (res) => {
+    res.resume();
+    res.on('end', () => ok({ ...res.headers, status: res.statusCode, reused: res.req.reusedSocket }));
+  }).on('error', no);
+});
+for (const [name, encodings, encoding, cache] of [
+  [files['torii.wasm'], 'gzip, deflate, br', 'br', 'immutable'],
+  [files['torii.wasm'], 'gzip', 'gzip', 'immutable'],
+  [files['temple/scene.pack'], 'identity', undefined, 'immutable'],
+  ['', 'gzip, br', 'br', 'no-cache'],
+  ['sw.js', 'gzip', 'gzip', 'no-cache'],
+]) {
+  const h = await head(name, encodings);
+  check(h.status === 200 && h['content-encoding'] === encoding && h['cache-control'].includes(cache) &&
+        /Accept-Encoding/i.test(h.vary || (encoding ? '' : 'Accept-Encoding')),
+        `/${name} asked with ${encodings}: ${h['content-encoding'] || 'as it is'}, ${h['cache-control']}`);
+}
+check((await head('', 'br')).reused, 'the server keeps the connection open');
+agent.destroy();
+
 const browser = await engines[engine]();
 console.log(`${browser.name} ${browser.version}`);
+// Chromium plays as a browser that says it plays Opus and then cannot
+// decode it (as Safari before 17 does): the page must turn to the MP3 files.
+const opus = !browser.beforeEachLoad;
+if (!opus) {
+  await browser.beforeEachLoad(() => {
+    const decode = BaseAudioContext.prototype.decodeAudioData;
+    BaseAudioContext.prototype.decodeAudioData = function (data, ok, no) {
+      if (new TextDecoder().decode(new Uint8Array(data, 0, 4)) !== 'OggS') return decode.call(this, data, ok, no);
+      const e = new DOMException('Unable to decode audio data', 'EncodingError');
+      if (no) setTimeout(() => no(e));
+      return Promise.reject(e);
+    };
+  });
+}
 const shots = process.env.TORII_WEB_SHOTS;
 async function shot(name) {
   if (shots) await browser.screenshot(path.join(shots, `${browser.name}_${name}.png`));
@@ -116,7 +158,7 @@ try {
     const c = document.getElementById('game'), box = c.getBoundingClientRect();
     return [c.width, Math.round(box.width * devicePixelRatio), devicePixelRatio];
   });
-  check(fit[0] === fit[1] && (browser.name === 'webkit' || fit[2] === PHONE.scale),
+  check(fit[0] === fit[1] && fit[2] === PHONE.scale,
         `the canvas is at the device pixel ratio (${fit[0]} px wide at ${fit[2]}×)`);
   check(await visible('Item.Title'), 'the title is up');
   const title = await lit('the title drawn');
@@ -130,6 +172,7 @@ try {
   const sound = await until('a sound decoded', () => Module.torii.audio.decoded() > 0 &&
                             [Module.torii.audio.state(), Module.torii.audio.format()], undefined, 20);
   check(sound[0] !== 'none', `the first touch started the sound (${sound.join(', ')})`);
+  check(sound[1] === (opus ? 'opus' : 'mp3'), `the sounds are ${opus ? 'Opus' : 'MP3 once Opus does not decode'}`);
 
   // A few walls, a lock and the bow.
   for (const ref of ['move.PushButtonLeft', 'move.PushButtonTanZi', 'move.PushButtonFlowerQ',
@@ -168,7 +211,7 @@ try {
 
   // Offline: once the service worker holds every picture and the sounds of
   // this browser's format, the page opens again with no server at all.
-  const files = await until('the offline cache filled', async () => {
+  const kept = await until('the offline cache filled', async () => {
     const names = await caches.keys();
     if (names.length !== 1) return false;
     const cached = new Set((await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname));
@@ -181,14 +224,14 @@ try {
   await browser.reload();
   await open('the first frame offline');
   await untilVisible('Item.Title');
-  check(true, `with the server gone, a reload opens the game from the cache (${files} files)`);
+  check(true, `with the server gone, a reload opens the game from the cache (${kept} files)`);
   await lit('the title drawn offline');
   await tap('ConIma');
   await untilVisible('Item.YumiI');
   check(true, 'offline, continue plays');
 
   // The test's own readbacks of the canvas make Chromium suggest willReadFrequently.
-  const shown = browser.errors.filter((e) => !/willReadFrequently/.test(e));
+  const shown = browser.errors.filter((e) => !/willReadFrequently/.test(e) && (opus || !/opus sounds do not decode/.test(e)));
   check(shown.length === 0, 'no errors or warnings in the console' + (shown.length ? ': ' + shown.slice(0, 5).join(' | ') : ''));
 } catch (e) {
   problems.push(String(e));

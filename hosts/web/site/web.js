@@ -241,11 +241,16 @@
       return fetch(soundFile(path, format))
         .then(function (r) { if (!r.ok) throw new Error(r.status + ' ' + r.statusText); return r.arrayBuffer(); })
         .then(function (b) {
-          // The callback form: Safari before 14.1 returns no promise.
-          return new Promise(function (ok, no) { context.decodeAudioData(b, ok, no); }).catch(function (e) {
+          // The callback form: Safari before 14.1 returns no promise. Where
+          // one is returned it fails too, which the callback already says.
+          return new Promise(function (ok, no) {
+            var also = context.decodeAudioData(b, ok, no);
+            if (also && also.catch) also.catch(function () {});
+          }).catch(function (e) {
             if (soundFormats[0] === format) {
               if (soundFormats.length < 2) throw e;
               soundFormats.shift();
+              if (keptForOffline) keepForOffline(false);
               console.warn('torii: ' + format + ' sounds do not decode here (' + ((e && e.message) || e) + '); ' +
                            soundFormats[0] + ' from now on');
             }
@@ -386,9 +391,12 @@
   // Once the title is up, the service worker fetches what offline play needs
   // and the page has not asked for yet: the pictures, and the sounds in the
   // one format this browser plays.
-  function keepForOffline() {
+  // Asked again, for the sounds only, when the format changes.
+  var keptForOffline = false;
+  function keepForOffline(pictures) {
     if (!navigator.serviceWorker) return;
-    var want = Object.keys(FILES).filter(function (n) { return n.indexOf(SCENE + '/pictures/') === 0; })
+    keptForOffline = true;
+    var want = Object.keys(FILES).filter(function (n) { return pictures && n.indexOf(SCENE + '/pictures/') === 0; })
                      .map(url);
     var wavs = {};
     Object.keys(FILES).forEach(function (n) {
@@ -421,7 +429,7 @@
         loading.hidden = true;
         window.toriiReady = performance.now();
         requestAnimationFrame(frame);
-        setTimeout(keepForOffline, 2000);
+        setTimeout(function () { keepForOffline(true); }, 2000);
       }, function (e) { fail('The game cannot be loaded (' + e.message + '). Reload to try again.'); });
     },
   };
