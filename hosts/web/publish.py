@@ -29,7 +29,7 @@ import brotli
 FIXED = {"index.html", "sw.js", "manifest.webmanifest"}
 COMPRESS = {".html", ".js", ".wasm", ".svg", ".json", ".webmanifest", ".pack", ".css"}
 # What the page needs before it can draw the title; the rest follows later.
-SHELL = re.compile(r"^(index\.html|manifest\.webmanifest|icon[^/]*|apple-touch-icon[^/]*|web\.js|torii\.js|torii\.wasm|"
+SHELL = re.compile(r"^(manifest\.webmanifest|icon[^/]*|apple-touch-icon[^/]*|web\.js|torii\.js|torii\.wasm|"
                    r"fonts/.*|[^/]+/scene\.pack)$")
 
 
@@ -80,7 +80,8 @@ def main():
     for name in served:
         version.update(name.encode() + b"\0" + (site / name).read_bytes())
     plain = {v: k for k, v in table.items()}
-    shell = ["./"] + [n for n in served if SHELL.match(plain.get(n, n))]
+    # The page is cached once, as the folder's address it is opened by.
+    shell = ["./"] + [n for n in served if SHELL.match(plain.get(n, n)) and n != "index.html"]
     later = [n for n in served if n not in shell and n != "index.html"]
     sw = template.read_text(encoding="utf-8")
     for mark, value in (("@VERSION@", version.hexdigest()[:16]), ("/*@SHELL@*/", json.dumps(shell)[1:-1]),
