@@ -121,10 +121,11 @@ async function webkit() {
     reload: async () => { await collect(); await call('POST', s + '/refresh', {}); await gather(); },
     evaluate,
     // WebKitGTK has no touch screen to drive: a mouse press, which the page
-    // takes through the same pointer events.
+    // takes through the same pointer events. The mouse comes from a corner:
+    // after a reload, a press where it already was reaches no element.
     tap: (x, y) => call('POST', s + '/actions', { actions: [{ type: 'pointer', id: 'finger', parameters: { pointerType: 'mouse' },
-      actions: [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) }, { type: 'pointerDown', button: 0 },
-                { type: 'pause', duration: 60 }, { type: 'pointerUp', button: 0 }] }] }),
+      actions: [{ type: 'pointerMove', x: 0, y: 0 }, { type: 'pointerMove', x: Math.round(x), y: Math.round(y) },
+                { type: 'pointerDown', button: 0 }, { type: 'pause', duration: 60 }, { type: 'pointerUp', button: 0 }] }] }),
     screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await call('GET', s + '/screenshot'), 'base64')),
     close: async () => {
       await collect();
