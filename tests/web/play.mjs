@@ -138,13 +138,17 @@ const saved = () => browser.evaluate(() => {
   }
   return out;
 });
-// The canvas's size and how much of it is lit (sampled), once at least MIN is.
+// The canvas's size and how much of it is lit (sampled), once at least MIN
+// is and the white cover of a change of screen has gone.
 const LIT = (min) => {
   const c = document.getElementById('game');
   const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-  let lit = 0, n = 0;
-  for (let i = 0; i < data.length; i += 4 * 97, n++) lit += data[i] + data[i + 1] + data[i + 2] > 60 ? 1 : 0;
-  return lit / n >= min && { size: c.width + 'x' + c.height, lit: lit / n };
+  let lit = 0, white = 0, n = 0;
+  for (let i = 0; i < data.length; i += 4 * 97, n++) {
+    lit += data[i] + data[i + 1] + data[i + 2] > 60 ? 1 : 0;
+    white += Math.min(data[i], data[i + 1], data[i + 2]) > 235 ? 1 : 0;
+  }
+  return lit / n >= min && white / n < 0.5 && { size: c.width + 'x' + c.height, lit: lit / n };
 };
 const lit = (what) => until(what, LIT, 0.2);
 
