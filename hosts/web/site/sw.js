@@ -11,9 +11,12 @@ var CACHE = 'torii-' + VERSION;
 var scope = new URL(self.registration.scope);
 var known = new Set(SHELL.concat(LATER).map(function (n) { return new URL(n, scope).href; }));
 
+// A new build's worker waits, as workers do, until no page of the build
+// before it is open: a page open across an update goes on with the files of
+// its own build (its pictures come when first drawn), and the old cache is
+// dropped only once nothing can ask it for them.
 self.addEventListener('install', function (event) {
-  event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(SHELL); })
-                    .then(function () { return self.skipWaiting(); }));
+  event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(SHELL); }));
 });
 
 self.addEventListener('activate', function (event) {
