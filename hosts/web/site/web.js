@@ -12,9 +12,8 @@
   var bar = document.getElementById('bar');
   var shown = { wasm: 0, pack: 0 };   // what has arrived, 0..1 each
 
-  // The site's files are published under names with their content's hash
-  // (index.html holds the table); a page without the table (a plain build
-  // folder) asks for the plain names.
+  // The site's files are published under names with their content's hash;
+  // index.html holds the table from the plain names (hosts/web/publish.py).
   var FILES = window.TORII_FILES || {};
   function url(name) { return FILES[name] || name; }
 
@@ -390,8 +389,8 @@
 
   // Once the title is up, the service worker fetches what offline play needs
   // and the page has not asked for yet: the pictures, and the sounds in the
-  // one format this browser plays.
-  // Asked again, for the sounds only, when the format changes.
+  // one format this browser plays (asked again, for the sounds only, when
+  // the format changes).
   var keptForOffline = false;
   function keepForOffline(pictures) {
     if (!navigator.serviceWorker) return;
