@@ -5,9 +5,9 @@
 #   scripts/web.sh serve [--https] [PORT] build, then serve it at http://localhost:PORT/ (8080)
 #                                         (https with a self-signed certificate: a phone in the
 #                                         same network can install it and play offline)
-#   scripts/web.sh host [--https] [--local] PORT
+#   scripts/web.sh host [--https] [--local] [--root DIR] PORT
 #                                         serve the site as it was last built (nginx; --local:
-#                                         on 127.0.0.1 only)
+#                                         on 127.0.0.1 only; --root: another site folder)
 #   scripts/web.sh test [ENGINE...]       build, then play a short game in headless Chromium,
 #                                         Firefox and WebKit (or the engines named)
 set -euo pipefail
@@ -81,17 +81,18 @@ PY
 # good and the rest revalidated. With https, a self-signed certificate for
 # this machine's names and addresses, made once and kept in build/web/tls.
 host() {
-  local tls=no bind=""
+  local tls=no bind="" served=$root/$site
   while [[ "${1:-}" == --* ]]; do
     case $1 in
       --https) tls=yes ;;
       --local) bind=127.0.0.1: ;;  # the tests': nothing outside this machine reaches it
+      --root) served=$(realpath -s "$2"); shift ;;  # another built site (the update test's)
       *) echo "web.sh host: unknown option $1" >&2; exit 2 ;;
     esac
     shift
   done
   local port=${1:?web.sh host: a port}
-  [ -f $site/index.html ] || { echo "web.sh: no site in $site (scripts/web.sh build)" >&2; exit 1; }
+  [ -f $served/index.html ] || { echo "web.sh: no site in $served (scripts/web.sh build)" >&2; exit 1; }
   local run=$root/$out/nginx
   mkdir -p $run/tmp
   local listen="listen $bind$port;" certs=""
@@ -129,7 +130,7 @@ http {
   server {
     $listen
     $certs
-    root $root/$site;
+    root $served;
     brotli_static on;
     gzip_static on;
     gzip_vary on;
@@ -187,7 +188,11 @@ case "${1:-build}" in
       fi
       echo "web.sh: $engine took $((SECONDS - started)) s"
     done
+    if [[ " ${engines[*]} " == *" chromium "* ]]; then
+      echo "== web: an update while the game is open (chromium)"
+      node tests/web/update.mjs || failed=1
+    fi
     exit $failed
     ;;
-  *) echo "usage: scripts/web.sh build | serve [--https] [PORT] | host [--https] [--local] PORT | test [ENGINE...]" >&2; exit 2 ;;
+  *) echo "usage: scripts/web.sh build | serve [--https] [PORT] | host [--https] [--local] [--root DIR] PORT | test [ENGINE...]" >&2; exit 2 ;;
 esac
