@@ -36,7 +36,7 @@ for (const f of fs.readdirSync(b).filter((f) => f.startsWith(oldScript))) fs.rmS
 for (const f of fs.readdirSync(b).filter((f) => /^(index\.html|sw\.js)\.(br|gz)$/.test(f))) fs.rmSync(path.join(b, f));
 fs.writeFileSync(path.join(b, 'index.html'), page.replaceAll(oldScript, newScript));
 const sw = fs.readFileSync(path.join(b, 'sw.js'), 'utf8');
-fs.writeFileSync(path.join(b, 'sw.js'), sw.replaceAll(oldScript, newScript).replace(/var VERSION = '([0-9a-f]+)'/, "var VERSION = 'b$1'"));
+fs.writeFileSync(path.join(b, 'sw.js'), sw.replaceAll(oldScript, newScript).replace(/var VERSION = '([0-9a-f]+)'/, "var VERSION = 'B$1'"));
 fs.symlinkSync(a, current);
 
 const port = await freePort();
@@ -59,24 +59,28 @@ async function open() {
   await p.goto(origin);
   return p;
 }
-// What the page runs: its script's name, that the title is drawn, its caches.
-const state = (p) => p.waitForFunction(async () => {
-  if (window.toriiReady === undefined || !(Module.torii.drawn > 0)) return false;
-  return { script: [...document.scripts].map((s) => s.getAttribute('src')).find((s) => s && s.startsWith('web.')),
-           caches: (await caches.keys()).length };
-}, null, { timeout: 30000, polling: 100 }).then((h) => h.jsonValue());
+// What the page runs, once its title is drawn: its script's name, its caches.
+async function state(p) {
+  await p.waitForFunction(() => window.toriiReady !== undefined && Module.torii.drawn > 0, null,
+                          { timeout: 30000, polling: 100 });
+  return p.evaluate(async () => ({
+    script: [...document.scripts].map((s) => s.getAttribute('src')).find((s) => s && s.startsWith('web.')),
+    caches: (await caches.keys()).length }));
+}
 
 try {
   let p = await open();
-  await p.evaluate(() => navigator.serviceWorker.ready);
-  await p.waitForFunction(async () => (await caches.keys()).length === 1, null, { timeout: 30000 });
+  // A's worker has taken the page over.
+  await p.waitForFunction(async () => navigator.serviceWorker.controller &&
+                                      (await navigator.serviceWorker.getRegistration()).active.state === 'activated',
+                          null, { timeout: 30000, polling: 100 });
   check((await state(p)).script === oldScript, 'the first visit runs build A');
 
   fs.unlinkSync(current);
   fs.symlinkSync(b, current);
   await p.reload();
   let now = await state(p);
-  check(now.script === oldScript, 'reloaded while open, the page is still build A, from its cache, though the host has only B');
+  check(now.script === oldScript, `reloaded while open, the page is still build A (${now.script}), from its cache, though the host has only B`);
   await p.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
   await p.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) => !!r.waiting), null, { timeout: 30000 });
   check(true, "build B's worker waits while a page of A is open");
@@ -84,8 +88,10 @@ try {
   await p.close();
   // With no page of A open, B's worker takes over.
   for (let k = 0; ; k++) {
-    const states = await Promise.all(context.serviceWorkers().map((w) => w.evaluate(() => VERSION[0] + self.serviceWorker.state)));
-    if (states.includes('bactivated')) break;
+    // A worker that stops or starts again in between answers nothing this time.
+    const states = await Promise.all(context.serviceWorkers().map(
+      (w) => w.evaluate(() => VERSION[0] + self.serviceWorker.state).catch(() => 'gone')));
+    if (states.includes('Bactivated')) break;  // A's version is lower-case hex
     if (k > 300) throw new Error(`build B's worker did not take over (${states.join(', ')})`);
     await new Promise((ok) => setTimeout(ok, 100));
   }
