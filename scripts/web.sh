@@ -95,11 +95,13 @@ host() {
   [ -f $served/index.html ] || { echo "web.sh: no site in $served (scripts/web.sh build)" >&2; exit 1; }
   local run=$root/$out/nginx
   mkdir -p $run/tmp
-  local listen="listen $bind$port;" certs=""
+  local listen="listen $bind$port;" certs="" offer=""
   if [ $tls = yes ]; then
     certificate
     listen="listen $bind$port ssl http2;"
     certs="ssl_certificate $root/$out/tls/cert.pem; ssl_certificate_key $root/$out/tls/key.pem;"
+    # For the phone to trust: a worker runs only where the certificate is trusted.
+    offer="location = /certificate.pem { alias $root/$out/tls/cert.pem; default_type application/x-x509-ca-cert; }"
   fi
   local user=""
   [ "$(id -u)" -eq 0 ] && user="user root;"  # the site is the builder's; nobody else need read it
@@ -137,6 +139,7 @@ http {
     location / {
       add_header Cache-Control "no-cache";
     }
+    $offer
     location ~ "\.[0-9a-f]{12}\.[a-z0-9]+\$" {
       add_header Cache-Control "public, max-age=31536000, immutable";
     }
@@ -168,6 +171,7 @@ case "${1:-build}" in
     scheme=http
     [ -n "$https" ] && scheme=https
     echo "web.sh: open $scheme://localhost:$port/ (on a phone in the same network: $scheme://$(hostname -I | cut -d' ' -f1):$port/)"
+    [ -n "$https" ] && echo "web.sh: for offline play the phone must trust the certificate: $scheme://$(hostname -I | cut -d' ' -f1):$port/certificate.pem"
     host $https $port
     ;;
   host) shift; host "$@" ;;
