@@ -38,8 +38,8 @@ fi
 # bounded time each (docs/fuzzing.md).
 echo "== fuzz"
 scripts/fuzz.sh 45
-# The web build in headless Chromium: build, then a short game by touch,
-# a reload, continue, and offline (about a minute).
+# The web build in headless Chromium, Firefox and WebKit: build, then in each
+# a short game by touch, a reload, continue, and offline (about a minute each).
 if command -v emcmake >/dev/null && command -v chromium >/dev/null && command -v node >/dev/null; then
   echo "== web"
   scripts/web.sh test

@@ -35,7 +35,7 @@ namespace {
 // The rasters kept, in screens' worth of the window's pixels: the screen in
 // view with the bar and the arrows over it, and the screens one tap away
 // that fit beside it.
-constexpr std::size_t kCachedScreens = 2;
+constexpr std::size_t kCachedScreens = 1;
 
 struct DesktopOptions {
     std::filesystem::path scene = defaultSceneFolder();

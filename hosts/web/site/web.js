@@ -11,6 +11,11 @@
   var loading = document.getElementById('loading');
   var bar = document.getElementById('bar');
 
+  // The site's files are published under names with their content's hash;
+  // index.html holds the table from the plain names (hosts/web/publish.py).
+  var FILES = window.TORII_FILES || {};
+  function url(name) { return FILES[name] || name; }
+
   // ---- the loading screen stays until the first frame in which nothing is
   // missing; its bar follows every byte asked for until then, the wasm, the
   // pack, the fonts and the title's pictures alike.
@@ -71,16 +76,16 @@
     var p = pictures[index];
     if (p) return p;
     p = pictures[index] = { index: index, img: null, failed: false, blob: null, ahead: false };
-    var url = SCENE + '/' + paths[index];
+    var where = url(SCENE + '/' + paths[index]);
     p.arrived = new Promise(function (done) { p.done = done; });
-    fetchMetered(url)
+    fetchMetered(where)
       .then(function (r) { return r.blob(); })
       .then(function (blob) { p.blob = blob; decodeNext(); },
             function (e) {
               p.failed = true;
               p.done();
               arrived(p);
-              console.warn('torii: ' + url + ': cannot be loaded (' + (e && e.message || e) + ')');
+              console.warn('torii: ' + where + ': cannot be loaded (' + (e && e.message || e) + ')');
             });
     return p;
   }
@@ -250,7 +255,7 @@
   var KANA = 'U+0000-30FF, U+FF00-FFEF';
   var fontsSettled = 0;
   function face(weight, part, range) {
-    return fetchBytes('fonts/torii-jp-' + weight + '-' + part + '.woff2')
+    return fetchBytes(url('fonts/torii-jp-' + weight + '-' + part + '.woff2'))
       .then(function (bytes) { return new FontFace('torii-jp', bytes, { weight: weight, unicodeRange: range }).load(); })
       .then(function (f) { document.fonts.add(f); redraw = true; },
             function (e) { console.warn('torii: font ' + weight + ' ' + part + ': ' + e); });
@@ -440,15 +445,45 @@
     navigator.storage.persist().catch(function () {});
   }
 
+  // The scene names its sounds as WAV files; the site has each as Opus and
+  // as MP3. Opus where the browser says it plays it, MP3 otherwise or once an
+  // Opus file fails to decode (Safari before 17 claims more than it decodes).
+  var soundFormats = (function () {
+    var probe = document.createElement('audio');
+    var opus = probe.canPlayType && probe.canPlayType('audio/ogg; codecs=opus');
+    return opus ? ['opus', 'mp3'] : ['mp3'];
+  })();
+  function soundFile(path, format) { return url(SCENE + '/' + path.replace(/\.wav$/, '') + '.' + format); }
+
   var audio = (function () {
     var context = null, buffers = {}, pending = {}, musicPath = '', musicVolume = 1, source = null, gain = null;
+    function decode(path) {
+      var format = soundFormats[0];
+      return fetch(soundFile(path, format))
+        .then(function (r) { if (!r.ok) throw new Error(r.status + ' ' + r.statusText); return r.arrayBuffer(); })
+        .then(function (b) {
+          // The callback form: Safari before 14.1 returns no promise. Where
+          // one is returned it fails too, which the callback already says.
+          return new Promise(function (ok, no) {
+            var also = context.decodeAudioData(b, ok, no);
+            if (also && also.catch) also.catch(function () {});
+          }).catch(function (e) {
+            if (soundFormats[0] === format) {
+              if (soundFormats.length < 2) throw e;
+              soundFormats.shift();
+              if (keptForOffline) keepForOffline(false);
+              console.warn('torii: ' + format + ' sounds do not decode here (' + ((e && e.message) || e) + '); ' +
+                           soundFormats[0] + ' from now on');
+            }
+            return decode(path);
+          });
+        });
+    }
     function load(path) {
       if (buffers[path] || pending[path]) return pending[path] || Promise.resolve(buffers[path]);
-      pending[path] = fetch(SCENE + '/' + path)
-        .then(function (r) { if (!r.ok) throw new Error(r.status); return r.arrayBuffer(); })
-        .then(function (b) { return context.decodeAudioData(b); })
+      pending[path] = decode(path)
         .then(function (buffer) { buffers[path] = buffer; delete pending[path]; return buffer; },
-              function (e) { console.warn('torii: ' + SCENE + '/' + path + ': ' + e); });
+              function (e) { delete pending[path]; console.warn('torii: ' + SCENE + '/' + path + ': ' + (e && e.message || e)); });
       return pending[path];
     }
     function startMusic() {
@@ -465,6 +500,8 @@
       });
     }
     return {
+      // Called from the first touches: iOS lets sound start only in a
+      // touchend (or click) handler, and only once something has played there.
       unlock: function () {
         if (!context) {
           var AC = window.AudioContext || window.webkitAudioContext;
@@ -475,8 +512,15 @@
           gain.connect(context.destination);
           startMusic();
         }
-        if (context.state === 'suspended') context.resume();
+        if (context.state !== 'running') {
+          var silence = context.createBufferSource();
+          silence.buffer = context.createBuffer(1, 1, context.sampleRate);
+          silence.connect(context.destination);
+          silence.start(0);
+          if (context.resume) context.resume().catch(function () {});
+        }
       },
+      running: function () { return !!context && context.state === 'running'; },
       play: function (path) {
         if (!context) return;  // no sound before the first touch
         load(path).then(function (buffer) {
@@ -493,6 +537,9 @@
         if (path !== musicPath) { musicPath = path; startMusic(); }
       },
       state: function () { return context ? context.state : 'none'; },
+      format: function () { return soundFormats[0]; },
+      decoded: function () { return Object.keys(buffers).length; },
+      files: function (names) { return names.map(function (n) { return soundFile(n, soundFormats[0]); }); },
       playing: function () { return musicPath; },
     };
   })();
@@ -539,6 +586,12 @@
     Module._torii_cancel();
   });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  ['touchend', 'pointerup', 'click', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, function unlock() {
+      audio.unlock();
+      if (audio.running()) document.removeEventListener(type, unlock, true);
+    }, true);
+  });
 
   // ---- no game time passes in the background, nor while a phone held
   // sideways shows the page's request to turn it upright (index.html).
@@ -572,9 +625,26 @@
     last = null;
     if (aheadWanted) { aheadWanted = false; torii.lookAhead(); }
     kanji();
-    // Offline play is set up once the title no longer competes for the link.
-    if ('serviceWorker' in navigator && location.protocol !== 'file:')
-      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('torii: offline play unavailable: ' + e); });
+    setTimeout(function () { keepForOffline(true); }, 2000);
+  }
+
+  // Once the title is up, the service worker fetches what offline play needs
+  // and the page has not asked for yet: the pictures, and the sounds in the
+  // one format this browser plays (asked again, for the sounds only, when
+  // the format changes).
+  var keptForOffline = false;
+  function keepForOffline(pictures) {
+    if (!navigator.serviceWorker) return;
+    keptForOffline = true;
+    var want = Object.keys(FILES).filter(function (n) { return pictures && n.indexOf(SCENE + '/pictures/') === 0; })
+                     .map(url);
+    var wavs = {};
+    Object.keys(FILES).forEach(function (n) {
+      var m = n.match(/^[^/]+\/(sounds\/.*)\.(opus|mp3)$/);
+      if (m) wavs[m[1] + '.wav'] = true;
+    });
+    want = want.concat(audio.files(Object.keys(wavs)));
+    navigator.serviceWorker.ready.then(function (r) { if (r.active) r.active.postMessage({ keep: want }); });
   }
 
   function fail(message) {
@@ -583,10 +653,16 @@
     console.error('torii: ' + message);
   }
 
-  var packBytes = fetchBytes(SCENE + '/scene.pack');
+  // Offline play. Registered at once: a worker registered only after the
+  // title did not take the next navigation (Chromium loaded a reload from
+  // the network although the page was controlled), and what it caches at
+  // install is what the title fetches anyway.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:')
+    navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('torii: offline play unavailable: ' + e); });
+  var packBytes = fetchBytes(url(SCENE + '/scene.pack'));
   window.Module = {
     torii: torii,
-    locateFile: function (path) { return path; },
+    locateFile: function (path) { return url(path); },
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); },
     // The wasm through the bar, compiled as it streams in where the browser can.
