@@ -1,10 +1,13 @@
 // The step families of the controller. Each family lives with its part of the
-// game and adds its steps to the controller's type; Item::type() walks
-// kStepFamilies, so a new family is one line there and one file of its own.
+// game and adds its steps to the controller's type; Item::type() walks the
+// families it is given, listed in kStepFamilies (registry/components.cpp), the
+// one place that knows every part. A new family is one line here, one there,
+// and one file of its own.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "game/item.h"
@@ -12,6 +15,7 @@
 namespace torii::game {
 
 using StepList = std::vector<StepInfo>;
+static_assert(std::is_same_v<StepFamily, void (*)(StepList&)>);
 
 void addTitleSteps(StepList& steps);          // game/title.cpp
 void addSavedProgressSteps(StepList& steps);  // game/saved_progress.cpp
