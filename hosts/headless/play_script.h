@@ -56,6 +56,10 @@ ParsedScript parsePlayScript(std::string_view text);
 ScriptOutcome runPlayScript(const std::filesystem::path& script, std::shared_ptr<const SceneDesc> scene,
                             const RunOptions& options = {});
 
+// Every form of every command and expectation, as docs/play-scripts.md
+// writes them ("store KEY", "expect buttons COMPONENT [NAME ...]").
+std::vector<std::string> playScriptForms();
+
 // The files named: scripts as given, folders searched for *.play, sorted. A
 // folder with no script, a folder named like a script, a folder that cannot
 // be read and anything named .play that is not a plain file are errors.
