@@ -114,6 +114,11 @@ public:
 #undef TORII_FLAG
 
     int i = 0;  // help lock: 1 while the hint of the present stage is unlocked
+    // Progress moves the game to a new stage, whose hint is behind the video
+    // again; a watched video unlocks it.
+    void lockHelpAgain() { i = 0; }
+    void unlockHelp() { i = 1; }
+    bool helpUnlocked() const { return i == 1; }
     std::string gameId;
     std::string myPlacementId;
     // Before the ads, so that they outlive them: an ad released while its

@@ -29,7 +29,7 @@ void panel(Component& self, std::size_t k) { game::runTimed(static_cast<I&>(self
 // Unlocked: the hint over the menu; locked: the offer of a video instead of the menu.
 void hintButton(Component& self, std::size_t) {
     auto& item = static_cast<I&>(self);
-    if (item.i == 1) {
+    if (item.helpUnlocked()) {
         item.stage().setShown(item.Hint, true);
     } else {
         item.stage().setShown(item.HintA, true);

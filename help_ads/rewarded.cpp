@@ -85,7 +85,7 @@ void Item::RewardedAdNotShown() {
 void Item::NoVideoOff() { hide(NoVideo); }
 
 void Item::ShowRewardResult() {
-    i = 1;
+    unlockHelp();
     show(Hint);
     hide(HintA);
 }

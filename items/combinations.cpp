@@ -18,7 +18,7 @@ void combine(Component& self, std::size_t k) {
         stage.playCue(item.se29);
         return;
     }
-    item.i = 0;
+    item.lockHelpAgain();
     for (ItemId id : {c.needs, c.partner}) {
         const ItemRow& r = itemRow(id);
         stage.setShown(item.*r.icon, false);

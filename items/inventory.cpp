@@ -29,7 +29,7 @@ void pickUp(Component& self, std::size_t k) {
     Item& item = itemOf(self);
     const ItemRow& r = rowOf(k);
     if (r.pickUp == PickUp::Tested && item.*r.have) return;
-    item.i = 0;
+    item.lockHelpAgain();
     receive(item, r.id, r.cover != nullptr);
     game::apply(item, r.pickUpAlso);
     item.stage().store().save(game::keyOf(r.have), true);

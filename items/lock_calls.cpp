@@ -6,7 +6,7 @@
 namespace torii::game {
 
 void Item::SyakueOn() {
-    i = 0;
+    lockHelpAgain();
     show(KDoorA);
     doesHaveSyakue = true;
     items::swapInKomeQIfDone<&Item::doesHaveKasaKOn>(*this);
@@ -19,7 +19,7 @@ void Item::SyakueOn() {
 // milling again brings none.
 void Item::TuGet() {
     if (doesHaveTu) return;
-    i = 0;
+    lockHelpAgain();
     items::receive(*this, items::ItemId::Tu, false);
 }
 

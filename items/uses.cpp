@@ -14,7 +14,7 @@ void use(Component& self, std::size_t k) {
     const ItemRow& r = itemRow(u.item);
     if (!(item.*r.selected)) return;
     Stage& stage = item.stage();
-    if (u.resetsHelp) item.i = 0;
+    if (u.resetsHelp) item.lockHelpAgain();
     game::apply(item, u.extra);
     if (u.wall >= 0) walls::showWall(stage, item.panelWalls, u.wall);
     if (u.also) u.also(item);
