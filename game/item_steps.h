@@ -7,15 +7,13 @@
 
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
-#include "game/item.h"
+#include "stage/component.h"
 
 namespace torii::game {
 
 using StepList = std::vector<StepInfo>;
-static_assert(std::is_same_v<StepFamily, void (*)(StepList&)>);
 
 void addTitleSteps(StepList& steps);          // game/title.cpp
 void addSavedProgressSteps(StepList& steps);  // game/saved_progress.cpp

@@ -4,6 +4,7 @@
 
 #include "game/saved_keys.h"
 
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "game/timed_steps.h"
 

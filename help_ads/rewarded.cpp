@@ -3,6 +3,7 @@
 // flag; the controller's frame hands it out.
 #include <sstream>
 
+#include "game/item.h"
 #include "game/item_steps.h"
 
 namespace torii::game {

@@ -3,6 +3,7 @@
 // received. The partner is not checked: the scene offers the step only on
 // the partner's own detail view. A tap on a view that combines nothing
 // answers with a knock of its own, so the player knows it was heard.
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "items/uses.h"
 

@@ -117,6 +117,8 @@ int slotOf(const Item& item, ItemId id);
 void placeInSlot(Item& item, ItemId id);
 // Shows exactly the backdrops of the slots that hold an item.
 void settleBackdrops(Item& item);
+// The name of item k's step with this suffix ("PushButton" + item + suffix).
+std::string_view stepName(std::size_t k, std::string_view suffix);
 
 constexpr bool catalogueIsSound() {
     if (std::size(kItems) != kItemCount) return false;

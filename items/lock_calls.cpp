@@ -1,5 +1,6 @@
 // The three operations of the controller that locks call: the water wheel
 // solved and its grabber handed over, the bells rung.
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "items/uses.h"
 

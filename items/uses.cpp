@@ -2,6 +2,7 @@
 // changes, the slot empties, and the scene that follows starts.
 #include "items/uses.h"
 
+#include "game/item.h"
 #include "game/item_steps.h"
 
 namespace torii::items {
@@ -37,5 +38,21 @@ void use(Component& self, std::size_t k) {
 namespace torii::game {
 
 void addUseSteps(StepList& steps) { addRowSteps(steps, items::kUses, &items::use); }
+
+// What acts on the item in hand: its own view, putting it back, its uses and
+// what it combines with.
+bool Item::heldSteps(std::vector<std::string_view>& out) const {
+    using namespace items;
+    for (std::size_t k = 0; k < std::size(kItems); ++k) {
+        if (!(this->*kItems[k].selected)) continue;
+        out.push_back(stepName(k, "Dis"));
+        out.push_back(stepName(k, "SF"));
+        for (const UseRow& u : kUses)
+            if (u.item == kItems[k].id) out.push_back(u.step);
+        for (const CombineRow& c : kCombinations)
+            if (c.needs == kItems[k].id) out.push_back(c.step);
+    }
+    return true;
+}
 
 }  // namespace torii::game

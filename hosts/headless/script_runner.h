@@ -15,7 +15,7 @@
 #include "engine/memory_store.h"
 #include "hosts/common/session.h"
 #include "hosts/common/shared_log.h"
-#include "hosts/headless/play_script.h"
+#include "hosts/headless/script_words.h"
 #include "render/renderer.h"
 
 namespace torii::play {
