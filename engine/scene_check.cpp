@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "engine/scene_files.h"
-#include "engine/scene_loader.h"
 
 namespace torii {
 

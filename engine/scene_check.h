@@ -11,6 +11,10 @@
 
 namespace torii {
 
+// Objects inside objects, at most: the loader stops there, and the checks
+// hold a pack to it.
+inline constexpr int kMaxObjectDepth = 32;
+
 // Empty when PATH names a file of the scene that the game may open;
 // otherwise what is wrong, as words that follow the path (SceneFiles's
 // kMissing for a file that is not there).

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "stage/component.h"
@@ -84,10 +85,17 @@ namespace torii::game {
     X(se29) X(se30)
 // clang-format on
 
+// A step family adds the steps of one part of the game to the controller's
+// type (game/item_steps.h).
+using StepFamily = void (*)(std::vector<StepInfo>&);
+
 class Item final : public Component, public VideoListener {
 public:
     static constexpr std::string_view kTypeName = "Item";
-    static ComponentType type();
+    // The controller's fields, and the steps that each family adds, in order.
+    // The parts of the game above this folder bring their own families, so the
+    // list lives where all of them are known (registry/components.cpp).
+    static ComponentType type(std::span<const StepFamily> families);
 
 #define TORII_OBJECT(name) StageObject name;
 #define TORII_FLAG(name) bool name = false;
@@ -106,6 +114,11 @@ public:
 #undef TORII_FLAG
 
     int i = 0;  // help lock: 1 while the hint of the present stage is unlocked
+    // Progress moves the game to a new stage, whose hint is behind the video
+    // again; a watched video unlocks it.
+    void lockHelpAgain() { i = 0; }
+    void unlockHelp() { i = 1; }
+    bool helpUnlocked() const { return i == 1; }
     std::string gameId;
     std::string myPlacementId;
     // Before the ads, so that they outlive them: an ad released while its

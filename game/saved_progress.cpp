@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "game/item.h"
 #include "game/item_steps.h"
 
 namespace torii::game {

@@ -1,5 +1,6 @@
 // The title, the new game with its confirmation, the opening pages, and the
 // fade of a continue into play.
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "game/saved_keys.h"
 #include "game/timed_steps.h"

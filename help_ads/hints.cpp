@@ -4,6 +4,7 @@
 
 #include "game/saved_keys.h"
 
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "game/timed_steps.h"
 
@@ -29,7 +30,7 @@ void panel(Component& self, std::size_t k) { game::runTimed(static_cast<I&>(self
 // Unlocked: the hint over the menu; locked: the offer of a video instead of the menu.
 void hintButton(Component& self, std::size_t) {
     auto& item = static_cast<I&>(self);
-    if (item.i == 1) {
+    if (item.helpUnlocked()) {
         item.stage().setShown(item.Hint, true);
     } else {
         item.stage().setShown(item.HintA, true);

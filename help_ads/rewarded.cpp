@@ -3,6 +3,7 @@
 // flag; the controller's frame hands it out.
 #include <sstream>
 
+#include "game/item.h"
 #include "game/item_steps.h"
 
 namespace torii::game {
@@ -85,7 +86,7 @@ void Item::RewardedAdNotShown() {
 void Item::NoVideoOff() { hide(NoVideo); }
 
 void Item::ShowRewardResult() {
-    i = 1;
+    unlockHelp();
     show(Hint);
     hide(HintA);
 }

@@ -3,6 +3,7 @@
 // received. The partner is not checked: the scene offers the step only on
 // the partner's own detail view. A tap on a view that combines nothing
 // answers with a knock of its own, so the player knows it was heard.
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "items/uses.h"
 
@@ -18,7 +19,7 @@ void combine(Component& self, std::size_t k) {
         stage.playCue(item.se29);
         return;
     }
-    item.i = 0;
+    item.lockHelpAgain();
     for (ItemId id : {c.needs, c.partner}) {
         const ItemRow& r = itemRow(id);
         stage.setShown(item.*r.icon, false);

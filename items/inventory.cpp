@@ -1,8 +1,8 @@
 // The inventory's steps, one runner each over the catalogue: pick up,
 // select, open and close the detail view, zoom.
 #include "items/inventory.h"
-#include "items/uses.h"
 
+#include "game/item.h"
 #include "game/item_steps.h"
 
 namespace torii::items {
@@ -29,7 +29,7 @@ void pickUp(Component& self, std::size_t k) {
     Item& item = itemOf(self);
     const ItemRow& r = rowOf(k);
     if (r.pickUp == PickUp::Tested && item.*r.have) return;
-    item.i = 0;
+    item.lockHelpAgain();
     receive(item, r.id, r.cover != nullptr);
     game::apply(item, r.pickUpAlso);
     item.stage().store().save(game::keyOf(r.have), true);
@@ -106,11 +106,11 @@ void zoom(Component& self, std::size_t k) {
     item.stage().setShown(item.*r.zoomed, true);
 }
 
+}  // namespace
+
 std::string_view stepName(std::size_t k, std::string_view suffix) {
     return game::keepName("PushButton" + std::string(kItemNames[k]) + std::string(suffix));
 }
-
-}  // namespace
 
 int slotOf(const Item& item, ItemId id) {
     int now = item.slotNow[static_cast<std::size_t>(id)];
@@ -187,20 +187,6 @@ void Item::repackSlots() {
 bool Item::atRest() const {
     for (const items::ItemRow& r : items::kItems)
         if (this->*r.selected) return false;
-    return true;
-}
-
-bool Item::heldSteps(std::vector<std::string_view>& out) const {
-    using namespace items;
-    for (std::size_t k = 0; k < std::size(kItems); ++k) {
-        if (!(this->*kItems[k].selected)) continue;
-        out.push_back(stepName(k, "Dis"));
-        out.push_back(stepName(k, "SF"));
-        for (const UseRow& u : kUses)
-            if (u.item == kItems[k].id) out.push_back(u.step);
-        for (const CombineRow& c : kCombinations)
-            if (c.needs == kItems[k].id) out.push_back(c.step);
-    }
     return true;
 }
 

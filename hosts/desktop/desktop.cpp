@@ -362,7 +362,8 @@ int runDesktop(const std::vector<std::string>& args) {
     // Drawing goes straight into the window's own pixels (shared memory on
     // X11), never through a GL context: the frame is drawn by cairo on the
     // processor either way, and a GL driver without a GPU (Mesa's llvmpipe)
-    // costs some 110 MB and 70 ms at start for one copy per frame. The
+    // costs about 100 MiB and 70 ms at start for one copy per frame
+    // (docs/measurements.md). The
     // environment variable SDL_FRAMEBUFFER_ACCELERATION=1 still chooses it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");

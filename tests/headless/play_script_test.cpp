@@ -70,6 +70,15 @@ const Case kCases[] = {
      "only inside the shots folder, and '/tmp/title.png' is absolute"},
     {"a shot above the folder", "shot a/../../title.png\n", 1, "'a/../../title.png' leads out of it"},
     {"a sheet elsewhere", "sheet /tmp/all.png 4\n", 1, "sheet writes only inside the shots folder"},
+    // Exactly the buttons named are up: one too few fails, naming those up.
+    {"the buttons up",
+     "wait 1\ntap StaIma\nwait 4\ntap Item.PushButtonOp\nwait 17\nexpect buttons move FLeft FRight\n"
+     "expect buttons move FRight\n",
+     7, "the buttons of move up are FLeft FRight, expected FRight"},
+    {"a button of no such component", "expect buttons nobody\n", 1, "no component 'nobody'"},
+    {"an object that is no button of it", "expect buttons move Title\n", 1, "'Title' is no button of move"},
+    {"no shared start", "begin-play\n", 1, "no begin-play.steps beside the script or in a folder above it"},
+    {"a shared start with arguments", "begin-play now\n", 1, "'begin-play' takes 0 argument(s): begin-play"},
 };
 
 class PlayScriptRunner : public ::testing::TestWithParam<Case> {
@@ -210,6 +219,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptPaths, ::testing::ValuesIn(kPathCases), []
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
+
+// The shared start is found in the nearest folder above the script, plays as
+// if written in its place, and a fault in it names its own file and line.
+TEST(PlayScriptRunner, BeginPlayPlaysTheNearestSharedStart) {
+    auto scene = loadOrThrow(TORII_SOURCE_DIR "/content/temple");
+    struct {
+        const char* steps;
+        const char* because;  // empty: the script passes
+    } cases[] = {
+        {"wait 1\ntap StaIma\nwait 4\ntap Item.PushButtonOp\nwait 17\n", ""},
+        {"wait 1\nexpect wall 7\n", "begin-play.steps:2: wall 7 is not on screen"},
+        {"wait 1\njump\n", "begin-play.steps:2: unknown command 'jump'"},
+        {"begin-play\n", "begin-play.steps cannot begin-play itself"},
+    };
+    for (const auto& c : cases) {
+        TempScene dir;
+        dir.write("begin-play.steps", c.steps);
+        dir.write("a/b/case.play", "begin-play\nexpect wall 1\nexpect buttons move FRight FLeft\n");
+        ScriptOutcome r = runPlayScript(dir.folder() / "a/b/case.play", scene);
+        if (!*c.because) {
+            EXPECT_TRUE(r.passed) << r.line << ": " << r.reason;
+            continue;
+        }
+        EXPECT_FALSE(r.passed) << c.steps;
+        EXPECT_EQ(r.line, 1) << r.reason;
+        EXPECT_NE(r.reason.find(c.because), std::string::npos) << r.reason;
+    }
+}
 
 // A script path that is no plain file fails as a whole, at once: a folder
 // does not pass as an empty script, a pipe does not wait for a writer.
