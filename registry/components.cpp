@@ -15,6 +15,7 @@ void registerComponents(ComponentRegistry& registry) {
     registry.add(Item::type());
     registry.add(walls::Move::type());
     registry.add(SoundOption::type());
+    registry.add(LanguageOption::type());
     registry.add(Fade::type());
     registry.add(help_ads::Review::type());
     registry.add(help_ads::ReviewIos::type());

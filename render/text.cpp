@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/line_breaks.h"
+#include "engine/scene_check.h"
 
 namespace torii {
 
@@ -29,10 +30,13 @@ PangoLayout* layOutText(cairo_t* cr, std::string_view text, const TextStyle& sty
 }
 
 double middleOffset(PangoLayout* layout, double height) {
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    return (height - static_cast<double>(logical.height) / PANGO_SCALE) / 2 -
-           static_cast<double>(logical.y) / PANGO_SCALE;
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    // Latin letters have no ink in the upper part of the font's ascent, which
+    // is made tall enough for kanji: a text with no Japanese in it has its ink
+    // centred instead, so that "Hint" sits in the middle of its button too.
+    const PangoRectangle& box = hasJapanese(pango_layout_get_text(layout)) || ink.height <= 0 ? logical : ink;
+    return (height - static_cast<double>(box.height) / PANGO_SCALE) / 2 - static_cast<double>(box.y) / PANGO_SCALE;
 }
 
 }  // namespace torii

@@ -102,7 +102,7 @@ TEST_F(ScenePack, ADamagedPackIsRefusedNamingWhatIsWrong) {
         {"the checksum changed", [&](std::string b) { return flipped(b, header - 1, 1); },
          "temple.pack: is damaged: its contents do not match its checksum"},
         {"another version", [](std::string b) { return flipped(b, 11, kPackVersion ^ 9); },
-         "temple.pack: is a scene pack of version 9; this build reads version 2 (pack the scene again)"},
+         "temple.pack: is a scene pack of version 9; this build reads version 3 (pack the scene again)"},
         {"too large", [](std::string b) { return b + std::string(kMaxPackBytes, '\0'); },
          "temple.pack: is larger than a scene pack can be (*"},
     };
