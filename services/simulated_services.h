@@ -102,6 +102,8 @@ public:
 
     void setBehaviour(const ServiceBehaviour& behaviour);
     const ServiceBehaviour& behaviour() const { return behaviour_; }
+    // The language the screens speak: "en" for English; any other, Japanese.
+    void setLanguage(std::string_view code) { english_ = code == "en"; }
 
     // Lets time pass for the services: loads finish, videos play, the store
     // answers. Runs on the frame loop, before the game's frame; every event
@@ -150,6 +152,7 @@ private:
     ManualAdNetwork& ads_;
     ManualReviewService& review_;
     ServiceBehaviour behaviour_;
+    bool english_ = false;
     double now_ = 0;
     std::map<int, double> due_;  // serial of an ad (or -1 for a review request) -> when it answers
     Playing rewardedPlay_, videoPlay_;

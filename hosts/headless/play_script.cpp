@@ -85,7 +85,7 @@ constexpr Arity kCommands[] = {
     {"store", 1, 1},       {"unstore", 1, 1}, {"restart", 0, 0},     {"wait", 1, 1},     {"frames", 1, 1},
     {"tap", 1, 1},         {"call", 1, 1},    {"slide", 2, 2},       {"shot", 1, 1},     {"sheet", 2, 3},
     {"pause", 0, 0},       {"resume", 0, 0},  {"rewarded", 0, kAny}, {"video", 0, kAny}, {"interstitials", 1, 1},
-    {"services", 0, kAny}, {"review", 1, 1},  {"expect", 0, kAny},
+    {"services", 0, kAny}, {"review", 1, 1},  {"expect", 0, kAny},   {"language", 1, 1},
 };
 
 // Checks one command's words and works out its frame count.
@@ -197,6 +197,8 @@ public:
         } else if (cmd == "review") {
             if (t[1].text != "ok" && t[1].text != "fail") fail("review takes ok or fail");
             session_->review().complete(t[1].text == "fail");
+        } else if (cmd == "language") {
+            if (!engine().setLanguage(t[1].text)) fail("the scene has no language '" + t[1].text + "'");
         } else if (cmd == "expect") {
             if (t.size() < 2) fail("expect what?");
             expect(t);

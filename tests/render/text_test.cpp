@@ -72,7 +72,7 @@ TEST_F(Texts, HintsAnswersAndTheOfferBreakOnlyWhereJapaneseMayAndStayInTheirFram
         const char* object;
         std::vector<std::string> texts;
     };
-    const auto& ja = scene_->languages.front().texts;
+    const auto& ja = scene_->languages.front().texts;  // the others' fit is EveryTextFitsItsBoxInEveryLanguage's
     std::vector<Box> boxes = {{"HintAText", {ja.at(object("HintAText").text->key)}}, {"text", {}}, {"textA", {}}};
     for (std::size_t s = 0; s < std::size(help_ads::table::kHintStages); ++s) {
         boxes[1].texts.emplace_back(ja.at(help_ads::hintKey(s)));
@@ -115,6 +115,29 @@ TEST_F(Texts, HintsAnswersAndTheOfferBreakOnlyWhereJapaneseMayAndStayInTheirFram
     EXPECT_TRUE(offerSeen);  // the offer says "ヒント" on one line
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+// The texts the help puts in its boxes, with every box's own, in every
+// language, where the renderer puts their ink.
+TEST_F(Texts, EveryTextFitsItsBoxInEveryLanguage) {
+    std::vector<std::pair<std::string, std::string>> help;
+    for (std::size_t s = 0; s < std::size(help_ads::table::kHintStages); ++s) {
+        help.emplace_back("text", help_ads::hintKey(s));
+        help.emplace_back("textA", help_ads::answerKey(s));
+    }
+    ASSERT_GE(scene_->languages.size(), 2u);
+    for (const Problem& p : overflowingTexts(*scene_, help)) ADD_FAILURE() << p.text();
+}
+
+TEST_F(Texts, ATextTooLongForItsBoxIsNamedWithItsLanguage) {
+    SceneDesc scene = *scene_;
+    for (Language& l : scene.languages)
+        if (l.code == "en") l.texts["ui.MenuHintLabel"] = "A hint for the puzzle that is in front of you now";
+    std::vector<Problem> problems = overflowingTexts(scene);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].message.find("object 'MenuHintLabel': the en text of 'ui.MenuHintLabel' does not fit"),
+              std::string::npos)
+        << problems[0].message;
 }
 
 TEST(TextLayout, AWordWiderThanItsBoxStillBreaksInsideIt) {
