@@ -36,7 +36,10 @@ double middleOffset(PangoLayout* layout, double height) {
     // Latin letters have no ink in the upper part of the font's ascent, which
     // is made tall enough for kanji: a text with no Japanese in it has its ink
     // centred instead, so that "Hint" sits in the middle of its button too.
-    const PangoRectangle& box = hasJapanese(pango_layout_get_text(layout)) || ink.height <= 0 ? logical : ink;
+    // Marks and digits ("×", "★", a countdown) keep the font's measure.
+    std::string_view text = pango_layout_get_text(layout);
+    bool letters = std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+    const PangoRectangle& box = !letters || hasJapanese(text) || ink.height <= 0 ? logical : ink;
     return (height - static_cast<double>(box.height) / PANGO_SCALE) / 2 - static_cast<double>(box.y) / PANGO_SCALE;
 }
 

@@ -28,8 +28,9 @@ PangoLayout* layOutText(cairo_t* cr, std::string_view text, const TextStyle& sty
 // How far below a box's top the layout's top goes so that its lines sit in
 // the middle of a box `height` pixels high: the lines' logical extents, which
 // pango takes from the font's ascent and descent, are centred, whatever ink
-// the particular characters have; a text without Japanese has its ink
-// centred, as Latin letters leave the top of a Japanese font's ascent empty.
+// the particular characters have; a text of Latin letters without Japanese
+// has its ink centred, as such letters leave the top of a Japanese font's
+// ascent empty.
 double middleOffset(PangoLayout* layout, double height);
 
 // Where a text does not fit the box it is shown in, measured as the renderer

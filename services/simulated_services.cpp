@@ -279,7 +279,7 @@ constexpr const char* kSay[][2] = {
     {"大吉",                                             "LUCK"},
     {"おみくじ日和",                                     "A Day for Fortunes"},
     {"今日の運勢を、境内の小さな社で。",                 "Draw today's fortune at the little shrine."},
-    {"茶屋 こもれび ― 季節の和菓子と抹茶",               "Komorebi Tea House: seasonal sweets and matcha"},
+    {"茶屋 こもれび ― 季節の和菓子と抹茶",               "Komorebi Tea House: matcha"},
     {"広告",                                             "Ad"},
     {"動画",                                             "Video"},
     {"報酬を獲得しました",                               "Reward earned"},
@@ -344,6 +344,7 @@ ServiceView ServiceSimulator::view() const {
     }
     const bool english = english_;
     v.bannerText = say(Say::Banner, english);
+    v.bannerChip = say(Say::Ad, english);
     ServiceScreen& s = v.screen;
     double length = std::max(behaviour_.playSeconds, 1e-9);
     if (ManualRewardedAd* ad = rewardedOnScreen()) {

@@ -88,6 +88,7 @@ struct ServiceView {
     // advertisement arrives.
     bool stripTop = false, stripBottom = false;
     std::string bannerText;
+    std::string bannerChip = "広告";  // the mark that says the banner is an advertisement
     ServiceScreen screen;
     bool operator==(const ServiceView&) const = default;
 };
