@@ -297,6 +297,27 @@ constexpr const char* kSay[][2] = {
 // clang-format on
 static_assert(std::size(kSay) == static_cast<std::size_t>(Say::Send) + 1);
 
+constexpr const char* kSayNames[] = {"teaHouse",
+                                     "teaHouseLine",
+                                     "fortune",
+                                     "fortuneTitle",
+                                     "fortuneLine",
+                                     "banner",
+                                     "ad",
+                                     "video",
+                                     "rewardEarned",
+                                     "rewardIn",
+                                     "rewardSeconds",
+                                     "watchToTheEnd",
+                                     "thanksForWatching",
+                                     "skip",
+                                     "rate",
+                                     "ratePrompt",
+                                     "thanksForRating",
+                                     "later",
+                                     "send"};
+static_assert(std::size(kSayNames) == std::size(kSay));
+
 const char* say(Say what, bool english) { return kSay[static_cast<std::size_t>(what)][english ? 1 : 0]; }
 
 // Our own advertisements: a tea house and a shrine's fortune slips, made up
@@ -334,6 +355,13 @@ void progress(ServiceScreen& s, double fraction) {
 std::string secondsText(double left) { return std::to_string(static_cast<int>(std::ceil(left))); }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> serviceTexts(std::string_view language) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t k = 0; k < std::size(kSay); ++k)
+        out.emplace_back(std::string("service.") + kSayNames[k], kSay[k][language == "en" ? 1 : 0]);
+    return out;
+}
 
 ServiceView ServiceSimulator::view() const {
     ServiceView v;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "services/manual_services.h"
@@ -92,6 +93,10 @@ struct ServiceView {
     ServiceScreen screen;
     bool operator==(const ServiceView&) const = default;
 };
+
+// Every text our services' screens can show in LANGUAGE ("en", or else
+// Japanese), by a name of its own, for `torii texts` to list.
+std::vector<std::pair<std::string, std::string>> serviceTexts(std::string_view language);
 
 class ServiceSimulator {
 public:
