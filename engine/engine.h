@@ -106,6 +106,15 @@ public:
     int picture(int object) const;  // index into scene().pictures, or -1
     float sliderValue(int object) const;
     std::optional<float> mixerParameter(std::string_view name) const;
+    // The language texts and pictures are shown in: one of the scene's
+    // (the first until told), or empty when the scene has no texts.
+    const std::string& language() const;
+    // Chooses the language by its code; false (and nothing changes) when the
+    // scene has no such language.
+    bool setLanguage(std::string_view code);
+    // What a text box holding TEXT shows: its key's text in the language
+    // chosen, or TEXT itself when it is no key.
+    const std::string& shownText(const std::string& text) const;
     int objectOfHandle(StageObject handle) const { return handle.id; }
     std::vector<DrawItem> drawList() const;
     std::vector<int> visibleMusic() const;  // objects with music that are visible
@@ -180,6 +189,8 @@ private:
     std::vector<std::pair<int, std::string>> clipOwners_;  // clip handle -> (instance, field)
     std::vector<Pending> queue_;                           // a heap ordered by (due, seq)
     std::vector<std::pair<std::string, float>> mixer_;
+    int language_ = 0;                     // index into the scene's languages
+    std::vector<std::vector<int>> twins_;  // by language: the picture drawn for each picture
     Ticks now_ = 0;
     std::uint64_t seq_ = 0;
     std::uint64_t revision_ = 0;

@@ -2,6 +2,7 @@
 // reader: what the engine relies on when it builds and runs the scene.
 #include "engine/scene_check.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -35,8 +36,8 @@ bool isHandle(FieldKind k) {
 
 class Checker {
 public:
-    Checker(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files)
-        : scene_(scene), registry_(registry), files_(files) {}
+    Checker(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files, bool findTwins)
+        : scene_(scene), registry_(registry), files_(files), findTwins_(findTwins) {}
 
     std::vector<Problem> run(const SourceLoc& endingAt) {
         if (!tree()) return std::move(problems_);
@@ -45,6 +46,7 @@ public:
         components();
         for (const ObjectDesc& o : scene_.objects) object(o);
         for (const ComponentDesc& c : scene_.components) fields(c);
+        languages();
         scene_.pictures.assign(pictures_.begin(), pictures_.end());
         return std::move(problems_);
     }
@@ -57,6 +59,7 @@ private:
     std::map<std::string, int> objects_;
     std::map<std::string, const ComponentDesc*> instances_;
     std::set<std::string> pictures_;
+    bool findTwins_;
 
     void problem(const SourceLoc& loc, std::string message) { problems_.push_back({loc, std::move(message)}); }
 
@@ -184,6 +187,61 @@ private:
         if (!found)
             problem(o.loc, "object '" + o.name + "': unknown step '" + s.component + "." + s.step + "'" +
                                (valued ? " (a slider needs a step that takes a value)" : ""));
+    }
+
+    // Every language says every text the first one says, and no other; a
+    // text box names a key they have; a language other than the game's own
+    // carries no Japanese but where the puzzle itself is Japanese; each
+    // picture's twin in a language is a picture of the scene.
+    void languages() {
+        if (scene_.languages.empty()) {
+            for (const ObjectDesc& o : scene_.objects)
+                if (o.text && !o.text->key.empty())
+                    problem(o.loc, "object '" + o.name + "': text key '" + o.text->key +
+                                       "' but the scene has no texts (list them under 'texts')");
+            return;
+        }
+        const Language& first = scene_.languages.front();
+        std::set<std::string> codes;
+        for (Language& l : scene_.languages) {
+            if (!codes.insert(l.code).second) problem(l.loc, "language '" + l.code + "' is listed twice");
+            for (const auto& [key, text] : first.texts)
+                if (!l.texts.count(key))
+                    problem(l.loc, "language '" + l.code + "': no text for key '" + key + "' (" + first.code + ": \"" +
+                                       printable(text) + "\")");
+            for (const auto& [key, text] : l.texts) {
+                if (!first.texts.count(key))
+                    problem(l.loc,
+                            "language '" + l.code + "': key '" + key + "' is not a text of '" + first.code + "'");
+                bool mayBeJapanese =
+                    l.code == "ja" || std::find(l.japanese.begin(), l.japanese.end(), key) != l.japanese.end();
+                if (!mayBeJapanese && hasJapanese(text))
+                    problem(l.loc, "language '" + l.code + "': key '" + key + "' carries Japanese: \"" +
+                                       printable(text) + "\" (list it under 'japanese' if the puzzle itself shows it)");
+            }
+            for (const std::string& key : l.japanese)
+                if (!l.texts.count(key))
+                    problem(l.loc, "language '" + l.code + "': 'japanese' names unknown key '" + key + "'");
+            if (findTwins_ && &l != &first) {
+                l.pictures.clear();
+                for (const std::string& p : pictures_) {
+                    std::string twin = twinPath(p, l.code);
+                    if (!twin.empty() && files_(twin).empty()) l.pictures.emplace(p, twin);
+                }
+            }
+            for (const auto& [picture, twin] : l.pictures) {
+                if (!pictures_.count(picture))
+                    problem(l.loc,
+                            "language '" + l.code + "': twin of picture '" + picture + "', which no object uses");
+                if (std::string why = fileProblem(twin, "picture"); !why.empty())
+                    problem(l.loc, "language '" + l.code + "': " + why);
+            }
+        }
+        for (const Language& l : scene_.languages)
+            for (const auto& [picture, twin] : l.pictures) pictures_.insert(twin);
+        for (const ObjectDesc& o : scene_.objects)
+            if (o.text && !o.text->key.empty() && !first.texts.count(o.text->key))
+                problem(o.loc, "object '" + o.name + "': unknown text key '" + o.text->key + "'");
     }
 
     void object(const ObjectDesc& o) {
@@ -325,9 +383,32 @@ private:
 
 }  // namespace
 
+std::string twinPath(const std::string& picture, const std::string& language) {
+    std::size_t dot = picture.rfind('.');
+    if (dot == std::string::npos || picture.find('/', dot) != std::string::npos) return "";
+    return picture.substr(0, dot) + "." + language + picture.substr(dot);
+}
+
+bool hasJapanese(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        auto b = static_cast<unsigned char>(text[i]);
+        int n = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+        char32_t c = n == 1 ? b : n == 2 ? b & 0x1f : n == 3 ? b & 0x0f : b & 0x07;
+        for (int k = 1; k < n && i + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        i += n;
+        // CJK punctuation, kana, the unified ideographs and their extension A,
+        // full-width forms: what a reader of English could not read.
+        if ((c >= 0x3000 && c <= 0x30ff) || (c >= 0x3400 && c <= 0x4dbf) || (c >= 0x4e00 && c <= 0x9fff) ||
+            (c >= 0xff00 && c <= 0xffef))
+            return true;
+    }
+    return false;
+}
+
 std::vector<Problem> checkScene(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files,
-                                const SourceLoc& endingAt) {
-    return Checker(scene, registry, files).run(endingAt);
+                                const SourceLoc& endingAt, bool findTwins) {
+    return Checker(scene, registry, files, findTwins).run(endingAt);
 }
 
 }  // namespace torii

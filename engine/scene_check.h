@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene_desc.h"
@@ -29,7 +30,16 @@ using FileCheck = std::function<std::string(const std::string& path)>;
 // ending, for the message. Sets SCENE's pictures to the pictures used.
 // Returns every problem, in scene order; the scene is fit to run when there
 // is none.
+// With FIND_TWINS, each language's twins are the files beside a picture named
+// with the language before the extension (title.svg, title.en.svg); without,
+// the twins the scene already names are checked.
 std::vector<Problem> checkScene(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files,
-                                const SourceLoc& endingAt = {});
+                                const SourceLoc& endingAt = {}, bool findTwins = false);
+
+// PICTURE's twin in LANGUAGE: "a/b.svg" -> "a/b.en.svg".
+std::string twinPath(const std::string& picture, const std::string& language);
+
+// Whether TEXT holds kana, kanji or full-width forms.
+bool hasJapanese(std::string_view text);
 
 }  // namespace torii

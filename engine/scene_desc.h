@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,7 @@ struct StepRef {
 
 struct TextDesc {
     std::string value;
+    std::string key;  // the text of this key in the scene's tables, in the language chosen; else the value
     float size = 60;  // font size in canvas units
     Colour colour{0.1f, 0.08f, 0.06f, 1};
     enum class Align { Left, Centre, Right } align = Align::Left;
@@ -106,6 +108,17 @@ struct ObjectDesc {
     friend bool operator==(const ObjectDesc&, const ObjectDesc&) = default;
 };
 
+// What the player reads in one language: every text by its key, and the
+// pictures with words in them by their twins drawn in this language.
+struct Language {
+    SourceLoc loc;
+    std::string code;                             // "ja", "en"
+    std::map<std::string, std::string> texts;     // by key
+    std::map<std::string, std::string> pictures;  // a picture's path -> its twin's
+    std::vector<std::string> japanese;            // keys whose text shows the puzzle's own Japanese
+    friend bool operator==(const Language&, const Language&) = default;
+};
+
 struct SceneDesc {
     std::string name;
     std::filesystem::path folder;
@@ -113,6 +126,7 @@ struct SceneDesc {
     std::vector<ComponentDesc> components;
     std::vector<std::string> pictures;  // every picture path used, once each
     std::string ending;                 // the object shown when the game is finished, or empty
+    std::vector<Language> languages;    // the first is the game's own; none: the texts' values
     friend bool operator==(const SceneDesc&, const SceneDesc&) = default;
 };
 

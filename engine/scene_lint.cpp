@@ -119,6 +119,8 @@ std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& 
         if (!d.music.empty()) files.insert(d.music);
         if (d.slider && !d.slider->knob.empty()) files.insert(d.slider->knob);
     }
+    for (const Language& l : scene.languages)
+        for (const auto& [picture, twin] : l.pictures) files.insert(twin);
     for (const ComponentDesc& c : scene.components) {
         const ComponentType* type = registry.find(c.type);
         if (!type) continue;

@@ -188,6 +188,18 @@ private:
                     ending_ = {v.Scalar(), at(file, v)};
             } else if (k == "objects") {
                 objects = v;
+            } else if (k == "texts") {
+                if (!v.IsSequence())
+                    problem(at(file, v), "'texts' lists the languages, the game's own first: [ja, en]");
+                else
+                    for (const YAML::Node& code : v) {
+                        if (!spend(file, code)) return;
+                        if (!code.IsScalar() || code.Scalar().empty() || !scenePathProblem(code.Scalar()).empty() ||
+                            code.Scalar().find('/') != std::string::npos)
+                            problem(at(file, code), "'texts' names a language by its code, such as 'en'");
+                        else
+                            readLanguage(code.Scalar(), at(file, code));
+                    }
             } else {
                 problem(at(file, it->first), "unknown scene key '" + k + "'");
             }
@@ -195,6 +207,43 @@ private:
         if (!named) problem({file, 1}, "the scene has no 'scene' name");
         if (!objects || !objects->IsSequence()) return problem({file, 1}, "the scene has no 'objects' list");
         readList(file, *objects, -1, 0);
+    }
+
+    // texts/CODE.yaml: 'texts', a mapping of key to text; 'japanese', the keys
+    // whose text shows the puzzle's own Japanese.
+    void readLanguage(const std::string& code, const SourceLoc& from) {
+        const std::string file = "texts/" + code + ".yaml";
+        Language lang;
+        lang.code = code;
+        lang.loc = {file, 1};
+        const std::string owner = "language '" + code + "'";
+        auto root = parseFile(file, from);
+        if (!root) return;
+        if (!root->IsMap()) return problem({file, 1}, owner + ": the file must be a mapping with 'texts'");
+        for (auto it = root->begin(); it != root->end(); ++it) {
+            if (!spend(file, it->first)) return;
+            std::string k;
+            if (!key(file, it->first, k, owner)) continue;
+            const YAML::Node v = it->second;
+            if (k == "texts" && v.IsMap()) {
+                for (auto t = v.begin(); t != v.end(); ++t) {
+                    if (!spend(file, t->first)) return;
+                    std::string name, value;
+                    if (!key(file, t->first, name, owner) || !text(file, t->second, value, owner, name)) continue;
+                    if (!lang.texts.emplace(name, value).second)
+                        problem(at(file, t->first), owner + ": key '" + name + "' is given twice");
+                }
+            } else if (k == "japanese" && v.IsSequence()) {
+                for (const YAML::Node& j : v) {
+                    if (!spend(file, j)) return;
+                    std::string name;
+                    if (text(file, j, name, owner, "japanese")) lang.japanese.push_back(name);
+                }
+            } else {
+                problem(at(file, it->first), owner + ": unknown key '" + k + "' (a table has 'texts' and 'japanese')");
+            }
+        }
+        scene_->languages.push_back(std::move(lang));
     }
 
     void readList(const std::string& file, const YAML::Node& list, int parent, int depth) {
@@ -426,6 +475,8 @@ private:
                     problem(at(file, it->first), owner + ": text key '" + k + "' is given twice");
                 } else if (k == "value") {
                     text(file, v, desc.value, owner, "text value");
+                } else if (k == "key") {
+                    text(file, v, desc.key, owner, "text key");
                 } else if (k == "size") {
                     number(file, v, desc.size, "text size", owner, kMinTextSize, kMaxTextSize);
                 } else if (k == "colour") {
@@ -567,7 +618,7 @@ private:
     void check() {
         scene_->ending = ending_.first;
         FileCheck files = [this](const std::string& path) { return fileProblem(path); };
-        for (Problem& p : checkScene(*scene_, registry_, files, ending_.second))
+        for (Problem& p : checkScene(*scene_, registry_, files, ending_.second, true))
             problem(std::move(p.loc), std::move(p.message));
     }
 };

@@ -180,6 +180,7 @@ std::string writePack(const SceneDesc& scene) {
         fileOf(c.loc);
         for (const FieldAssign& a : c.fields) fileOf(a.loc);
     }
+    for (const Language& l : scene.languages) fileOf(l.loc);
 
     Writer w;
     auto loc = [&](const SourceLoc& l) {
@@ -215,6 +216,7 @@ std::string writePack(const SceneDesc& scene) {
         if (o.colour) w.colour(*o.colour);
         if (o.text) {
             w.s(o.text->value);
+            w.s(o.text->key);
             w.f(o.text->size);
             w.colour(o.text->colour);
             w.u(static_cast<unsigned>(o.text->align));
@@ -252,6 +254,24 @@ std::string writePack(const SceneDesc& scene) {
                 w.s(a.value.scalar);
             }
         }
+    }
+
+    w.u(scene.languages.size());
+    for (const Language& l : scene.languages) {
+        loc(l.loc);
+        w.s(l.code);
+        w.u(l.texts.size());
+        for (const auto& [key, text] : l.texts) {
+            w.s(key);
+            w.s(text);
+        }
+        w.u(l.pictures.size());
+        for (const auto& [picture, twin] : l.pictures) {
+            w.s(picture);
+            w.s(twin);
+        }
+        w.u(l.japanese.size());
+        for (const std::string& key : l.japanese) w.s(key);
     }
 
     std::string out(kMagic);
@@ -305,8 +325,10 @@ public:
         scene.components.resize(r_.count("components"));
         for (std::size_t k = 0; k < scene.components.size() && !r_.failed(); ++k)
             component(k, scene.components[k], scene.objects.size());
+        scene.languages.resize(r_.count("languages"));
+        for (std::size_t k = 0; k < scene.languages.size() && !r_.failed(); ++k) language(k, scene.languages[k]);
         r_.context("");
-        if (!r_.failed() && !r_.atEnd()) r_.fail("more bytes follow the last component");
+        if (!r_.failed() && !r_.atEnd()) r_.fail("more bytes follow the last language");
         return r_.problem();
     }
 
@@ -334,6 +356,7 @@ private:
     TextDesc text() {
         TextDesc t;
         t.value = r_.s();
+        t.key = r_.s();
         t.size = r_.f("its text size");
         t.colour = r_.colour();
         std::uint64_t align = r_.u();
@@ -385,6 +408,22 @@ private:
         if (flags & kHasSlider) o.slider = slider();
         o.music = r_.s();
         o.follows = r_.s();
+    }
+
+    void language(std::size_t k, Language& l) {
+        r_.context("language " + std::to_string(k));
+        l.loc = loc();
+        l.code = r_.s();
+        for (std::size_t n = r_.count("texts"); n > 0 && !r_.failed(); --n) {
+            std::string key = r_.s();
+            l.texts[key] = r_.s();
+        }
+        for (std::size_t n = r_.count("twins"); n > 0 && !r_.failed(); --n) {
+            std::string picture = r_.s();
+            l.pictures[picture] = r_.s();
+        }
+        l.japanese.resize(r_.count("keys in Japanese"));
+        for (std::string& key : l.japanese) key = r_.s();
     }
 
     FieldAssign field() {

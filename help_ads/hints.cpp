@@ -41,15 +41,25 @@ void hintButton(Component& self, std::size_t) {
 
 void writeHint(Component& self, std::size_t) {
     auto& item = static_cast<I&>(self);
-    item.stage().setText(item.text, kHintStages[stageOf(item)].hint);
+    item.stage().setText(item.text, hintKey(stageOf(item)));
 }
 
 void writeAnswer(Component& self, std::size_t) {
     auto& item = static_cast<I&>(self);
-    item.stage().setText(item.textA, kHintStages[stageOf(item)].answerText());
+    item.stage().setText(item.textA, answerKey(stageOf(item)));
 }
 
 }  // namespace
+
+namespace {
+std::string numbered(const char* prefix, std::size_t s) {
+    std::string n = std::to_string(s + 1);
+    return prefix + (n.size() < 2 ? "0" + n : n);
+}
+}  // namespace
+
+std::string hintKey(std::size_t s) { return numbered("hint.", s); }
+std::string answerKey(std::size_t s) { return numbered("answer.", s); }
 }  // namespace torii::help_ads
 
 namespace torii::game {

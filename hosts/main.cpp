@@ -18,6 +18,7 @@
 #include "hosts/headless/monkey.h"
 #include "hosts/headless/play_script.h"
 #include "hosts/headless/solver.h"
+#include "render/text.h"
 
 #ifdef TORII_DESKTOP
 #include "hosts/desktop/desktop.h"
@@ -33,6 +34,7 @@ const char* kUsage =
     "       torii test [--shots DIR] PATH...     run play scripts headless\n"
     "       torii check [DIR]                    check a scene folder (the game's own unless told)\n"
     "       torii pack DIR OUT                   check a scene folder and write it as a pack\n"
+    "       torii texts [--language L] [DIR]     list every text a player can read, one a line with its key\n"
     "       torii solve [--jobs N] [--max-states N] [--consistency] [DIR]\n"
     "                                            prove the scene can be finished from every state\n"
     "                                            (and, asked, that every shown component is consistent in each)\n"
@@ -101,6 +103,7 @@ int runCheck(const std::vector<std::string>& args) {
         return 1;
     }
     std::vector<torii::Problem> lint = torii::lintScene(*r.scene, torii::gameRegistry());
+    for (torii::Problem& p : torii::overflowingTexts(*r.scene)) lint.push_back(std::move(p));
     for (const torii::Problem& p : lint) std::cout << torii::printable((folder / p.text()).string()) << "\n";
     if (!lint.empty()) {
         std::cout << lint.size() << " problem(s) a player would meet\n";
@@ -108,6 +111,50 @@ int runCheck(const std::vector<std::string>& args) {
     }
     std::cout << "scene " << torii::printable(r.scene->name) << " in " << torii::printable(folder.string()) << ": "
               << r.scene->objects.size() << " objects, " << r.scene->components.size() << " components, no problems\n";
+    return 0;
+}
+
+// Every text a player can read, in one language (the game's own unless
+// told), a line each: the key, a tab, the text with its line breaks as \n.
+int runTexts(const std::vector<std::string>& args) {
+    std::string language;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--language" && i + 1 < args.size())
+            language = args[++i];
+        else
+            rest.push_back(args[i]);
+    }
+    if (rest.size() > 1) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const std::filesystem::path folder = rest.empty() ? torii::defaultSceneFolder() : std::filesystem::path(rest[0]);
+    torii::LoadResult r = torii::loadScene(folder, torii::gameRegistry());
+    for (const torii::Problem& p : r.problems) std::cerr << torii::printable((folder / p.text()).string()) << "\n";
+    if (!r.scene) return 1;
+    if (r.scene->languages.empty()) {
+        std::cerr << "torii texts: the scene in " << torii::printable(folder.string()) << " has no texts\n";
+        return 1;
+    }
+    const torii::Language* chosen = &r.scene->languages.front();
+    if (!language.empty()) {
+        chosen = nullptr;
+        for (const torii::Language& l : r.scene->languages)
+            if (l.code == language) chosen = &l;
+        if (!chosen) {
+            std::cerr << "torii texts: the scene has no language '" << torii::printable(language) << "'\n";
+            return 2;
+        }
+    }
+    // Our services' screens speak for themselves, in the same two languages.
+    std::vector<std::pair<std::string, std::string>> all(chosen->texts.begin(), chosen->texts.end());
+    for (auto& t : torii::serviceTexts(chosen->code)) all.push_back(std::move(t));
+    for (const auto& [key, text] : all) {
+        std::string line;
+        for (char c : text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
+        std::cout << key << "\t" << line << "\n";
+    }
     return 0;
 }
 
@@ -286,6 +333,7 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "test") return runTests({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "check") return runCheck({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "texts") return runTexts({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "pack") return runPack({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "solve") return runSolve({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "monkey") return runMonkey({args.begin() + 1, args.end()});

@@ -27,6 +27,7 @@ void registerComponents(ComponentRegistry& registry) {
     registry.add(Item::type(kStepFamilies));
     registry.add(walls::Move::type());
     registry.add(SoundOption::type());
+    registry.add(LanguageOption::type());
     registry.add(Fade::type());
     registry.add(CloseLook::type());
     registry.add(TapAnswer::type());

@@ -44,7 +44,8 @@ void label(cairo_t* cr, const std::string& text, double x, double y, double w, d
     g_object_unref(layout);
 }
 
-void drawBanner(cairo_t* cr, const ScreenLayout& l, double top, double height, const std::string& text) {
+void drawBanner(cairo_t* cr, const ScreenLayout& l, double top, double height, const std::string& text,
+                const std::string& chip) {
     setColour(cr, 0xf6eddc);
     cairo_rectangle(cr, 0, top, l.width, height);
     cairo_fill(cr);
@@ -55,7 +56,7 @@ void drawBanner(cairo_t* cr, const ScreenLayout& l, double top, double height, c
     setColour(cr, 0xf2c230);
     roundedBox(cr, left, middle - 45 * s, 150 * s, 90 * s, 14 * s);
     cairo_fill(cr);
-    label(cr, "広告", left, middle, 150 * s, 50 * s, 0x222222, true, true, true);
+    label(cr, chip, left, middle, 150 * s, 50 * s, 0x222222, true, true, true);
     label(cr, text, left + 190 * s, middle, 1190 * s, 62 * s, 0x3b2a1e, true, false, true);
 }
 
@@ -125,8 +126,8 @@ void drawScreen(cairo_t* cr, Renderer& renderer, const std::vector<DrawItem>& it
     cairo_paint(cr);
     renderer.draw(cr, items, l.ox, l.oy, l.scale);
     if (!reveal.empty() && view.screen.kind == ServiceScreen::Kind::None) drawReveal(cr, reveal, l);
-    if (view.bannerTop) drawBanner(cr, l, 0, l.topBand, view.bannerText);
-    if (view.bannerBottom) drawBanner(cr, l, l.height - l.bottomBand, l.bottomBand, view.bannerText);
+    if (view.bannerTop) drawBanner(cr, l, 0, l.topBand, view.bannerText, view.bannerChip);
+    if (view.bannerBottom) drawBanner(cr, l, l.height - l.bottomBand, l.bottomBand, view.bannerText, view.bannerChip);
     drawServiceScreen(cr, view.screen, l);
     cairo_restore(cr);
 }

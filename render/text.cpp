@@ -2,9 +2,11 @@
 #include "render/text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/line_breaks.h"
+#include "engine/scene_check.h"
 
 namespace torii {
 
@@ -29,10 +31,62 @@ PangoLayout* layOutText(cairo_t* cr, std::string_view text, const TextStyle& sty
 }
 
 double middleOffset(PangoLayout* layout, double height) {
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    return (height - static_cast<double>(logical.height) / PANGO_SCALE) / 2 -
-           static_cast<double>(logical.y) / PANGO_SCALE;
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    // Latin letters have no ink in the upper part of the font's ascent, which
+    // is made tall enough for kanji: a text with no Japanese in it has its ink
+    // centred instead, so that "Hint" sits in the middle of its button too.
+    // Marks and digits ("×", "★", a countdown) keep the font's measure.
+    std::string_view text = pango_layout_get_text(layout);
+    bool letters = std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+    const PangoRectangle& box = !letters || hasJapanese(text) || ink.height <= 0 ? logical : ink;
+    return (height - static_cast<double>(box.height) / PANGO_SCALE) / 2 - static_cast<double>(box.y) / PANGO_SCALE;
+}
+
+std::vector<Problem> overflowingTexts(const SceneDesc& scene,
+                                      const std::vector<std::pair<std::string, std::string>>& also) {
+    std::vector<Problem> problems;
+    if (scene.languages.empty()) return problems;
+    std::vector<std::pair<const ObjectDesc*, std::string>> shown;
+    for (const ObjectDesc& o : scene.objects)
+        if (o.text && !o.text->key.empty()) shown.emplace_back(&o, o.text->key);
+    for (const auto& [box, key] : also)
+        for (const ObjectDesc& o : scene.objects)
+            if (o.name == box && o.text) shown.emplace_back(&o, key);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+    cairo_t* cr = cairo_create(surface);
+    for (const auto& [o, key] : shown)
+        for (const Language& l : scene.languages) {
+            auto text = l.texts.find(key);
+            if (text == l.texts.end()) continue;  // the scene's checks name it
+            TextStyle style;
+            style.size = o->text->size;
+            style.width = o->w;
+            style.bold = o->text->bold;
+            style.align = o->text->align == TextDesc::Align::Centre  ? PANGO_ALIGN_CENTER
+                          : o->text->align == TextDesc::Align::Right ? PANGO_ALIGN_RIGHT
+                                                                     : PANGO_ALIGN_LEFT;
+            PangoLayout* layout = layOutText(cr, text->second, style);
+            PangoRectangle ink, logical;
+            pango_layout_get_pixel_extents(layout, &ink, &logical);
+            // Across, the lines as laid out (a letter's ink may lean a pixel
+            // past its line, as a j at the start of one does); down, where
+            // the ink lands as the renderer places the layout in the box.
+            double top = o->text->valign == TextDesc::VAlign::Middle ? middleOffset(layout, o->h) : 0;
+            g_object_unref(layout);
+            double inkTop = top + ink.y, inkBottom = inkTop + ink.height;
+            if (logical.x < 0 || logical.x + logical.width > o->w || inkTop < 0 || inkBottom > o->h)
+                problems.push_back({o->loc, "object '" + o->name + "': the " + l.code + " text of '" + key +
+                                                "' does not fit its box of " + std::to_string(int(o->w)) + " x " +
+                                                std::to_string(int(o->h)) + ": its lines span x " +
+                                                std::to_string(logical.x) + " to " +
+                                                std::to_string(logical.x + logical.width) + ", its ink y " +
+                                                std::to_string(int(std::floor(inkTop))) + " to " +
+                                                std::to_string(int(std::ceil(inkBottom)))});
+        }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return problems;
 }
 
 }  // namespace torii

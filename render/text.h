@@ -5,7 +5,12 @@
 
 #include <pango/pangocairo.h>
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/scene_desc.h"
 
 namespace torii {
 
@@ -23,7 +28,16 @@ PangoLayout* layOutText(cairo_t* cr, std::string_view text, const TextStyle& sty
 // How far below a box's top the layout's top goes so that its lines sit in
 // the middle of a box `height` pixels high: the lines' logical extents, which
 // pango takes from the font's ascent and descent, are centred, whatever ink
-// the particular characters have.
+// the particular characters have; a text of Latin letters without Japanese
+// has its ink centred, as such letters leave the top of a Japanese font's
+// ascent empty.
 double middleOffset(PangoLayout* layout, double height);
+
+// Where a text does not fit the box it is shown in, measured as the renderer
+// lays it out: its lines taller than the box or its ink wider. Every text
+// box's own text is measured in every language of SCENE, and so is each
+// (box, key) of ALSO: the texts a component puts in a box.
+std::vector<Problem> overflowingTexts(const SceneDesc& scene,
+                                      const std::vector<std::pair<std::string, std::string>>& also = {});
 
 }  // namespace torii

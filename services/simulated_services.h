@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "services/manual_services.h"
@@ -88,9 +89,14 @@ struct ServiceView {
     // advertisement arrives.
     bool stripTop = false, stripBottom = false;
     std::string bannerText;
+    std::string bannerChip = "広告";  // the mark that says the banner is an advertisement
     ServiceScreen screen;
     bool operator==(const ServiceView&) const = default;
 };
+
+// Every text our services' screens can show in LANGUAGE ("en", or else
+// Japanese), by a name of its own, for `torii texts` to list.
+std::vector<std::pair<std::string, std::string>> serviceTexts(std::string_view language);
 
 class ServiceSimulator {
 public:
@@ -102,6 +108,8 @@ public:
 
     void setBehaviour(const ServiceBehaviour& behaviour);
     const ServiceBehaviour& behaviour() const { return behaviour_; }
+    // The language the screens speak: "en" for English; any other, Japanese.
+    void setLanguage(std::string_view code) { english_ = code == "en"; }
 
     // Lets time pass for the services: loads finish, videos play, the store
     // answers. Runs on the frame loop, before the game's frame; every event
@@ -150,6 +158,7 @@ private:
     ManualAdNetwork& ads_;
     ManualReviewService& review_;
     ServiceBehaviour behaviour_;
+    bool english_ = false;
     double now_ = 0;
     std::map<int, double> due_;  // serial of an ad (or -1 for a review request) -> when it answers
     Playing rewardedPlay_, videoPlay_;

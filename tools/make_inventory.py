@@ -8,7 +8,7 @@ from pathlib import Path
 
 OUT = Path(__file__).resolve().parent.parent / "content" / "temple" / "inventory.yaml"
 
-# name, slot, picture file stem, caption shown under the item in its detail view
+# name, slot, picture file stem, the Japanese caption (a comment; the caption shown is texts' item.NAME)
 ITEMS = [
     ("Yumi", 1, "yumi", "弓"), ("Ya", 2, "ya", "矢"), ("YumiK", 1, "yumi_k", "弓矢"),
     ("Hasa", 1, "hasa", "ハサミ"), ("Kasa", 3, "kasa", "紐で縛られた傘"), ("KasaK", 1, "kasa_k", "傘"),
@@ -64,8 +64,9 @@ def main():
                       f"        - name: {name}Kaku", "          shown: false", "          at: [100, 100]",
                       "          size: [1000, 1000]", f"          picture: pictures/items/{stem}_zoom.svg"]
             views += [f"          control: [Item.{combine}]"]  # the close-up takes the partner too
+        # The caption's words are the texts' item.NAME, in every language (texts/).
         views += [f"        - name: {name}Caption", "          at: [100, 1110]", "          size: [1000, 130]",
-                  f"          text: {{value: \"{caption}\", size: 72, align: centre, valign: middle, bold: true}}",
+                  f"          text: {{key: item.{name}, size: 72, align: centre, valign: middle, bold: true}}",
                   f"        - name: {name}Close", "          at: [1000, -40]", "          size: [220, 220]",
                   "          picture: pictures/ui/close.svg", f"          control: [Item.PushButton{name}DisF]"]
     out += views[1:] + ["", "# The bar across the top.",

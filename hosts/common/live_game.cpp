@@ -128,7 +128,8 @@ void LiveGame::line(float x, float y, const std::string& what) {
 
 ServiceView LiveGame::view() const {
     ServiceView v = session_.simulator().view();
-    if (v.screen.kind == ServiceScreen::Kind::None && telling()) v.screen = noticeScreen(notices_.front());
+    if (v.screen.kind == ServiceScreen::Kind::None && telling())
+        v.screen = noticeScreen(notices_.front(), session_.engine());
     return v;
 }
 

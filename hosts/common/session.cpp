@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "registry/components.h"
+#include "render/text.h"
 
 #ifndef TORII_SCENE_DIR
 #define TORII_SCENE_DIR "content/temple"
@@ -40,11 +41,26 @@ std::filesystem::path defaultSceneFolder() {
 
 std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder) {
     LoadResult r = loadScene(folder, gameRegistry());
-    if (r.scene) return r.scene;
+    // A text too long for its box in some language is a scene's fault too.
+    if (r.scene) r.problems = overflowingTexts(*r.scene);
+    if (r.problems.empty()) return r.scene;
     std::string message =
         "the scene in " + folder.string() + " has " + std::to_string(r.problems.size()) + " problem(s):";
     for (const Problem& p : r.problems) message += "\n  " + (folder / p.text()).string();
     throw std::runtime_error(message);
+}
+
+std::string systemLanguage(const char* lcAll, const char* lcMessages, const char* lang) {
+    for (const char* v : {lcAll, lcMessages, lang}) {
+        if (!v || !*v) continue;
+        std::string_view s(v);
+        if (s == "C" || s == "POSIX" || s.substr(0, 2) == "C.") return "";
+        std::string code;
+        for (char c : s.substr(0, s.find_first_of("_.@")))
+            code += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return code;
+    }
+    return "";
 }
 
 Session::Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events,

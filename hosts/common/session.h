@@ -23,6 +23,11 @@ std::filesystem::path defaultSceneFolder();
 // Loads a scene, or throws std::runtime_error listing every problem.
 std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder);
 
+// The language the system asks for, as a code ("en" from "en_US.UTF-8"), from
+// the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty; empty
+// when that is "C" or "POSIX" (no preference) or none is set.
+std::string systemLanguage(const char* lcAll, const char* lcMessages, const char* lang);
+
 class Session {
 public:
     // The game's component types unless told others (tests bring scenes of their own).
@@ -34,7 +39,11 @@ public:
     ManualAdNetwork& ads() { return manual_.ads; }
     ManualReviewService& review() { return manual_.review; }
     // Makes the services act by themselves; all are driven by hand at first.
-    ServiceSimulator& simulator() { return simulator_; }
+    // Their screens speak the language the game is shown in, whenever asked.
+    ServiceSimulator& simulator() {
+        simulator_.setLanguage(engine_.language());
+        return simulator_;
+    }
 
 private:
     ManualServices manual_;

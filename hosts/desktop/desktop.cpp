@@ -89,7 +89,7 @@ double stampOf(const SDL_Event& ev) {
 }
 
 // The saved game's troubles, told in the game's own screen: the heading in
-// the game's language, the detail as the store words it.
+// the language chosen, the detail as the store words it.
 // Each trouble is told once: the save that did not load, and the first
 // failure of each kind to write.
 struct SaveTelling {
@@ -100,15 +100,15 @@ void tellAboutTheSave(LiveGame& game, const FileStore& store, SaveTelling& told,
     if (!told.load && !store.loadProblem().empty()) {
         told.load = true;
         std::cerr << "torii: " << printable(store.loadProblem()) << "\n";
-        game.tell({store.openElsewhere() ? "ゲームはほかのウィンドウで開いています" : "セーブデータを読めませんでした",
-                   printable(store.loadProblem())});
+        game.tell(
+            {store.openElsewhere() ? "notice.openElsewhere" : "notice.unreadable", printable(store.loadProblem())});
     }
     // Open in another window, nothing is saved here, as the player was told.
     if (!store.openElsewhere() && store.writeProblem() != told.write) {
         told.write = store.writeProblem();
         if (!told.write.empty()) {
             std::cerr << "torii: " << printable(told.write) << "\n";
-            game.tell({"進行を保存できませんでした", printable(told.write)});
+            game.tell({"notice.notSaved", printable(told.write)});
             status = 1;
         }
     }
@@ -299,6 +299,9 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
     events.fault = [](std::string_view f) { std::cerr << "torii: game fault: " << f << "\n"; };
     Session session(scene, store, std::move(events));
     session.simulator().setBehaviour(options.services);
+    // The system's language when the game has it; the game's own otherwise.
+    session.engine().setLanguage(
+        systemLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
     session.engine().build();
     const double began = clockNow();
     LiveGame game(session, began);

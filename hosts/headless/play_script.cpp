@@ -93,6 +93,7 @@ constexpr Command kCommands[] = {
     {"interstitials", 1, 1, &Runner::interstitials, "interstitials load / interstitials fail / interstitials close"},
     {"review", 1, 1, &Runner::review, "review ok / review fail"},
     {"services", 0, kAny, &Runner::services, "services SERVICE=BEHAVIOUR ... / services press CONTROL"},
+    {"language", 1, 1, &Runner::language, "language CODE"},
     {"expect", 0, kAny, &Runner::expect, "expect WHAT ..."},
 };
 
@@ -185,6 +186,10 @@ void Runner::storeKey(const Words& t) {
 }
 
 void Runner::restart(const Words&) { engine().restart(); }
+
+void Runner::language(const Words& t) {
+    if (!engine().setLanguage(t[1].text)) fail("the scene has no language '" + t[1].text + "'");
+}
 
 void Runner::runFrames(const Words&) { frames(frameCount_); }
 

@@ -69,6 +69,7 @@ public:
     // The commands (play_script.cpp).
     void storeKey(const Words& t);
     void restart(const Words& t);
+    void language(const Words& t);
     void runFrames(const Words& t);
     void tap(const Words& t);
     void call(const Words& t);

@@ -146,9 +146,7 @@ std::vector<char> shownItems(const std::vector<DrawItem>& items) {
 
 // What the player is told when the saved game could not be read, drawn as
 // the window draws its notices, gone at a tap.
-const Notice kSetAside{"セーブデータを読み込めませんでした",
-                       "保存されていたデータが壊れていたため、別に取っておきました。"
-                       "「つづきから」を選んでも、最初からのスタートになります。"};
+const Notice kSetAside{"notice.unreadable", "notice.setAside"};
 
 class WebGame {
 public:
@@ -173,7 +171,7 @@ public:
         followMusic();
 
         ServiceView shown = simulator_.view();
-        if (notice_ && shown.screen.kind == ServiceScreen::Kind::None) shown.screen = noticeScreen(kSetAside);
+        if (notice_ && shown.screen.kind == ServiceScreen::Kind::None) shown.screen = noticeScreen(kSetAside, engine_);
         bool reveal = holding_ && shown.screen.kind == ServiceScreen::Kind::None;
         bool redraw = torii_js_redraw_wanted() != 0;
         if (!redraw && drawn_ == engine_.revision() && drawnView_ == shown && drawnReveal_ == reveal &&

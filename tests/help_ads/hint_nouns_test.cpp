@@ -123,6 +123,12 @@ protected:
             if (o.name == name) return &o;
         return nullptr;
     }
+    // The game's own words for a text (the hints and answers are the scene's).
+    static std::string japanese(const std::string& key) {
+        const auto& texts = scene_->languages.front().texts;
+        auto it = texts.find(key);
+        return it == texts.end() ? std::string() : it->second;
+    }
     static inline std::shared_ptr<const SceneDesc> scene_;
 };
 
@@ -134,9 +140,10 @@ TEST_F(HintNouns, EveryTextNamesOnlyWhatAPictureOfTheSceneShows) {
         for (const HintStage& s : kHintStages)
             if (s.done == n.stage) stage = &s;
         ASSERT_NE(stage, nullptr);
-        ++rows[static_cast<std::size_t>(stage - kHintStages)];
-        EXPECT_TRUE(stage->hint.find(n.words) != std::string_view::npos ||
-                    stage->answerText().find(n.words) != std::string_view::npos)
+        const std::size_t k = static_cast<std::size_t>(stage - kHintStages);
+        ++rows[k];
+        EXPECT_TRUE(japanese(hintKey(k)).find(n.words) != std::string::npos ||
+                    japanese(answerKey(k)).find(n.words) != std::string::npos)
             << "the stage's hint and answer do not say it";
         for (std::string_view name : n.shownBy) {
             const ObjectDesc* o = find(name);
@@ -144,7 +151,7 @@ TEST_F(HintNouns, EveryTextNamesOnlyWhatAPictureOfTheSceneShows) {
             EXPECT_FALSE(o->picture.empty()) << name << " draws nothing";
         }
     }
-    for (std::size_t s = 0; s < rows.size(); ++s) EXPECT_GT(rows[s], 0) << "no row reads: " << kHintStages[s].hint;
+    for (std::size_t s = 0; s < rows.size(); ++s) EXPECT_GT(rows[s], 0) << "no row reads: " << japanese(hintKey(s));
 }
 
 }  // namespace

@@ -24,8 +24,14 @@ protected:
 TEST_F(Hints, TheFirstUndoneStepDecidesTheStage) {
     run("PushButtonHint");
     run("PushButtonAnswer");
-    EXPECT_EQ(textOf("text"), help_ads::kHintStages[0].hint);
-    EXPECT_EQ(textOf("textA"), help_ads::kHintStages[0].answer);
+    EXPECT_EQ(textOf("text"),
+              "お地蔵様の横にあるタンスの引き出し(上)"
+              "の謎は、紫陽花のことを指しています。ダルマの近くに紫陽花があるので色と葉っぱの数に注目してみると何かわか"
+              "るかもしれません。");
+    EXPECT_EQ(
+        textOf("textA"),
+        "お地蔵様の横にあるタンスの引き出し(上)"
+        "の謎はだるまの近くにある紫陽花の色を指している。色と葉っぱの数から答えは、左から青、赤、黄、緑色となる。");
 
     setStagesDone(37);  // every step done
     run("PushButtonHint");
@@ -36,7 +42,10 @@ TEST_F(Hints, TheFirstUndoneStepDecidesTheStage) {
     item().doesHaveTuri = false;  // stage 28 undone while a later one is done
     EXPECT_TRUE(item().doesHaveMatch);
     run("PushButtonHint");
-    EXPECT_EQ(textOf("text"), help_ads::kHintStages[27].hint);
+    EXPECT_EQ(textOf("text"),
+              "時計台の横にある物置(右側)"
+              "の謎は、てるてる坊主を表しています。水車小屋にてるてる坊主があるので表情と位置に注目すると何かわかるかも"
+              "しれません。");
     EXPECT_EQ(help_ads::stageOf(item()), 27u);
     run("PushButtonAnswer");  // an answer the same as its hint
     EXPECT_EQ(textOf("textA"),
@@ -148,9 +157,10 @@ TEST_F(Hints, TheRecreatedAdListensToAllButTheOpening) {
     next->show();  // would report opening: nobody listens now
     next->earnReward({"coins", 3});
     next->failToShow("gone");
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"HandleRewardedAdLoaded event received",
-                                                     "HandleRewardedAdRewarded event received for 3 coins",
-                                                     "HandleRewardedAdFailedToShow event received with message: gone"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"HandleRewardedAdLoaded event received",
+                                        "HandleRewardedAdRewarded event received for 3 coins",
+                                        "HandleRewardedAdFailedToShow event received with message: gone"}));
 }
 
 }  // namespace

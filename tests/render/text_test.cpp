@@ -72,10 +72,11 @@ TEST_F(Texts, HintsAnswersAndTheOfferBreakOnlyWhereJapaneseMayAndStayInTheirFram
         const char* object;
         std::vector<std::string> texts;
     };
-    std::vector<Box> boxes = {{"HintAText", {object("HintAText").text->value}}, {"text", {}}, {"textA", {}}};
-    for (const help_ads::HintStage& s : help_ads::table::kHintStages) {
-        boxes[1].texts.emplace_back(s.hint);
-        boxes[2].texts.emplace_back(s.answerText());
+    const auto& ja = scene_->languages.front().texts;  // the others' fit is EveryTextFitsItsBoxInEveryLanguage's
+    std::vector<Box> boxes = {{"HintAText", {ja.at(object("HintAText").text->key)}}, {"text", {}}, {"textA", {}}};
+    for (std::size_t s = 0; s < std::size(help_ads::table::kHintStages); ++s) {
+        boxes[1].texts.emplace_back(ja.at(help_ads::hintKey(s)));
+        boxes[2].texts.emplace_back(ja.at(help_ads::answerKey(s)));
     }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
     cairo_t* cr = cairo_create(surface);
@@ -116,6 +117,29 @@ TEST_F(Texts, HintsAnswersAndTheOfferBreakOnlyWhereJapaneseMayAndStayInTheirFram
     cairo_surface_destroy(surface);
 }
 
+// The texts the help puts in its boxes, with every box's own, in every
+// language, where the renderer puts their ink.
+TEST_F(Texts, EveryTextFitsItsBoxInEveryLanguage) {
+    std::vector<std::pair<std::string, std::string>> help;
+    for (std::size_t s = 0; s < std::size(help_ads::table::kHintStages); ++s) {
+        help.emplace_back("text", help_ads::hintKey(s));
+        help.emplace_back("textA", help_ads::answerKey(s));
+    }
+    ASSERT_GE(scene_->languages.size(), 2u);
+    for (const Problem& p : overflowingTexts(*scene_, help)) ADD_FAILURE() << p.text();
+}
+
+TEST_F(Texts, ATextTooLongForItsBoxIsNamedWithItsLanguage) {
+    SceneDesc scene = *scene_;
+    for (Language& l : scene.languages)
+        if (l.code == "en") l.texts["ui.MenuHintLabel"] = "A hint for the puzzle that is in front of you now";
+    std::vector<Problem> problems = overflowingTexts(scene);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].message.find("object 'MenuHintLabel': the en text of 'ui.MenuHintLabel' does not fit"),
+              std::string::npos)
+        << problems[0].message;
+}
+
 TEST(TextLayout, AWordWiderThanItsBoxStillBreaksInsideIt) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
     cairo_t* cr = cairo_create(surface);
@@ -138,25 +162,29 @@ TEST_F(Texts, EveryLabelSitsInTheMiddleOfItsButton) {
     std::vector<std::string> labels;
     for (std::size_t i = 0; i < scene_->objects.size(); ++i) {
         const ObjectDesc& o = scene_->objects[i];
-        if (!o.text || o.text->value.empty() || o.parent < 0) continue;
+        if (!o.text || o.text->key.empty() || o.parent < 0) continue;
         const ObjectDesc& button = scene_->objects[o.parent];
         if (o.x != 0 || o.y != 0 || o.w != button.w || o.h != button.h) continue;
         labels.push_back(o.name);
-        SCOPED_TRACE(o.name + " (" + o.text->value + ")");
-        int w = static_cast<int>(o.w), h = static_cast<int>(o.h);
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cairo_t* cr = cairo_create(s);
-        DrawItem item{static_cast<int>(i), 0, 0, o.w, o.h, -1, Colour{1, 1, 1, 1}, false, &*o.text, &o.text->value};
-        renderer.draw(cr, {item}, 0, 0, 1);
-        auto [top, bottom] = inkRows(s);
-        ASSERT_GE(top, 0);
-        // The font's ascent and descent are centred, and the ink of kana and
-        // kanji lies a little low in that (Noto's ascent is the taller): its
-        // middle within a tenth of the font's size of the box's middle.
-        double inkMiddle = (top + bottom) / 2.0;
-        EXPECT_NEAR(inkMiddle, h / 2.0, 0.1 * o.text->size) << "ink from " << top << " to " << bottom << " of " << h;
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
+        for (const Language& l : scene_->languages) {
+            const std::string& text = l.texts.at(o.text->key);
+            SCOPED_TRACE(o.name + " (" + l.code + ": " + text + ")");
+            int w = static_cast<int>(o.w), h = static_cast<int>(o.h);
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+            cairo_t* cr = cairo_create(s);
+            DrawItem item{static_cast<int>(i), 0, 0, o.w, o.h, -1, Colour{1, 1, 1, 1}, false, &*o.text, &text};
+            renderer.draw(cr, {item}, 0, 0, 1);
+            auto [top, bottom] = inkRows(s);
+            ASSERT_GE(top, 0);
+            // The font's ascent and descent are centred, and the ink of kana and
+            // kanji lies a little low in that (Noto's ascent is the taller): its
+            // middle within a tenth of the font's size of the box's middle.
+            double inkMiddle = (top + bottom) / 2.0;
+            EXPECT_NEAR(inkMiddle, h / 2.0, 0.1 * o.text->size)
+                << "ink from " << top << " to " << bottom << " of " << h;
+            cairo_destroy(cr);
+            cairo_surface_destroy(s);
+        }
     }
     for (const char* name : {"MenuSoundLabel", "MenuHintLabel", "MenuHomeLabel", "SuccesText", "CongraText"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), name), labels.end()) << name;
