@@ -39,9 +39,10 @@ public:
     Checker(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files)
         : scene_(scene), registry_(registry), files_(files) {}
 
-    std::vector<Problem> run(const SourceLoc& endingAt) {
+    std::vector<Problem> run(const SourceLoc& endingAt, const SourceLoc& cameraAt) {
         if (!tree()) return std::move(problems_);
         names(endingAt);
+        camera(cameraAt);
         components();
         for (const ObjectDesc& o : scene_.objects) object(o);
         for (const ComponentDesc& c : scene_.components) fields(c);
@@ -106,6 +107,20 @@ private:
         }
         if (!scene_.ending.empty() && !objects_.count(scene_.ending))
             problem(endingAt, "'ending' names unknown object '" + scene_.ending + "'");
+    }
+
+    // The camera is the host's: the game must not run a step from it, and a
+    // tap on it must stop there instead of reaching what lies beneath.
+    void camera(const SourceLoc& at) {
+        if (scene_.camera.empty()) return;
+        auto it = objects_.find(scene_.camera);
+        if (it == objects_.end()) return problem(at, "'camera' names unknown object '" + scene_.camera + "'");
+        const ObjectDesc& o = scene_.objects[it->second];
+        if (o.isControl || o.slider)
+            return problem(o.loc, "object '" + o.name + "': the camera is the host's and runs no step of the game");
+        if (!o.blocksTaps)
+            problem(o.loc, "object '" + o.name +
+                               "': the camera needs 'blocks-taps: true', or its taps reach what lies beneath");
     }
 
     void components() {
@@ -290,8 +305,8 @@ private:
 }  // namespace
 
 std::vector<Problem> checkScene(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files,
-                                const SourceLoc& endingAt) {
-    return Checker(scene, registry, files).run(endingAt);
+                                const SourceLoc& endingAt, const SourceLoc& cameraAt) {
+    return Checker(scene, registry, files).run(endingAt, cameraAt);
 }
 
 }  // namespace torii

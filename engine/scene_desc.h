@@ -110,6 +110,9 @@ struct SceneDesc {
     std::vector<ComponentDesc> components;
     std::vector<std::string> pictures;  // every picture path used, once each
     std::string ending;                 // the object shown when the game is finished, or empty
+    // The host's camera: a tap blocker the host takes a photo from, or empty.
+    // The game never sees it; it only swallows the taps the host lets through.
+    std::string camera;
     friend bool operator==(const SceneDesc&, const SceneDesc&) = default;
 };
 

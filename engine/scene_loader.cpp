@@ -61,6 +61,7 @@ private:
     std::vector<Problem> problems_;
     std::vector<std::string> includeStack_;
     std::pair<std::string, SourceLoc> ending_;    // the ending object named, and where
+    std::pair<std::string, SourceLoc> camera_;    // the host's camera, and where
     std::map<std::string, std::string> checked_;  // a file's problem by path, each file asked once
     std::size_t bytes_ = 0, includes_ = 0, values_ = 0;
     bool stopped_ = false;  // a limit was reached: read nothing more
@@ -186,6 +187,11 @@ private:
                     problem(at(file, v), "'ending' names the object shown when the game is finished");
                 else
                     ending_ = {v.Scalar(), at(file, v)};
+            } else if (k == "camera") {
+                if (!v.IsScalar() || v.Scalar().empty())
+                    problem(at(file, v), "'camera' names the object the host takes photos from");
+                else
+                    camera_ = {v.Scalar(), at(file, v)};
             } else if (k == "objects") {
                 objects = v;
             } else {
@@ -559,8 +565,9 @@ private:
     // The rules both readers share, once the whole tree is read.
     void check() {
         scene_->ending = ending_.first;
+        scene_->camera = camera_.first;
         FileCheck files = [this](const std::string& path) { return fileProblem(path); };
-        for (Problem& p : checkScene(*scene_, registry_, files, ending_.second))
+        for (Problem& p : checkScene(*scene_, registry_, files, ending_.second, camera_.second))
             problem(std::move(p.loc), std::move(p.message));
     }
 };

@@ -192,6 +192,7 @@ std::string writePack(const SceneDesc& scene) {
     };
     w.s(scene.name);
     w.s(scene.ending);
+    w.s(scene.camera);
     w.u(files.size());
     for (const std::string& f : files) w.s(f);
     w.u(scene.pictures.size());
@@ -295,6 +296,7 @@ public:
     std::string scene(SceneDesc& scene, std::vector<std::string>& pictures) {
         scene.name = r_.s();
         scene.ending = r_.s();
+        scene.camera = r_.s();
         files_.resize(r_.count("files"));
         for (std::string& f : files_) f = r_.s();
         pictures.resize(r_.count("pictures"));

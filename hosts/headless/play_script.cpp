@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/memory_store.h"
+#include "hosts/common/album.h"
 #include "hosts/common/numbers.h"
 #include "hosts/common/session.h"
 #include "hosts/common/shared_log.h"
@@ -85,7 +86,7 @@ constexpr Arity kCommands[] = {
     {"store", 1, 1},       {"unstore", 1, 1}, {"restart", 0, 0},     {"wait", 1, 1},     {"frames", 1, 1},
     {"tap", 1, 1},         {"call", 1, 1},    {"slide", 2, 2},       {"shot", 1, 1},     {"sheet", 2, 3},
     {"pause", 0, 0},       {"resume", 0, 0},  {"rewarded", 0, kAny}, {"video", 0, kAny}, {"interstitials", 1, 1},
-    {"services", 0, kAny}, {"review", 1, 1},  {"expect", 0, kAny},
+    {"services", 0, kAny}, {"review", 1, 1},  {"expect", 0, kAny},   {"photo", 0, 0},    {"album", 1, 2},
 };
 
 // Checks one command's words and works out its frame count.
@@ -149,8 +150,9 @@ public:
         events.cue = [this](const CueEvent& e) { cues_.push_back(e.component + "." + e.clip); };
         events.log = [this](LogLevel, std::string_view line) { log_.add(line); };
         events.fault = [this](std::string_view f) { faults_.emplace_back(f); };
-        session_ = std::make_unique<Session>(scene_, store_, std::move(events));
+        session_ = std::make_unique<Session>(scene_, saveWithPhotos_, std::move(events));
         engine().build();
+        album_.reload();
         checkFaults();
     }
 
@@ -169,6 +171,11 @@ public:
                 store_.deleteKey(t[1].text);
         } else if (cmd == "restart") {
             engine().restart();
+            album_.reload();  // the photos come back from where they are kept, as at a launch
+        } else if (cmd == "photo") {
+            photo();
+        } else if (cmd == "album") {
+            album(t);
         } else if (cmd == "wait" || cmd == "frames") {
             frames(c.frames);
         } else if (cmd == "tap") {
@@ -210,6 +217,9 @@ private:
     std::shared_ptr<const SceneDesc> scene_;
     RunOptions options_;
     MemoryStore store_;
+    MemoryPhotoStore photos_;
+    Album album_{photos_};
+    SaveWithPhotos saveWithPhotos_{store_, album_};
     std::unique_ptr<Session> session_;
     std::unique_ptr<Renderer> renderer_;
     std::vector<std::string> cues_, faults_;
@@ -312,8 +322,51 @@ private:
         fail(covered);
     }
 
+    // What the screen shows: the services' screen, or else the album's.
+    ServiceView view() {
+        ServiceView v = session_->simulator().view();
+        if (v.screen.kind == ServiceScreen::Kind::None && album_.showing()) v.screen = album_.screen();
+        return v;
+    }
+
+    // photo: the camera's tap, as the window takes it (the canvas at half size).
+    void photo() {
+        ServiceScreen::Kind covering = view().screen.kind;
+        if (covering != ServiceScreen::Kind::None)
+            fail(std::string("the ") + kindName(covering) + " screen covers the camera");
+        const std::string& name = engine().scene().camera;
+        int camera = name.empty() ? -1 : engine().findObject(name);
+        if (camera < 0) fail("the scene has no camera");
+        if (!cameraOffered(engine(), camera))
+            fail(!engine().isVisible(camera)     ? "the camera is not shown"
+                 : engine().untilNextStep() >= 0 ? "the camera is not offered while a timed chain runs"
+                                                 : "the camera is covered");
+        if (!renderer_) renderer_ = std::make_unique<Renderer>(engine().scene());
+        album_.take(drawPhoto(*renderer_, engine(), camera, 0.5));
+        for (const std::string& problem : album_.writePending()) fail(problem);
+    }
+
+    // album N: opens the album, which holds N photos; album press CONTROL.
+    void album(const std::vector<Token>& t) {
+        if (t.size() == 3 && t[1].text == "press") {
+            if (!album_.showing()) fail("the album is not open");
+            if (!album_.press(t[2].text)) fail("the album shows no control '" + t[2].text + "'");
+            for (const std::string& problem : album_.writePending()) fail(problem);
+            return;
+        }
+        if (t.size() != 2) fail("album takes N or press CONTROL");
+        long n = 0;
+        auto [end, ec] = std::from_chars(t[1].text.data(), t[1].text.data() + t[1].text.size(), n);
+        if (ec != std::errc() || end != t[1].text.data() + t[1].text.size() || n < 0)
+            fail("album takes a number of photos, not '" + t[1].text + "'");
+        if (view().screen.kind != ServiceScreen::Kind::None) fail("a screen covers the game");
+        album_.open();
+        if (album_.size() != std::size_t(n))
+            fail("the album holds " + std::to_string(album_.size()) + " photos, expected " + t[1].text);
+    }
+
     void tap(const std::string& target) {
-        ServiceScreen::Kind covering = session_->simulator().view().screen.kind;
+        ServiceScreen::Kind covering = view().screen.kind;
         if (covering != ServiceScreen::Kind::None)
             fail(std::string("the ") + kindName(covering) + " screen of the services covers the game");
         auto [x, y] = centreOf(engine(), control(target, false));
@@ -346,8 +399,7 @@ private:
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         if (!renderer_) renderer_ = std::make_unique<Renderer>(engine().scene());
-        std::string problem =
-            writeScreenPng(*renderer_, engine(), session_->simulator().view(), path.string(), 750, 1250);
+        std::string problem = writeScreenPng(*renderer_, engine(), view(), path.string(), 750, 1250);
         if (!problem.empty()) fail(problem);
         if (!renderer_->problems().empty()) fail(renderer_->problems().front());
         sinceSheet_.push_back(path.string());
@@ -561,8 +613,8 @@ private:
 
     // expect screen KIND: the services' screen up, or none.
     void expectScreen(const std::vector<Token>& t) {
-        std::string got = kindName(session_->simulator().view().screen.kind);
-        if (got != t[2].text) fail("the services show " + got + ", expected " + t[2].text);
+        std::string got = kindName(view().screen.kind);
+        if (got != t[2].text) fail("the screen shows " + got + ", expected " + t[2].text);
     }
 
     // expect banners both|top|bottom|none
