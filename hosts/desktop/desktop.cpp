@@ -114,6 +114,14 @@ void tellAboutTheSave(LiveGame& game, const FileStore& store, SaveTelling& told,
     }
 }
 
+// Writes the photos taken since the last call; tells the player when one
+// could not be kept.
+void keepPhotos(LiveGame& game, Album& album) {
+    std::vector<std::string> problems = album.writePending();
+    for (const std::string& p : problems) std::cerr << "torii: " << printable(p) << "\n";
+    if (!problems.empty()) game.tell({"写真を保存できませんでした", printable(problems.front())});
+}
+
 // One window and everything drawn into it.
 class Window {
 public:
@@ -183,6 +191,12 @@ public:
         return true;
     }
     bool preparing() const { return !foreseen_ || aheadAt_ < ahead_.size(); }
+    // The canvas as the last frame drew it, without the bar, at the window's
+    // scale (at most the canvas's): its pictures are the ones just drawn.
+    ScreenPixels photo(const Engine& engine, int camera) {
+        ScreenLayout l = layoutScreen(pixels_.width(), pixels_.height(), drawnView_);
+        return drawPhoto(renderer_, engine, camera, std::min(1.0, l.scale));
+    }
     void redraw() { drawn_ = ~std::uint64_t{0}; }
 
 private:
@@ -297,13 +311,25 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
         std::cerr << (level == LogLevel::Warning ? "warning: " : "info: ") << line << "\n";
     };
     events.fault = [](std::string_view f) { std::cerr << "torii: game fault: " << f << "\n"; };
-    Session session(scene, store, std::move(events));
+    // The photos lie beside the save; a window that does not keep the save
+    // keeps its photos in memory only.
+    FolderPhotoStore photoStore(FileStore::defaultPath().parent_path(), !store.openElsewhere());
+    Album album(photoStore);
+    SaveWithPhotos saveWithPhotos(store, album);
+    Session session(scene, saveWithPhotos, std::move(events));
     session.simulator().setBehaviour(options.services);
     session.engine().build();
     const double began = clockNow();
     LiveGame game(session, began);
     if (options.verbose) game.onTapLine = [](const std::string& line) { std::cerr << line << "\n"; };
     Window window(sdl, *scene);
+    const int camera = scene->camera.empty() ? -1 : session.engine().findObject(scene->camera);
+    game.keepPhotos(
+        album, [&] { return window.photo(session.engine(), camera); }, [&] { audio.play("sounds/shutter.wav"); });
+    if (std::vector<std::string> damaged = album.reload(); !damaged.empty()) {
+        for (const std::string& p : damaged) std::cerr << "torii: " << printable(p) << "\n";
+        game.tell({"写真を読めませんでした", printable(damaged.front())});
+    }
     std::unique_ptr<Foresight> foresight;  // made once the first frame is on screen
     SaveTelling told;
     int status = 0;
@@ -329,14 +355,23 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
             continue;
         }
         for (; ev; ev = nextEvent(0))
-            if (!handle(*ev, game, window, sdl)) return status;
+            if (!handle(*ev, game, window, sdl)) {
+                keepPhotos(game, album);
+                return status;
+            }
         now = clockNow();
-        if (options.quitAfter > 0 && now - began > options.quitAfter) return status;
+        if (options.quitAfter > 0 && now - began > options.quitAfter) {
+            keepPhotos(game, album);
+            return status;
+        }
         if (game.paused()) continue;
         game.advanceTo(now);
         audio.follow(session.engine());
         quiet = !window.draw(session.engine(), game.view(), game.revealing(now), options.verbose);
-        if (quiet) continue;
+        if (quiet) {  // a photo's PNG is made once the flash is over, between frames
+            keepPhotos(game, album);
+            continue;
+        }
         if (!foresight) {  // the first frame is on screen
             audio.open();
             audio.follow(session.engine());
