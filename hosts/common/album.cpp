@@ -198,7 +198,7 @@ std::vector<std::string> Album::reload() {
         Photo p;
         p.name = s.name;
         p.png = std::move(s.png);
-        p.thumb = std::make_shared<const ScreenPixels>(scaled(*picture, kThumbWidth));
+        p.thumb = std::make_shared<const ScreenPixels>(scaled(*picture, std::min(kThumbWidth, picture->width)));
         photos_.push_back(std::move(p));
     }
     return problems;
