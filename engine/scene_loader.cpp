@@ -62,6 +62,7 @@ private:
     std::vector<std::string> includeStack_;
     std::pair<std::string, SourceLoc> ending_;    // the ending object named, and where
     std::pair<std::string, SourceLoc> camera_;    // the host's camera, and where
+    std::pair<std::string, SourceLoc> shutter_;   // its sound, and where
     std::map<std::string, std::string> checked_;  // a file's problem by path, each file asked once
     std::size_t bytes_ = 0, includes_ = 0, values_ = 0;
     bool stopped_ = false;  // a limit was reached: read nothing more
@@ -192,6 +193,11 @@ private:
                     problem(at(file, v), "'camera' names the object the host takes photos from");
                 else
                     camera_ = {v.Scalar(), at(file, v)};
+            } else if (k == "shutter") {
+                if (!v.IsScalar() || v.Scalar().empty())
+                    problem(at(file, v), "'shutter' names the sound the camera plays");
+                else
+                    shutter_ = {v.Scalar(), at(file, v)};
             } else if (k == "objects") {
                 objects = v;
             } else {
@@ -566,6 +572,11 @@ private:
     void check() {
         scene_->ending = ending_.first;
         scene_->camera = camera_.first;
+        scene_->shutter = shutter_.first;
+        if (!shutter_.first.empty() && camera_.first.empty())
+            problem(shutter_.second, "'shutter' is the camera's sound, and the scene names no 'camera'");
+        if (std::string why = shutter_.first.empty() ? "" : fileProblem(shutter_.first); !why.empty())
+            problem(shutter_.second, "the camera's shutter '" + shutter_.first + "': " + why);
         FileCheck files = [this](const std::string& path) { return fileProblem(path); };
         for (Problem& p : checkScene(*scene_, registry_, files, ending_.second, camera_.second))
             problem(std::move(p.loc), std::move(p.message));

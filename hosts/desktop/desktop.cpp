@@ -325,7 +325,10 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
     Window window(sdl, *scene);
     const int camera = scene->camera.empty() ? -1 : session.engine().findObject(scene->camera);
     game.keepPhotos(
-        album, [&] { return window.photo(session.engine(), camera); }, [&] { audio.play("sounds/shutter.wav"); });
+        album, [&] { return window.photo(session.engine(), camera); },
+        [&] {
+            if (!scene->shutter.empty()) audio.play(scene->shutter);
+        });
     if (std::vector<std::string> damaged = album.reload(); !damaged.empty()) {
         for (const std::string& p : damaged) std::cerr << "torii: " << printable(p) << "\n";
         game.tell({"写真を読めませんでした", printable(damaged.front())});

@@ -102,7 +102,7 @@ TEST_F(ScenePack, ADamagedPackIsRefusedNamingWhatIsWrong) {
         {"the checksum changed", [&](std::string b) { return flipped(b, header - 1, 1); },
          "temple.pack: is damaged: its contents do not match its checksum"},
         {"another version", [](std::string b) { return flipped(b, 11, kPackVersion ^ 9); },
-         "temple.pack: is a scene pack of version 9; this build reads version 2 (pack the scene again)"},
+         "temple.pack: is a scene pack of version 9; this build reads version 3 (pack the scene again)"},
         {"too large", [](std::string b) { return b + std::string(kMaxPackBytes, '\0'); },
          "temple.pack: is larger than a scene pack can be (*"},
     };
@@ -171,6 +171,7 @@ TEST_F(ScenePack, APackThatDoesNotFitTheGameIsRefused) {
         {"a picture not in the list", [](SceneDesc& s) { s.pictures.erase(s.pictures.begin()); },
          "its list of pictures is not the pictures its objects and components use"},
         {"an unknown ending", [](SceneDesc& s) { s.ending = "Nowhere"; }, "'ending' names unknown object 'Nowhere'"},
+        {"an unknown camera", [](SceneDesc& s) { s.camera = "Nowhere"; }, "'camera' names unknown object 'Nowhere'"},
         {"a component on no object", [](SceneDesc& s) { s.components.back().object = 1 << 20; },
          "object 1048576 is out of range"},
         {"two objects of one name", [](SceneDesc& s) { s.objects[2].name = s.objects[1].name; },
