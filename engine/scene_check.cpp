@@ -39,10 +39,11 @@ public:
     Checker(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files)
         : scene_(scene), registry_(registry), files_(files) {}
 
-    std::vector<Problem> run(const SourceLoc& endingAt, const SourceLoc& cameraAt) {
+    std::vector<Problem> run(const SourceLoc& endingAt, const SourceLoc& cameraAt, const SourceLoc& albumAt) {
         if (!tree()) return std::move(problems_);
         names(endingAt);
-        camera(cameraAt);
+        hostControl(scene_.camera, "camera", cameraAt);
+        hostControl(scene_.album, "album", albumAt);
         components();
         for (const ObjectDesc& o : scene_.objects) object(o);
         for (const ComponentDesc& c : scene_.components) fields(c);
@@ -109,18 +110,20 @@ private:
             problem(endingAt, "'ending' names unknown object '" + scene_.ending + "'");
     }
 
-    // The camera is the host's: the game must not run a step from it, and a
-    // tap on it must stop there instead of reaching what lies beneath.
-    void camera(const SourceLoc& at) {
-        if (scene_.camera.empty()) return;
-        auto it = objects_.find(scene_.camera);
-        if (it == objects_.end()) return problem(at, "'camera' names unknown object '" + scene_.camera + "'");
+    // The camera and the album's button are the host's: the game must not
+    // run a step from them, and a tap on one must stop there instead of
+    // reaching what lies beneath.
+    void hostControl(const std::string& name, const char* key, const SourceLoc& at) {
+        if (name.empty()) return;
+        auto it = objects_.find(name);
+        if (it == objects_.end()) return problem(at, std::string("'") + key + "' names unknown object '" + name + "'");
         const ObjectDesc& o = scene_.objects[it->second];
         if (o.isControl || o.slider)
-            return problem(o.loc, "object '" + o.name + "': the camera is the host's and runs no step of the game");
+            return problem(o.loc,
+                           "object '" + o.name + "': the " + key + " is the host's and runs no step of the game");
         if (!o.blocksTaps)
-            problem(o.loc, "object '" + o.name +
-                               "': the camera needs 'blocks-taps: true', or its taps reach what lies beneath");
+            problem(o.loc, "object '" + o.name + "': the " + key +
+                               " needs 'blocks-taps: true', or its taps reach what lies beneath");
     }
 
     void components() {
@@ -305,8 +308,8 @@ private:
 }  // namespace
 
 std::vector<Problem> checkScene(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files,
-                                const SourceLoc& endingAt, const SourceLoc& cameraAt) {
-    return Checker(scene, registry, files).run(endingAt, cameraAt);
+                                const SourceLoc& endingAt, const SourceLoc& cameraAt, const SourceLoc& albumAt) {
+    return Checker(scene, registry, files).run(endingAt, cameraAt, albumAt);
 }
 
 }  // namespace torii

@@ -22,10 +22,10 @@ using FileCheck = std::function<std::string(const std::string& path)>;
 // runs, and every component's fields (known, of the right shape and kind,
 // naming objects, pictures, sounds and components of the type the field
 // takes, each reference assigned). ENDING_AT is where the scene names its
-// ending, CAMERA_AT where it names the host's camera, for the messages. Sets SCENE's pictures to the pictures used.
-// Returns every problem, in scene order; the scene is fit to run when there
-// is none.
+// ending, CAMERA_AT and ALBUM_AT where it names the host's camera and album button, for the messages. Sets SCENE's
+// pictures to the pictures used. Returns every problem, in scene order; the scene is fit to run when there is none.
 std::vector<Problem> checkScene(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files,
-                                const SourceLoc& endingAt = {}, const SourceLoc& cameraAt = {});
+                                const SourceLoc& endingAt = {}, const SourceLoc& cameraAt = {},
+                                const SourceLoc& albumAt = {});
 
 }  // namespace torii

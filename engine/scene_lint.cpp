@@ -71,10 +71,12 @@ std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& 
     std::vector<Problem> out;
     auto problem = [&](const SourceLoc& loc, std::string what) { out.push_back({loc, std::move(what)}); };
 
-    // Controls a finger can hit, on the screen; the host's camera is one.
+    // Controls a finger can hit, on the screen; the host's camera and album
+    // button are two.
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const ObjectDesc& d = scene.objects[i];
-        if (!d.isControl && !d.slider && (scene.camera.empty() || d.name != scene.camera)) continue;
+        bool host = !d.name.empty() && (d.name == scene.camera || d.name == scene.album);
+        if (!d.isControl && !d.slider && !host) continue;
         if (d.w < kFingerSize || d.h < kFingerSize)
             problem(d.loc, "object '" + d.name + "': a control of " + fmt(d.w) + " x " + fmt(d.h) +
                                " is smaller than a finger (" + fmt(kFingerSize) + " x " + fmt(kFingerSize) + ")");

@@ -398,7 +398,7 @@ CanvasRect photoFrame(const Engine& engine, int camera) {
 }
 
 ScreenPixels drawPhoto(Renderer& renderer, const Engine& engine, int camera, double scale) {
-    scale = std::clamp(scale, 0.05, 1.0);
+    scale = std::clamp(scale, 0.05, 4.0);
     CanvasRect frame = photoFrame(engine, camera);
     int width = std::max(1, int(frame.w * scale)), height = std::max(1, int(frame.h * scale));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -407,6 +407,10 @@ ScreenPixels drawPhoto(Renderer& renderer, const Engine& engine, int camera, dou
     cairo_destroy(cr);
     ScreenPixels p = pixelsOf(surface);
     cairo_surface_destroy(surface);
+    // Drawn at the screen's scale, from the pictures the screen has just
+    // rasterised, and only then made smaller: rasterising them at a scale of
+    // its own would cost a wall's time again.
+    if (p.width > kPhotoWidth) p = scaled(p, kPhotoWidth);
     return p;
 }
 

@@ -127,7 +127,12 @@ bool cameraOffered(const Engine& engine, int camera);
 // in, when that bar spans the canvas at its top or bottom edge.
 CanvasRect photoFrame(const Engine& engine, int camera);
 
-// The canvas as drawn, without the bar, at SCALE pixels a canvas unit (at most 1).
+// How wide a photo is kept at most, in pixels: half the canvas, which a
+// phone's screen shows sharp enough to read a clue, in some 100 to 160 KB.
+inline constexpr int kPhotoWidth = 750;
+
+// The canvas as drawn at SCALE pixels a canvas unit, without the bar, then
+// made kPhotoWidth wide when it is wider.
 ScreenPixels drawPhoto(Renderer& renderer, const Engine& engine, int camera, double scale);
 
 // A store that forgets the photos when a new game deletes the saved game.

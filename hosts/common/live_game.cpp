@@ -29,6 +29,8 @@ void LiveGame::keepPhotos(Album& album, std::function<ScreenPixels()> capture, s
     shutter_ = std::move(shutter);
     const std::string& name = session_.engine().scene().camera;
     camera_ = name.empty() ? -1 : session_.engine().findObject(name);
+    const std::string& button = session_.engine().scene().album;
+    albumButton_ = button.empty() ? -1 : session_.engine().findObject(button);
 }
 
 bool cameraOffered(const Engine& engine, int camera) {
@@ -140,7 +142,8 @@ void LiveGame::press(float x, float y, double at) {
     Engine& engine = session_.engine();
     int hit = engine.hitTest(x, y);
     pressOnCamera_ = !pressOnAlbum_ && camera_ >= 0 && hit == camera_ && cameraOffered();
-    if (pressOnAlbum_ || pressOnCamera_) {
+    pressOnAlbumButton_ = album_ && !pressOnAlbum_ && albumButton_ >= 0 && hit == albumButton_;
+    if (pressOnAlbum_ || pressOnCamera_ || pressOnAlbumButton_) {
         presses_.press(x, y, at);
         return;
     }
@@ -165,7 +168,7 @@ void LiveGame::release(double at) {
     dragging_ = -1;
     std::optional<CanvasPoint> tap = presses_.release(at);
     if (!tap) {
-        pressOnCamera_ = pressOnAlbum_ = false;
+        pressOnCamera_ = pressOnAlbum_ = pressOnAlbumButton_ = false;
         return;
     }
     if (pressOnNotice_) {
@@ -177,6 +180,12 @@ void LiveGame::release(double at) {
     if (pressOnAlbum_) {
         pressOnAlbum_ = false;
         if (album_->showing()) album_->tap(tap->x, tap->y);
+        line(tap->x, tap->y, "album");
+        return;
+    }
+    if (pressOnAlbumButton_) {
+        pressOnAlbumButton_ = false;
+        album_->open();
         line(tap->x, tap->y, "album");
         return;
     }

@@ -91,8 +91,8 @@ private:
     Album* album_ = nullptr;
     std::function<ScreenPixels()> capture_;
     std::function<void()> shutter_;
-    int camera_ = -1;
-    bool pressOnCamera_ = false, pressOnAlbum_ = false;
+    int camera_ = -1, albumButton_ = -1;
+    bool pressOnCamera_ = false, pressOnAlbum_ = false, pressOnAlbumButton_ = false;
     double shotAt_ = -1;  // when the last photo was taken, for the flash
 };
 

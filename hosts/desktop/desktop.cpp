@@ -191,11 +191,11 @@ public:
         return true;
     }
     bool preparing() const { return !foreseen_ || aheadAt_ < ahead_.size(); }
-    // The canvas as the last frame drew it, without the bar, at the window's
-    // scale (at most the canvas's): its pictures are the ones just drawn.
+    // The canvas as the last frame drew it, without the bar, from the
+    // pictures just drawn at the window's scale.
     ScreenPixels photo(const Engine& engine, int camera) {
         ScreenLayout l = layoutScreen(pixels_.width(), pixels_.height(), drawnView_);
-        return drawPhoto(renderer_, engine, camera, std::min(1.0, l.scale));
+        return drawPhoto(renderer_, engine, camera, l.scale);
     }
     void redraw() { drawn_ = ~std::uint64_t{0}; }
 

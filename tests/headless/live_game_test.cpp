@@ -220,6 +220,15 @@ TEST_F(LiveGameTest, TheCameraKeepsAPhotoOnlyWhenOffered) {
     game->release(11.1);
     EXPECT_EQ(album.size(), 1u);
     EXPECT_FALSE(game->telling()) << "the tap dismissed the notice instead";
+
+    tapAt("MenuButton", 12);  // the menu's album button opens it too, and the menu waits beneath
+    passUntil(13);
+    EXPECT_FALSE(game->cameraOffered()) << "the menu covers the bar";
+    auto [ax, ay] = centreOf(engine(), engine().findObject("MenuAlbum"));
+    game->press(ax, ay, 13);
+    game->release(13.1);
+    EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Album);
+    EXPECT_TRUE(visible("MenuG"));
 }
 
 }  // namespace
