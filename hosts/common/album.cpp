@@ -289,6 +289,8 @@ ServiceScreen Album::screen() const {
             s.background = 0x2a211b;
             s.labels.push_back({"アルバム", 120, 110, 900, 90, 0xf6eddc, true, false});
             s.controls.push_back({"close", "閉じる", 1080, 90, 300, 130, 0xb23a2a, 0xffffff});
+            s.labels.push_back({std::to_string(photos_.size()) + " / " + std::to_string(kMaxPhotos) + " 枚", 120, 215,
+                                900, 44, 0xd8c9ad, false, false});
             if (photos_.empty())
                 s.labels.push_back({"写真はまだありません", 150, 1150, 1200, 60, 0xd8c9ad, false, true});
             for (std::size_t k = 0; k < photos_.size(); ++k) {
