@@ -144,8 +144,10 @@ public:
 
     // Draws when anything shown differs from the last frame drawn. Returns
     // false when there was nothing new to draw.
-    bool draw(const Engine& engine, const ServiceView& view, bool reveal, bool verbose) {
-        bool present = drawn_ != engine.revision() || drawnView_ != view || drawnReveal_ != reveal || pixels_.resized();
+    // CAMERA: the camera takes a photo now (said with --verbose, as a control).
+    bool draw(const Engine& engine, const ServiceView& view, bool reveal, bool camera, bool verbose) {
+        bool present = drawn_ != engine.revision() || drawnView_ != view || drawnReveal_ != reveal ||
+                       (verbose && drawnCamera_ != camera) || pixels_.resized();
         if (!present) return false;
         cairo_surface_t* surface = pixels_.begin();
         if (!surface) return false;
@@ -164,11 +166,12 @@ public:
                       << 1000 * double(SDL_GetPerformanceCounter() - began) / double(SDL_GetPerformanceFrequency())
                       << " ms, cache " << renderer_.cachedBytes() / 1024 << " KiB of " << renderer_.cacheLimit() / 1024
                       << ", largest raster " << renderer_.stats().widest << "x" << renderer_.stats().tallest << "\n";
-            tellScreen(engine, view, l, reveal);
+            tellScreen(engine, view, l, reveal, camera);
         }
         drawn_ = engine.revision();
         drawnView_ = view;
         drawnReveal_ = reveal;
+        drawnCamera_ = camera;
         ahead_.clear();
         foreseen_ = false;
         return true;
@@ -202,12 +205,16 @@ public:
 private:
     // For tools that drive the window (tests, benchmarks): what is up now,
     // where the canvas lies, and every control a tap reaches.
-    void tellScreen(const Engine& engine, const ServiceView& view, const ScreenLayout& l, bool reveal) {
+    void tellScreen(const Engine& engine, const ServiceView& view, const ScreenLayout& l, bool reveal, bool camera) {
         // A screen over the game takes every tap: only its controls count.
         std::string controls, says;
         if (view.screen.kind == ServiceScreen::Kind::None)
             for (int o : engine.controlsOnTop())
                 controls += (controls.empty() ? "" : ",") + engine.scene().objects[o].name;
+        if (camera) {  // the host's own control
+            if (!controls.empty()) controls += ',';
+            controls += "camera";
+        }
         for (const ServiceControl& c : view.screen.controls) controls += (controls.empty() ? "" : ",") + c.name;
         for (const ServiceLabel& t : view.screen.labels) says += (says.empty() ? "" : " | ") + t.text;
         std::replace(says.begin(), says.end(), '\n', ' ');
@@ -221,7 +228,7 @@ private:
     Renderer renderer_;
     std::uint64_t drawn_ = ~std::uint64_t{0};
     ServiceView drawnView_;
-    bool drawnReveal_ = false;
+    bool drawnReveal_ = false, drawnCamera_ = false;
     std::size_t reported_ = 0;
     std::vector<std::vector<DrawItem>> ahead_;  // the screens one tap away, rasterised while idle
     std::size_t aheadAt_ = 0;
@@ -370,7 +377,7 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
         if (game.paused()) continue;
         game.advanceTo(now);
         audio.follow(session.engine());
-        quiet = !window.draw(session.engine(), game.view(), game.revealing(now), options.verbose);
+        quiet = !window.draw(session.engine(), game.view(), game.revealing(now), game.cameraOffered(), options.verbose);
         if (quiet) {  // a photo's PNG is made once the flash is over, between frames
             keepPhotos(game, album);
             continue;
