@@ -218,6 +218,14 @@ private:
         const ScreenLayout& l = layout_;
         torii_js_begin(l.ox, l.oy, l.scale);
         std::vector<DrawItem> items = engine_.drawList();
+        // The page keeps no photos yet: the window's camera and album button
+        // would be buttons that do nothing here.
+        const SceneDesc& scene = engine_.scene();
+        std::erase_if(items, [&](const DrawItem& it) {
+            if (it.object < 0) return false;
+            const std::string& name = scene.objects[it.object].name;
+            return name == scene.camera || name == scene.album;
+        });
         // Whatever lies wholly under a later opaque fill is not drawn.
         std::vector<char> covered(items.size(), 0);
         for (std::size_t j = 0; j < items.size(); ++j) {
