@@ -39,10 +39,12 @@ public:
     Checker(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files, bool findTwins)
         : scene_(scene), registry_(registry), files_(files), findTwins_(findTwins) {}
 
-    std::vector<Problem> run(const SourceLoc& endingAt) {
+    std::vector<Problem> run(const SourceLoc& endingAt, const SourceLoc& cameraAt, const SourceLoc& albumAt) {
         if (!tree()) return std::move(problems_);
         names(endingAt);
         followers();
+        hostControl(scene_.camera, "camera", cameraAt);
+        hostControl(scene_.album, "album", albumAt);
         components();
         for (const ObjectDesc& o : scene_.objects) object(o);
         for (const ComponentDesc& c : scene_.components) fields(c);
@@ -140,6 +142,22 @@ private:
         if (!o.follows.empty())
             problem(c.loc, "component '" + c.name + "': field '" + field + "' names '" + name + "', which follows '" +
                                o.follows + "': name '" + o.follows + "' instead");
+    }
+
+    // The camera and the album's button are the host's: the game must not
+    // run a step from them, and a tap on one must stop there instead of
+    // reaching what lies beneath.
+    void hostControl(const std::string& name, const char* key, const SourceLoc& at) {
+        if (name.empty()) return;
+        auto it = objects_.find(name);
+        if (it == objects_.end()) return problem(at, std::string("'") + key + "' names unknown object '" + name + "'");
+        const ObjectDesc& o = scene_.objects[it->second];
+        if (o.isControl || o.slider)
+            return problem(o.loc,
+                           "object '" + o.name + "': the " + key + " is the host's and runs no step of the game");
+        if (!o.blocksTaps)
+            problem(o.loc, "object '" + o.name + "': the " + key +
+                               " needs 'blocks-taps: true', or its taps reach what lies beneath");
     }
 
     void components() {
@@ -407,8 +425,9 @@ bool hasJapanese(std::string_view text) {
 }
 
 std::vector<Problem> checkScene(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files,
-                                const SourceLoc& endingAt, bool findTwins) {
-    return Checker(scene, registry, files, findTwins).run(endingAt);
+                                const SourceLoc& endingAt, bool findTwins, const SourceLoc& cameraAt,
+                                const SourceLoc& albumAt) {
+    return Checker(scene, registry, files, findTwins).run(endingAt, cameraAt, albumAt);
 }
 
 }  // namespace torii

@@ -27,14 +27,16 @@ using FileCheck = std::function<std::string(const std::string& path)>;
 // runs, and every component's fields (known, of the right shape and kind,
 // naming objects, pictures, sounds and components of the type the field
 // takes, each reference assigned). ENDING_AT is where the scene names its
-// ending, for the message. Sets SCENE's pictures to the pictures used.
+// ending, CAMERA_AT and ALBUM_AT where it names the host's camera and album
+// button, for the messages. Sets SCENE's pictures to the pictures used.
 // Returns every problem, in scene order; the scene is fit to run when there
 // is none.
 // With FIND_TWINS, each language's twins are the files beside a picture named
 // with the language before the extension (title.svg, title.en.svg); without,
 // the twins the scene already names are checked.
 std::vector<Problem> checkScene(SceneDesc& scene, const ComponentRegistry& registry, const FileCheck& files,
-                                const SourceLoc& endingAt = {}, bool findTwins = false);
+                                const SourceLoc& endingAt = {}, bool findTwins = false, const SourceLoc& cameraAt = {},
+                                const SourceLoc& albumAt = {});
 
 // PICTURE's twin in LANGUAGE: "a/b.svg" -> "a/b.en.svg".
 std::string twinPath(const std::string& picture, const std::string& language);

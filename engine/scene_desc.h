@@ -127,6 +127,11 @@ struct SceneDesc {
     std::vector<std::string> pictures;  // every picture path used, once each
     std::string ending;                 // the object shown when the game is finished, or empty
     std::vector<Language> languages;    // the first is the game's own; none: the texts' values
+    // The host's camera: a tap blocker the host takes a photo from, or empty.
+    // The game never sees it; it only swallows the taps the host lets through.
+    std::string camera;
+    std::string album;    // the host's button that opens the album, a tap blocker like the camera, or empty
+    std::string shutter;  // the sound the host plays when the camera keeps a photo, or empty
     friend bool operator==(const SceneDesc&, const SceneDesc&) = default;
 };
 

@@ -71,10 +71,12 @@ std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& 
     std::vector<Problem> out;
     auto problem = [&](const SourceLoc& loc, std::string what) { out.push_back({loc, std::move(what)}); };
 
-    // Controls a finger can hit, on the screen.
+    // Controls a finger can hit, on the screen; the host's camera and album
+    // button are two.
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const ObjectDesc& d = scene.objects[i];
-        if (!d.isControl && !d.slider) continue;
+        bool host = !d.name.empty() && (d.name == scene.camera || d.name == scene.album);
+        if (!d.isControl && !d.slider && !host) continue;
         if (d.w < kFingerSize || d.h < kFingerSize)
             problem(d.loc, "object '" + d.name + "': a control of " + fmt(d.w) + " x " + fmt(d.h) +
                                " is smaller than a finger (" + fmt(kFingerSize) + " x " + fmt(kFingerSize) + ")");
@@ -114,6 +116,7 @@ std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& 
     // What the components name: objects by their fields (or by a field's own
     // name, when the scene assigns none), pictures and sounds by their paths.
     std::set<std::string> named, files;
+    if (!scene.shutter.empty()) files.insert(scene.shutter);
     for (const ObjectDesc& d : scene.objects) {
         if (!d.picture.empty()) files.insert(d.picture);
         if (!d.music.empty()) files.insert(d.music);

@@ -61,6 +61,9 @@ private:
     std::vector<Problem> problems_;
     std::vector<std::string> includeStack_;
     std::pair<std::string, SourceLoc> ending_;    // the ending object named, and where
+    std::pair<std::string, SourceLoc> camera_;    // the host's camera, and where
+    std::pair<std::string, SourceLoc> shutter_;   // its sound, and where
+    std::pair<std::string, SourceLoc> album_;     // the host's album button, and where
     std::map<std::string, std::string> checked_;  // a file's problem by path, each file asked once
     std::size_t bytes_ = 0, includes_ = 0, values_ = 0;
     bool stopped_ = false;  // a limit was reached: read nothing more
@@ -186,6 +189,21 @@ private:
                     problem(at(file, v), "'ending' names the object shown when the game is finished");
                 else
                     ending_ = {v.Scalar(), at(file, v)};
+            } else if (k == "camera") {
+                if (!v.IsScalar() || v.Scalar().empty())
+                    problem(at(file, v), "'camera' names the object the host takes photos from");
+                else
+                    camera_ = {v.Scalar(), at(file, v)};
+            } else if (k == "album") {
+                if (!v.IsScalar() || v.Scalar().empty())
+                    problem(at(file, v), "'album' names the object the host opens the album from");
+                else
+                    album_ = {v.Scalar(), at(file, v)};
+            } else if (k == "shutter") {
+                if (!v.IsScalar() || v.Scalar().empty())
+                    problem(at(file, v), "'shutter' names the sound the camera plays");
+                else
+                    shutter_ = {v.Scalar(), at(file, v)};
             } else if (k == "objects") {
                 objects = v;
             } else if (k == "texts") {
@@ -617,8 +635,15 @@ private:
     // The rules both readers share, once the whole tree is read.
     void check() {
         scene_->ending = ending_.first;
+        scene_->camera = camera_.first;
+        scene_->shutter = shutter_.first;
+        scene_->album = album_.first;
+        if (!shutter_.first.empty() && camera_.first.empty())
+            problem(shutter_.second, "'shutter' is the camera's sound, and the scene names no 'camera'");
+        if (std::string why = shutter_.first.empty() ? "" : fileProblem(shutter_.first); !why.empty())
+            problem(shutter_.second, "the camera's shutter '" + shutter_.first + "': " + why);
         FileCheck files = [this](const std::string& path) { return fileProblem(path); };
-        for (Problem& p : checkScene(*scene_, registry_, files, ending_.second, true))
+        for (Problem& p : checkScene(*scene_, registry_, files, ending_.second, true, camera_.second, album_.second))
             problem(std::move(p.loc), std::move(p.message));
     }
 };

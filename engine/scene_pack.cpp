@@ -193,6 +193,9 @@ std::string writePack(const SceneDesc& scene) {
     };
     w.s(scene.name);
     w.s(scene.ending);
+    w.s(scene.camera);
+    w.s(scene.shutter);
+    w.s(scene.album);
     w.u(files.size());
     for (const std::string& f : files) w.s(f);
     w.u(scene.pictures.size());
@@ -316,6 +319,9 @@ public:
     std::string scene(SceneDesc& scene, std::vector<std::string>& pictures) {
         scene.name = r_.s();
         scene.ending = r_.s();
+        scene.camera = r_.s();
+        scene.shutter = r_.s();
+        scene.album = r_.s();
         files_.resize(r_.count("files"));
         for (std::string& f : files_) f = r_.s();
         pictures.resize(r_.count("pictures"));

@@ -60,8 +60,35 @@ void drawBanner(cairo_t* cr, const ScreenLayout& l, double top, double height, c
     label(cr, text, left + 190 * s, middle, 1190 * s, 62 * s, 0x3b2a1e, true, false, true);
 }
 
+// Pixels fitted into a box, centred, keeping their shape.
+void drawPicture(cairo_t* cr, const ServicePicture& p, double x, double y, double w, double h) {
+    if (!p.pixels || p.pixels->width <= 0 || p.pixels->height <= 0) return;
+    const ScreenPixels& px = *p.pixels;
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px.data.data()));
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, px.width, px.height, px.width * 4);
+    double scale = std::min(w / px.width, h / px.height);
+    cairo_save(cr);
+    cairo_translate(cr, x + (w - px.width * scale) / 2, y + (h - px.height * scale) / 2);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(s);
+}
+
 void drawServiceScreen(cairo_t* cr, const ServiceScreen& screen, const ScreenLayout& l) {
     if (screen.kind == ServiceScreen::Kind::None) return;
+    if (screen.kind == ServiceScreen::Kind::Flash) {
+        cairo_save(cr);
+        cairo_rectangle(cr, l.ox, l.oy, kCanvasWidth * l.scale, kCanvasHeight * l.scale);
+        cairo_clip(cr);
+        setColour(cr, 0xffffff, std::clamp(double(screen.flash), 0.0, 1.0));
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+    }
     if (screen.dimsGame)
         setColour(cr, 0x000000, 0.55);
     else
@@ -74,6 +101,7 @@ void drawServiceScreen(cairo_t* cr, const ServiceScreen& screen, const ScreenLay
         roundedBox(cr, px(b.x), py(b.y), b.w * l.scale, b.h * l.scale, b.radius * l.scale);
         cairo_fill(cr);
     }
+    for (const ServicePicture& p : screen.pictures) drawPicture(cr, p, px(p.x), py(p.y), p.w * l.scale, p.h * l.scale);
     for (const ServiceLabel& t : screen.labels)
         label(cr, t.text, px(t.x), py(t.y), t.w * l.scale, t.size * l.scale, t.colour, t.bold, t.centred);
     for (const ServiceControl& c : screen.controls) {

@@ -86,6 +86,9 @@ const char* kindName(ServiceScreen::Kind kind) {
         case ServiceScreen::Kind::Video: return "video";
         case ServiceScreen::Kind::Review: return "review";
         case ServiceScreen::Kind::Notice: return "notice";
+        case ServiceScreen::Kind::Album: return "album";
+        case ServiceScreen::Kind::Photo: return "photo";
+        case ServiceScreen::Kind::Flash: return "flash";
     }
     return "none";
 }
@@ -458,7 +461,10 @@ bool ServiceSimulator::press(std::string_view control) {
             }
             break;
         case ServiceScreen::Kind::None:
-        case ServiceScreen::Kind::Notice: return false;
+        case ServiceScreen::Kind::Notice:
+        case ServiceScreen::Kind::Album:
+        case ServiceScreen::Kind::Photo:
+        case ServiceScreen::Kind::Flash: return false;
     }
     return true;
 }

@@ -6,7 +6,9 @@
 // that drive it event by event.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -66,14 +68,29 @@ struct ServiceControl {
     unsigned colour, textColour;
     bool operator==(const ServiceControl&) const = default;
 };
+// Pixels a host shows on a screen of its own (the album's photos): rows of
+// 0x00RRGGBB, as cairo keeps an RGB picture.
+struct ScreenPixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> data;
+};
+struct ServicePicture {
+    std::shared_ptr<const ScreenPixels> pixels;
+    float x, y, w, h;  // fitted into this box, keeping its shape
+    bool operator==(const ServicePicture&) const = default;
+};
 struct ServiceScreen {
-    enum class Kind { None, Interstitial, RewardedAd, Video, Review, Notice };  // Notice: the host's, about the save
+    // Notice, Album, Photo, Flash: the host's own screens (about the save; the
+    // photos kept; one photo; the camera's flash, which takes no tap).
+    enum class Kind { None, Interstitial, RewardedAd, Video, Review, Notice, Album, Photo, Flash };
     Kind kind = Kind::None;
     unsigned background = 0;  // of the whole screen when the kind covers it
     bool dimsGame = false;    // a dialog over the game instead of a full screen
     std::vector<ServiceBox> boxes;
     std::vector<ServiceLabel> labels;
     std::vector<ServiceControl> controls;
+    std::vector<ServicePicture> pictures;  // drawn over the boxes, under the labels
+    float flash = 0;                       // Flash: how white the canvas is, 0..1
     bool operator==(const ServiceScreen&) const = default;
 };
 const char* kindName(ServiceScreen::Kind kind);

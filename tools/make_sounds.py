@@ -311,6 +311,19 @@ def card_beep(rng):
     return out
 
 
+def shutter(rng):
+    """The camera keeps a photo: the blind's sharp click open, a breath of
+    its slide, and the softer click shut."""
+    out = silence(0.2)
+    place(out, tick(rng, 3200, 0.01, 1.5), 0.0, 1.0)
+    place(out, tick(rng, 900, 0.02, 1.2), 0.002, 0.5)
+    slide = shaped(bandpass(noise(rng, int(0.05 * RATE)), 5000, 0.8), lambda t: math.sin(math.pi * t / 0.05) ** 2)
+    place(out, slide, 0.01, 0.12)
+    place(out, tick(rng, 2400, 0.012, 1.5), 0.07, 0.7)
+    place(out, tick(rng, 700, 0.02, 1.2), 0.072, 0.4)
+    return fade_out(out)
+
+
 def zip_open(rng):
     """A rucksack zip pulled open: a quickening run of teeth, then the flap."""
     out = silence(0.7)
@@ -655,6 +668,7 @@ NEW_CUES = (
     ("shrine_open.wav", shrine_open),
     ("no_pair.wav", no_pair),
     ("put_back.wav", put_back),
+    ("shutter.wav", shutter),
 )
 
 

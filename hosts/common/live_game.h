@@ -11,6 +11,7 @@
 #include <string>
 
 #include "hosts/common/notice.h"
+#include "hosts/common/album.h"
 #include "hosts/common/presses.h"
 #include "hosts/common/session.h"
 
@@ -55,6 +56,15 @@ public:
 
     Session& session() { return session_; }
 
+    // The camera and the album, when the host keeps photos. CAPTURE draws
+    // the canvas as a photo keeps it; SHUTTER plays the camera's cue.
+    void keepPhotos(Album& album, std::function<ScreenPixels()> capture, std::function<void()> shutter);
+    // The camera takes a photo now: it is shown, no timed chain runs, no
+    // cover, screen or notice lies over it.
+    bool cameraOffered() const;
+    // Takes a photo if the camera is offered; false when it is not.
+    bool takePhoto();
+
 private:
     void tapAt(float x, float y);
     void line(float x, float y, const std::string& what);
@@ -68,6 +78,12 @@ private:
     bool pressOnNotice_ = false;
     int dragging_ = -1;  // the slider the press holds
     std::deque<Notice> notices_;
+    Album* album_ = nullptr;
+    std::function<ScreenPixels()> capture_;
+    std::function<void()> shutter_;
+    int camera_ = -1, albumButton_ = -1;
+    bool pressOnCamera_ = false, pressOnAlbum_ = false, pressOnAlbumButton_ = false;
+    double shotAt_ = -1;  // when the last photo was taken, for the flash
 };
 
 }  // namespace torii

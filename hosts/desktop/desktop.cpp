@@ -114,6 +114,14 @@ void tellAboutTheSave(LiveGame& game, const FileStore& store, SaveTelling& told,
     }
 }
 
+// Writes the photos taken since the last call; tells the player when one
+// could not be kept.
+void keepPhotos(LiveGame& game, Album& album) {
+    std::vector<std::string> problems = album.writePending();
+    for (const std::string& p : problems) std::cerr << "torii: " << printable(p) << "\n";
+    if (!problems.empty()) game.tell({"写真を保存できませんでした", printable(problems.front())});
+}
+
 // One window and everything drawn into it.
 class Window {
 public:
@@ -136,8 +144,10 @@ public:
 
     // Draws when anything shown differs from the last frame drawn. Returns
     // false when there was nothing new to draw.
-    bool draw(const Engine& engine, const ServiceView& view, bool reveal, bool verbose) {
-        bool present = drawn_ != engine.revision() || drawnView_ != view || drawnReveal_ != reveal || pixels_.resized();
+    // CAMERA: the camera takes a photo now (said with --verbose, as a control).
+    bool draw(const Engine& engine, const ServiceView& view, bool reveal, bool camera, bool verbose) {
+        bool present = drawn_ != engine.revision() || drawnView_ != view || drawnReveal_ != reveal ||
+                       (verbose && drawnCamera_ != camera) || pixels_.resized();
         if (!present) return false;
         cairo_surface_t* surface = pixels_.begin();
         if (!surface) return false;
@@ -156,11 +166,12 @@ public:
                       << 1000 * double(SDL_GetPerformanceCounter() - began) / double(SDL_GetPerformanceFrequency())
                       << " ms, cache " << renderer_.cachedBytes() / 1024 << " KiB of " << renderer_.cacheLimit() / 1024
                       << ", largest raster " << renderer_.stats().widest << "x" << renderer_.stats().tallest << "\n";
-            tellScreen(engine, view, l, reveal);
+            tellScreen(engine, view, l, reveal, camera);
         }
         drawn_ = engine.revision();
         drawnView_ = view;
         drawnReveal_ = reveal;
+        drawnCamera_ = camera;
         ahead_.clear();
         foreseen_ = false;
         return true;
@@ -183,17 +194,27 @@ public:
         return true;
     }
     bool preparing() const { return !foreseen_ || aheadAt_ < ahead_.size(); }
+    // The canvas as the last frame drew it, without the bar, from the
+    // pictures just drawn at the window's scale.
+    ScreenPixels photo(const Engine& engine, int camera) {
+        ScreenLayout l = layoutScreen(pixels_.width(), pixels_.height(), drawnView_);
+        return drawPhoto(renderer_, engine, camera, l.scale);
+    }
     void redraw() { drawn_ = ~std::uint64_t{0}; }
 
 private:
     // For tools that drive the window (tests, benchmarks): what is up now,
     // where the canvas lies, and every control a tap reaches.
-    void tellScreen(const Engine& engine, const ServiceView& view, const ScreenLayout& l, bool reveal) {
+    void tellScreen(const Engine& engine, const ServiceView& view, const ScreenLayout& l, bool reveal, bool camera) {
         // A screen over the game takes every tap: only its controls count.
         std::string controls, says;
         if (view.screen.kind == ServiceScreen::Kind::None)
             for (int o : engine.controlsOnTop())
                 controls += (controls.empty() ? "" : ",") + engine.scene().objects[o].name;
+        if (camera) {  // the host's own control
+            if (!controls.empty()) controls += ',';
+            controls += "camera";
+        }
         for (const ServiceControl& c : view.screen.controls) controls += (controls.empty() ? "" : ",") + c.name;
         for (const ServiceLabel& t : view.screen.labels) says += (says.empty() ? "" : " | ") + t.text;
         std::replace(says.begin(), says.end(), '\n', ' ');
@@ -207,7 +228,7 @@ private:
     Renderer renderer_;
     std::uint64_t drawn_ = ~std::uint64_t{0};
     ServiceView drawnView_;
-    bool drawnReveal_ = false;
+    bool drawnReveal_ = false, drawnCamera_ = false;
     std::size_t reported_ = 0;
     std::vector<std::vector<DrawItem>> ahead_;  // the screens one tap away, rasterised while idle
     std::size_t aheadAt_ = 0;
@@ -297,7 +318,12 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
         std::cerr << (level == LogLevel::Warning ? "warning: " : "info: ") << line << "\n";
     };
     events.fault = [](std::string_view f) { std::cerr << "torii: game fault: " << f << "\n"; };
-    Session session(scene, store, std::move(events));
+    // The photos lie beside the save; a window that does not keep the save
+    // keeps its photos in memory only.
+    FolderPhotoStore photoStore(FileStore::defaultPath().parent_path(), !store.openElsewhere());
+    Album album(photoStore);
+    SaveWithPhotos saveWithPhotos(store, album);
+    Session session(scene, saveWithPhotos, std::move(events));
     session.simulator().setBehaviour(options.services);
     // The system's language when the game has it; the game's own otherwise.
     session.engine().setLanguage(
@@ -307,6 +333,16 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
     LiveGame game(session, began);
     if (options.verbose) game.onTapLine = [](const std::string& line) { std::cerr << line << "\n"; };
     Window window(sdl, *scene);
+    const int camera = scene->camera.empty() ? -1 : session.engine().findObject(scene->camera);
+    game.keepPhotos(
+        album, [&] { return window.photo(session.engine(), camera); },
+        [&] {
+            if (!scene->shutter.empty()) audio.play(scene->shutter);
+        });
+    if (std::vector<std::string> damaged = album.reload(); !damaged.empty()) {
+        for (const std::string& p : damaged) std::cerr << "torii: " << printable(p) << "\n";
+        game.tell({"写真を読めませんでした", printable(damaged.front())});
+    }
     std::unique_ptr<Foresight> foresight;  // made once the first frame is on screen
     SaveTelling told;
     int status = 0;
@@ -332,14 +368,23 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
             continue;
         }
         for (; ev; ev = nextEvent(0))
-            if (!handle(*ev, game, window, sdl)) return status;
+            if (!handle(*ev, game, window, sdl)) {
+                keepPhotos(game, album);
+                return status;
+            }
         now = clockNow();
-        if (options.quitAfter > 0 && now - began > options.quitAfter) return status;
+        if (options.quitAfter > 0 && now - began > options.quitAfter) {
+            keepPhotos(game, album);
+            return status;
+        }
         if (game.paused()) continue;
         game.advanceTo(now);
         audio.follow(session.engine());
-        quiet = !window.draw(session.engine(), game.view(), game.revealing(now), options.verbose);
-        if (quiet) continue;
+        quiet = !window.draw(session.engine(), game.view(), game.revealing(now), game.cameraOffered(), options.verbose);
+        if (quiet) {  // a photo's PNG is made once the flash is over, between frames
+            keepPhotos(game, album);
+            continue;
+        }
         if (!foresight) {  // the first frame is on screen
             audio.open();
             audio.follow(session.engine());

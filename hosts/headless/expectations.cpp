@@ -125,7 +125,7 @@ void Runner::expectAds(const Words& t) {
 
 // expect screen KIND: the services' screen up, or none.
 void Runner::expectScreen(const Words& t) {
-    std::string got = kindName(session_->simulator().view().screen.kind);
+    std::string got = kindName(view().screen.kind);
     if (got != t[2].text) fail("the services show " + got + ", expected " + t[2].text);
 }
 

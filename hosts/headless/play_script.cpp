@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "hosts/common/album.h"
 #include "hosts/common/numbers.h"
 #include "hosts/headless/script_runner.h"
 #include "hosts/headless/taps.h"
@@ -94,6 +95,8 @@ constexpr Command kCommands[] = {
     {"review", 1, 1, &Runner::review, "review ok / review fail"},
     {"services", 0, kAny, &Runner::services, "services SERVICE=BEHAVIOUR ... / services press CONTROL"},
     {"language", 1, 1, &Runner::language, "language CODE"},
+    {"photo", 0, 0, &Runner::photo, "photo"},
+    {"album", 1, 2, &Runner::album, "album N / album press CONTROL"},
     {"expect", 0, kAny, &Runner::expect, "expect WHAT ..."},
 };
 
@@ -164,8 +167,9 @@ Runner::Runner(std::shared_ptr<const SceneDesc> scene, const RunOptions& options
     events.cue = [this](const CueEvent& e) { cues_.push_back(e.component + "." + e.clip); };
     events.log = [this](LogLevel, std::string_view line) { log_.add(line); };
     events.fault = [this](std::string_view f) { faults_.emplace_back(f); };
-    session_ = std::make_unique<Session>(scene_, store_, std::move(events));
+    session_ = std::make_unique<Session>(scene_, saveWithPhotos_, std::move(events));
     engine().build();
+    album_.reload();
     checkFaults();
 }
 
@@ -185,7 +189,52 @@ void Runner::storeKey(const Words& t) {
         store_.deleteKey(t[1].text);
 }
 
-void Runner::restart(const Words&) { engine().restart(); }
+void Runner::restart(const Words&) {
+    engine().restart();
+    album_.reload();  // the photos come back from where they are kept, as at a launch
+}
+
+// What the screen shows: the services' screen, or else the album's.
+ServiceView Runner::view() {
+    ServiceView v = session_->simulator().view();
+    if (v.screen.kind == ServiceScreen::Kind::None && album_.showing()) v.screen = album_.screen();
+    return v;
+}
+
+// photo: the camera's tap, as the window takes it (the canvas at half size).
+void Runner::photo(const Words&) {
+    ServiceScreen::Kind covering = view().screen.kind;
+    if (covering != ServiceScreen::Kind::None) fail(std::string("the ") + kindName(covering) + " screen covers the camera");
+    const std::string& name = engine().scene().camera;
+    int camera = name.empty() ? -1 : engine().findObject(name);
+    if (camera < 0) fail("the scene has no camera");
+    if (!cameraOffered(engine(), camera))
+        fail(!engine().isVisible(camera)     ? "the camera is not shown"
+             : engine().untilNextStep() >= 0 ? "the camera is not offered while a timed chain runs"
+                                             : "the camera is covered");
+    if (!renderer_) renderer_ = std::make_unique<Renderer>(engine().scene());
+    album_.take(drawPhoto(*renderer_, engine(), camera, 0.5));
+    for (const std::string& problem : album_.writePending()) fail(problem);
+}
+
+// album N: opens the album, which holds N photos; album press CONTROL.
+void Runner::album(const Words& t) {
+    if (t.size() == 3 && t[1].text == "press") {
+        if (!album_.showing()) fail("the album is not open");
+        if (!album_.press(t[2].text)) fail("the album shows no control '" + t[2].text + "'");
+        for (const std::string& problem : album_.writePending()) fail(problem);
+        return;
+    }
+    if (t.size() != 2) fail("album takes N or press CONTROL");
+    long n = 0;
+    auto [end, ec] = std::from_chars(t[1].text.data(), t[1].text.data() + t[1].text.size(), n);
+    if (ec != std::errc() || end != t[1].text.data() + t[1].text.size() || n < 0)
+        fail("album takes a number of photos, not '" + t[1].text + "'");
+    if (view().screen.kind != ServiceScreen::Kind::None) fail("a screen covers the game");
+    album_.open();
+    if (album_.size() != std::size_t(n))
+        fail("the album holds " + std::to_string(album_.size()) + " photos, expected " + t[1].text);
+}
 
 void Runner::language(const Words& t) {
     if (!engine().setLanguage(t[1].text)) fail("the scene has no language '" + t[1].text + "'");
@@ -350,7 +399,7 @@ int Runner::control(const std::string& target, bool slider) {
 
 void Runner::tap(const Words& t) {
     const std::string& target = t[1].text;
-    ServiceScreen::Kind covering = session_->simulator().view().screen.kind;
+    ServiceScreen::Kind covering = view().screen.kind;
     if (covering != ServiceScreen::Kind::None)
         fail(std::string("the ") + kindName(covering) + " screen of the services covers the game");
     auto [x, y] = centreOf(engine(), control(target, false));
@@ -384,7 +433,7 @@ void Runner::shot(const Words& t) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (!renderer_) renderer_ = std::make_unique<Renderer>(engine().scene());
-    std::string problem = writeScreenPng(*renderer_, engine(), session_->simulator().view(), path.string(), 750, 1250);
+    std::string problem = writeScreenPng(*renderer_, engine(), view(), path.string(), 750, 1250);
     if (!problem.empty()) fail(problem);
     if (!renderer_->problems().empty()) fail(renderer_->problems().front());
     sinceSheet_.push_back(path.string());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/memory_store.h"
+#include "hosts/common/album.h"
 #include "hosts/common/session.h"
 #include "hosts/common/shared_log.h"
 #include "hosts/headless/script_words.h"
@@ -70,6 +71,9 @@ public:
     void storeKey(const Words& t);
     void restart(const Words& t);
     void language(const Words& t);
+    void photo(const Words& t);
+    void album(const Words& t);
+    ServiceView view();
     void runFrames(const Words& t);
     void tap(const Words& t);
     void call(const Words& t);
@@ -105,6 +109,9 @@ private:
     RunOptions options_;
     std::filesystem::path script_;  // where `begin-play` looks for the shared start
     MemoryStore store_;
+    MemoryPhotoStore photos_;
+    Album album_{photos_};
+    SaveWithPhotos saveWithPhotos_{store_, album_};
     std::unique_ptr<Session> session_;
     std::unique_ptr<Renderer> renderer_;
     std::vector<std::string> cues_, faults_;

@@ -282,6 +282,14 @@ private:
         const ScreenLayout& l = layout_;
         torii_js_begin(l.ox, l.oy, l.scale);
         std::vector<DrawItem> items = engine_.drawList();
+        // The page keeps no photos yet: the window's camera and album button
+        // would be buttons that do nothing here.
+        const SceneDesc& scene = engine_.scene();
+        std::erase_if(items, [&](const DrawItem& it) {
+            if (it.object < 0) return false;
+            const std::string& name = scene.objects[it.object].name;
+            return name == scene.camera || name == scene.album;
+        });
         std::vector<char> shownItem = shownItems(items);
         for (std::size_t k = 0; k < items.size(); ++k) {
             const DrawItem& it = items[k];

@@ -77,6 +77,46 @@ ending: TheEnd
     for (const auto& w : want) EXPECT_NE(std::find(found.begin(), found.end(), w), found.end()) << w;
 }
 
+// The host's camera swallows its taps and runs nothing of the game: a camera
+// that ran a step would be a move of the game, one that let taps through
+// would tap what lies beneath as it takes a photo.
+TEST_F(SceneLoader, TheCameraIsTheHostsAndTakesItsOwnTaps) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        const char* camera;
+        const char* problem;
+    } cases[] = {
+        {"a camera of the host's", "camera: Camera\n", "    blocks-taps: true\n", nullptr},
+        {"an unknown camera", "camera: Lens\n", "    blocks-taps: true\n", "'camera' names unknown object 'Lens'"},
+        {"a camera that runs a step", "camera: Camera\n", "    control: [A.Ping]\n",
+         "object 'Camera': the camera is the host's and runs no step of the game"},
+        {"a camera that lets taps through", "camera: Camera\n", "",
+         "object 'Camera': the camera needs 'blocks-taps: true', or its taps reach what lies beneath"},
+        {"a shutter without a camera", "shutter: click.wav\n", "    blocks-taps: true\n",
+         "'shutter' is the camera's sound, and the scene names no 'camera'"},
+        {"a shutter that is not there", "camera: Camera\nshutter: click.wav\n", "    blocks-taps: true\n",
+         "the camera's shutter 'click.wav': "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto found = problems(std::string("scene: Fixture\n") + c.keys + R"(objects:
+  - name: Root
+    components:
+      - {type: Probe, name: A, fields: {target: Root, beep: beep.wav}}
+  - name: Camera
+)" + c.camera);
+        if (!c.problem) {
+            EXPECT_TRUE(found.empty()) << found.front();
+            continue;
+        }
+        ASSERT_FALSE(found.empty());
+        std::string all;
+        for (const std::string& f : found) all += f + "\n";
+        EXPECT_NE(all.find(c.problem), std::string::npos) << all;
+    }
+}
+
 TEST_F(SceneLoader, FieldsDefaultToTheObjectOfTheSameName) {
     auto found = problems(R"(scene: Fixture
 objects:

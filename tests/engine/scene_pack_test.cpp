@@ -173,6 +173,7 @@ TEST_F(ScenePack, APackThatDoesNotFitTheGameIsRefused) {
         {"a picture not in the list", [](SceneDesc& s) { s.pictures.erase(s.pictures.begin()); },
          "its list of pictures is not the pictures its objects and components use"},
         {"an unknown ending", [](SceneDesc& s) { s.ending = "Nowhere"; }, "'ending' names unknown object 'Nowhere'"},
+        {"an unknown camera", [](SceneDesc& s) { s.camera = "Nowhere"; }, "'camera' names unknown object 'Nowhere'"},
         {"a component on no object", [](SceneDesc& s) { s.components.back().object = 1 << 20; },
          "object 1048576 is out of range"},
         {"two objects of one name", [](SceneDesc& s) { s.objects[2].name = s.objects[1].name; },

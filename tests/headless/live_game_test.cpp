@@ -167,5 +167,69 @@ TEST_F(LiveGameTest, NoGameTimePassesWhilePaused) {
     EXPECT_TRUE(visible("SOpning"));
 }
 
+// The camera as a finger meets it: a tap keeps a photo with a flash and the
+// shutter, a long press opens the album, and while a timed chain runs or a
+// screen lies over it the camera takes nothing and the game gets nothing.
+TEST_F(LiveGameTest, TheCameraKeepsAPhotoOnlyWhenOffered) {
+    start(true);
+    MemoryPhotoStore photos;
+    Album album(photos);
+    int shutters = 0;
+    game->keepPhotos(
+        album,
+        [] {
+            ScreenPixels p;
+            p.width = 3;
+            p.height = 4;
+            p.data.assign(12, 0x336699);
+            return p;
+        },
+        [&] { ++shutters; });
+    passUntil(1.1);
+    tapAt("ConIma", 1.1);
+    passUntil(1.2);
+    EXPECT_FALSE(game->cameraOffered()) << "the continue's fade is under way";
+    passUntil(8);
+    ASSERT_TRUE(game->cameraOffered());
+    auto [x, y] = centreOf(engine(), engine().findObject("CameraButton"));
+    std::uint64_t revision = engine().revision();
+    game->press(x, y, 8);
+    game->release(8.1);
+    EXPECT_EQ(album.size(), 1u);
+    EXPECT_EQ(shutters, 1);
+    EXPECT_EQ(engine().revision(), revision) << "the game saw the camera's tap";
+    EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Flash);
+    EXPECT_GE(game->untilDue(8.1), 0) << "the window wakes to fade the flash";
+    passUntil(8.5);
+    EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::None);
+
+    game->press(x, y, 9);  // held: the album, not the places to tap
+    passUntil(9.6);
+    EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Album);
+    game->release(9.7);
+    EXPECT_EQ(album.size(), 1u);
+    EXPECT_FALSE(game->cameraOffered());
+    game->press(x, y, 10);  // the album lies over the camera: its close control is there
+    game->release(10.1);
+    EXPECT_EQ(album.size(), 1u);
+
+    album.close();
+    game->tell({"セーブデータについて", "a notice"});
+    EXPECT_FALSE(game->cameraOffered());
+    game->press(x, y, 11);
+    game->release(11.1);
+    EXPECT_EQ(album.size(), 1u);
+    EXPECT_FALSE(game->telling()) << "the tap dismissed the notice instead";
+
+    tapAt("MenuButton", 12);  // the menu's album button opens it too, and the menu waits beneath
+    passUntil(13);
+    EXPECT_FALSE(game->cameraOffered()) << "the menu covers the bar";
+    auto [ax, ay] = centreOf(engine(), engine().findObject("MenuAlbum"));
+    game->press(ax, ay, 13);
+    game->release(13.1);
+    EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Album);
+    EXPECT_TRUE(visible("MenuG"));
+}
+
 }  // namespace
 }  // namespace torii

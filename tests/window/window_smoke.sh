@@ -3,7 +3,8 @@
 # once, and mouse clicks start a new game, play the opening, turn right, and
 # unlock the hint by watching our rewarded ad to its end; closed and opened
 # again, it continues from its save file into play, where a held press shows
-# the places to tap and taps nothing.
+# the places to tap and taps nothing, and the camera keeps a photo that the
+# album shows and the save's folder holds.
 # Each click waits for the screen it is meant for: the window, run with
 # --verbose, says after every frame it draws what is up, where the canvas
 # lies and which controls a tap reaches. Nothing here is paced by the clock,
@@ -86,6 +87,20 @@ run() {
     screen '^screen none reveal=0 ' "the held press let go"
     screen_with FRight "play, after the held press"; click 1400 1250
     await ': FRight$' "the turn to the right"
+    # The camera keeps a photo with a flash; held, it opens the album, whose
+    # photo shows full-screen until the next click.
+    screen_with camera "the camera, offered";       click 1248 120
+    await ': photo$' "the photo"
+    screen '^screen none .*controls .*camera' "the flash over"
+    read -r x y <<<"$(at 1248 120)"
+    xdotool mousemove --window "$win" "$x" "$y" mousedown 1
+    screen '^screen album .* says アルバム \| 1 / 12' "the album, opened by a held press"; shot album
+    xdotool mouseup 1
+    click 320 565
+    screen '^screen photo .*controls delete' "the photo full-screen"; shot photo
+    click 750 1000
+    screen '^screen album ' "the album again"; click 1230 155
+    screen '^screen none ' "the album closed"
   fi
   kill -TERM "$pid"  # the window closes as when its close button is pressed
   wait "$pid" || fail "the window did not close cleanly"
@@ -98,5 +113,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$tori
 grep -q 'HandleRewardedAdRewarded event received for 1 hint' "$work/log1" ||
   { echo "the rewarded ad did not play to its reward"; cat "$work/log1"; exit 1; }
 grep -q ': services$' "$work/log1" || { echo "no tap reached the rewarded ad"; cat "$work/log1"; exit 1; }
-[ "$(grep -c '^tap ' "$work/log2")" = 2 ] || { echo "a held press tapped something"; cat "$work/log2"; exit 1; }
-echo "window: title drawn, new game, opening, turned right, hint unlocked by the rewarded ad; reopened, continued, a held press showed the places, turned right"
+[ "$(grep -c '^tap .*: FRight$\|^tap .*: ConIma$' "$work/log2")" = 2 ] || { echo "a held press tapped something"; cat "$work/log2"; exit 1; }
+[ -f "$work/data/torii/photo-0001.png" ] || { echo "the photo was not kept beside the save"; ls "$work/data/torii"; exit 1; }
+echo "window: title drawn, new game, opening, turned right, hint unlocked by the rewarded ad; reopened, continued, a held press showed the places, turned right, kept a photo and saw it in the album"
