@@ -142,7 +142,7 @@ def main():
         w = Window(args.torii, home, [], args.size)
         print(f"window {w.width} x {w.height}")
         time.sleep(1.8)
-        w.click(*CONTINUE, 0)
+        w.click(*CONTINUE, 1)  # the banner's strip is kept below the title too
         time.sleep(6)  # the fade into play, and the banner below it
         if os.environ.get("TORII_BENCH_TRACE"):
             print(f"in play: peak {w.status('VmHWM') / 1024:.1f} MiB, now {w.status('VmRSS') / 1024:.1f}")

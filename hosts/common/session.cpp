@@ -2,12 +2,18 @@
 #include "hosts/common/session.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <ostream>
 #include <stdexcept>
 
+#include "engine/scene_pack.h"
 #include "registry/components.h"
 
 #ifndef TORII_SCENE_DIR
 #define TORII_SCENE_DIR "content/temple"
+#endif
+#ifndef TORII_BUILT_PACK
+#define TORII_BUILT_PACK ""
 #endif
 #ifndef TORII_INSTALLED_SCENE
 #define TORII_INSTALLED_SCENE "share/torii/temple"
@@ -45,6 +51,40 @@ std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder
         "the scene in " + folder.string() + " has " + std::to_string(r.problems.size()) + " problem(s):";
     for (const Problem& p : r.problems) message += "\n  " + (folder / p.text()).string();
     throw std::runtime_error(message);
+}
+
+std::filesystem::path freshPack(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path pack = folder / "scene.pack";
+    if (!fs::is_regular_file(pack, ec) && *TORII_BUILT_PACK && fs::equivalent(folder, TORII_SCENE_DIR, ec))
+        pack = TORII_BUILT_PACK;
+    fs::file_time_type made = fs::last_write_time(pack, ec);
+    if (ec) return {};
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".yaml" && it->last_write_time(ec) > made) return {};
+    return ec ? fs::path() : pack;
+}
+
+std::shared_ptr<const SceneDesc> loadForPlay(const std::filesystem::path& folder, std::ostream& warn) {
+    std::filesystem::path pack = freshPack(folder);
+    if (pack.empty()) return loadOrThrow(folder);
+    // One byte over the bound is read, to tell a pack that is too large.
+    std::string bytes(kMaxPackBytes + 1, '\0');
+    std::ifstream in(pack, std::ios::binary);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(in.gcount()));
+    std::string problem = in.bad() || !in.is_open() ? pack.string() + ": cannot be read"
+                          : bytes.size() > kMaxPackBytes
+                              ? pack.string() + ": is larger than " + std::to_string(kMaxPackBytes) + " bytes"
+                              : std::string();
+    if (problem.empty()) {
+        LoadResult r = readPack(bytes, pack.string(), folder, gameRegistry());
+        if (r.scene) return r.scene;
+        problem = r.problems.empty() ? pack.string() + ": cannot be read" : r.problems.front().text();
+    }
+    warn << "torii: " << printable(problem) << "; the scene is read from its files instead\n";
+    return loadOrThrow(folder);
 }
 
 Session::Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events,

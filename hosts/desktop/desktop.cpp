@@ -40,6 +40,7 @@ constexpr std::size_t kCachedScreens = 2;
 struct DesktopOptions {
     std::filesystem::path scene = defaultSceneFolder();
     bool fullscreen = false, verbose = false;
+    bool yaml = false;     // the scene's YAML files even where a fresh pack lies beside them
     double quitAfter = 0;  // seconds of real time; 0 runs until the window closes
     ServiceBehaviour services = ServiceBehaviour::playing();
 };
@@ -58,6 +59,8 @@ std::variant<DesktopOptions, int> parseOptions(const std::vector<std::string>& a
             ++i;
         } else if (args[i] == "--scene" && i + 1 < args.size()) {
             o.scene = args[++i];
+        } else if (args[i] == "--yaml") {
+            o.yaml = true;
         } else if (args[i] == "--fullscreen") {
             o.fullscreen = true;
         } else if (args[i] == "--verbose") {
@@ -372,7 +375,7 @@ int runDesktop(const std::vector<std::string>& args) {
     }
     std::shared_ptr<const SceneDesc> scene;
     try {
-        scene = loadOrThrow(options.scene);
+        scene = options.yaml ? loadOrThrow(options.scene) : loadForPlay(options.scene, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "torii: " << e.what() << "\n";
         SDL_Quit();
