@@ -1,11 +1,13 @@
 // Session set-up shared by the hosts.
 #include "hosts/common/session.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 
+#include "engine/scene_files.h"
 #include "engine/scene_pack.h"
 #include "registry/components.h"
 
@@ -69,15 +71,12 @@ std::filesystem::path freshPack(const std::filesystem::path& folder) {
 std::shared_ptr<const SceneDesc> loadForPlay(const std::filesystem::path& folder, std::ostream& warn) {
     std::filesystem::path pack = freshPack(folder);
     if (pack.empty()) return loadOrThrow(folder);
-    // One byte over the bound is read, to tell a pack that is too large.
-    std::string bytes(kMaxPackBytes + 1, '\0');
-    std::ifstream in(pack, std::ios::binary);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(in.gcount()));
-    std::string problem = in.bad() || !in.is_open() ? pack.string() + ": cannot be read"
-                          : bytes.size() > kMaxPackBytes
-                              ? pack.string() + ": is larger than " + std::to_string(kMaxPackBytes) + " bytes"
-                              : std::string();
+    std::string bytes, problem;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(pack.c_str(), "rb"), &std::fclose);
+    if (!f || !readUpTo(f.get(), kMaxPackBytes, bytes))
+        problem = pack.string() + ": cannot be read";
+    else if (bytes.size() > kMaxPackBytes)
+        problem = pack.string() + ": is larger than " + std::to_string(kMaxPackBytes / 1024) + " KiB";
     if (problem.empty()) {
         LoadResult r = readPack(bytes, pack.string(), folder, gameRegistry());
         if (r.scene) return r.scene;
