@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <variant>
 
 #include "engine/file_store.h"
@@ -27,6 +28,7 @@
 #include "render/foresight.h"
 #include "render/renderer.h"
 #include "render/screen.h"
+#include "render/text.h"
 
 namespace torii {
 
@@ -35,7 +37,7 @@ namespace {
 // The rasters kept, in screens' worth of the window's pixels: the screen in
 // view with the bar and the arrows over it, and the screens one tap away
 // that fit beside it.
-constexpr std::size_t kCachedScreens = 2;
+constexpr std::size_t kCachedScreens = 1;
 
 struct DesktopOptions {
     std::filesystem::path scene = defaultSceneFolder();
@@ -356,6 +358,8 @@ int runDesktop(const std::vector<std::string>& args) {
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const DesktopOptions& options = std::get<DesktopOptions>(parsed);
 
+    // Beside SDL's start and the scene's, joined at the end of this scope.
+    std::jthread fonts(loadFontConfiguration);
 #ifdef __GLIBC__
     // Rasters come and go by megabytes: each is mapped on its own and given
     // back when freed, rather than left behind in the heap, where glibc's
