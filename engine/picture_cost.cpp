@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
+
+#include "engine/scene_files.h"
 
 namespace torii {
 
@@ -261,12 +263,11 @@ std::string pictureCostProblem(std::string_view svg) { return Scanner(svg).run()
 
 std::string readPicture(const std::filesystem::path& path, std::string& svg) {
     svg.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot be read";
-    svg.resize(kMaxPictureBytes + 1);
-    in.read(svg.data(), static_cast<std::streamsize>(svg.size()));
-    if (in.bad()) return "cannot be read";
-    svg.resize(static_cast<std::size_t>(in.gcount()));
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f || !readUpTo(f.get(), kMaxPictureBytes, svg)) {
+        svg.clear();
+        return "cannot be read";
+    }
     if (svg.size() > kMaxPictureBytes) {
         svg.clear();
         return "is larger than " + std::to_string(kMaxPictureBytes / (1024 * 1024)) + " MiB";

@@ -28,6 +28,7 @@ namespace {
 
 const char* kUsage =
     "usage: torii [--scene DIR] [--fullscreen]   play in a window\n"
+    "             [--yaml]                       (read the scene's YAML even beside a fresh scene.pack)\n"
     "       torii --version                      say which version this is\n"
     "             [--verbose] [--quit-after S]   (report taps; close after S seconds)\n"
     "             [--SERVICE BEHAVIOUR]...       how our ad, video and review services act\n"

@@ -100,6 +100,31 @@ bool opaqueRows(const unsigned char* data, int stride, int width, int rows) {
     return true;
 }
 
+// The box a picture is rendered into, with `cr` stretched to it. Snapped to
+// whole pixels, a box is rarely quite the picture's own shape, and librsvg
+// would fit the picture inside it, leaving a column or a row of pixels part
+// transparent: an opaque wall would no longer hide what lies under it, and
+// would be blended rather than copied. Within a pixel of the shape, the
+// picture is stretched to fill the box instead; a box of another shape keeps
+// the picture's own fitting.
+RsvgRectangle stretchedBox(RsvgHandle* handle, cairo_t* cr, double x, double y, double w, double h) {
+    gboolean hasWidth = false, hasHeight = false, hasViewBox = false;
+    RsvgLength width{}, height{};
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
+    double ow = viewBox.width, oh = viewBox.height;
+    if (!hasViewBox && hasWidth && hasHeight && width.unit == RSVG_UNIT_PX && height.unit == RSVG_UNIT_PX) {
+        ow = width.length;
+        oh = height.length;
+    }
+    if (!(ow > 0 && oh > 0 && std::isfinite(ow) && std::isfinite(oh))) return {x, y, w, h};
+    double fit = std::min(w / ow, h / oh);
+    if (!(w - ow * fit < 1 && h - oh * fit < 1)) return {x, y, w, h};
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, w / ow, h / oh);
+    return {0, 0, ow, oh};
+}
+
 // Paints rows [row, row + rows) of a band whose first row lands at y.
 void paintRows(cairo_t* cr, cairo_surface_t* band, double x, double y, int width, int rows, double alpha) {
     cairo_save(cr);
@@ -256,7 +281,7 @@ bool Renderer::rasterise(int picture, const Placement& p, const std::string& key
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         // The whole picture's box, placed so that this band of the shown part lands on the band.
-        RsvgRectangle viewport{p.x0 - p.vx, p.y0 - p.vy - row, p.w, p.h};
+        RsvgRectangle viewport = stretchedBox(handle, cr, p.x0 - p.vx, p.y0 - p.vy - row, p.w, p.h);
         if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
             problems_.push_back(path + ": " + (error ? error->message : "cannot render"));
             if (error) g_error_free(error);

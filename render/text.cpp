@@ -1,6 +1,8 @@
 // The game's text layout with pango.
 #include "render/text.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -29,6 +31,8 @@ PangoLayout* layOutText(cairo_t* cr, std::string_view text, const TextStyle& sty
     pango_layout_set_text(layout, joined.c_str(), static_cast<int>(joined.size()));
     return layout;
 }
+
+void loadFontConfiguration() { FcInit(); }
 
 double middleOffset(PangoLayout* layout, double height) {
     PangoRectangle ink, logical;

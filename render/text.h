@@ -25,6 +25,12 @@ struct TextStyle {
 // The caller unrefs it.
 PangoLayout* layOutText(cairo_t* cr, std::string_view text, const TextStyle& style);
 
+// Reads the system's font configuration and its caches, which the first
+// text laid out otherwise waits for. Safe on any thread and at any time: a
+// host calls it on a thread of its own at start, so that it is done while
+// the first picture is rasterised.
+void loadFontConfiguration();
+
 // How far below a box's top the layout's top goes so that its lines sit in
 // the middle of a box `height` pixels high: the lines' logical extents, which
 // pango takes from the font's ascent and descent, are centred, whatever ink

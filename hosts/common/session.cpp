@@ -1,14 +1,22 @@
 // Session set-up shared by the hosts.
 #include "hosts/common/session.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <ostream>
 #include <stdexcept>
 
+#include "engine/scene_files.h"
+#include "engine/scene_pack.h"
 #include "registry/components.h"
 #include "render/text.h"
 
 #ifndef TORII_SCENE_DIR
 #define TORII_SCENE_DIR "content/temple"
+#endif
+#ifndef TORII_BUILT_PACK
+#define TORII_BUILT_PACK ""
 #endif
 #ifndef TORII_INSTALLED_SCENE
 #define TORII_INSTALLED_SCENE "share/torii/temple"
@@ -61,6 +69,37 @@ std::string systemLanguage(const char* lcAll, const char* lcMessages, const char
         return code;
     }
     return "";
+}
+
+std::filesystem::path freshPack(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path pack = folder / "scene.pack";
+    if (!fs::is_regular_file(pack, ec) && *TORII_BUILT_PACK && fs::equivalent(folder, TORII_SCENE_DIR, ec))
+        pack = TORII_BUILT_PACK;
+    fs::file_time_type made = fs::last_write_time(pack, ec);
+    if (ec) return {};
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".yaml" && it->last_write_time(ec) > made) return {};
+    return ec ? fs::path() : pack;
+}
+
+std::shared_ptr<const SceneDesc> loadForPlay(const std::filesystem::path& folder, std::ostream& warn) {
+    std::filesystem::path pack = freshPack(folder);
+    if (pack.empty()) return loadOrThrow(folder);
+    std::string bytes, problem;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(pack.c_str(), "rb"), &std::fclose);
+    if (!f || !readUpTo(f.get(), kMaxPackBytes, bytes))
+        problem = pack.string() + ": cannot be read";
+    else if (bytes.size() > kMaxPackBytes)
+        problem = pack.string() + ": is larger than " + std::to_string(kMaxPackBytes / 1024) + " KiB";
+    if (problem.empty()) {
+        LoadResult r = readPack(bytes, pack.string(), folder, gameRegistry());
+        if (r.scene) return r.scene;
+        problem = r.problems.empty() ? pack.string() + ": cannot be read" : r.problems.front().text();
+    }
+    warn << "torii: " << printable(problem) << "; the scene is read from its files instead\n";
+    return loadOrThrow(folder);
 }
 
 Session::Session(std::shared_ptr<const SceneDesc> scene, SaveStore& store, EngineEvents events,

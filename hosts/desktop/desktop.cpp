@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <variant>
 
 #include "engine/file_store.h"
@@ -27,6 +28,7 @@
 #include "render/foresight.h"
 #include "render/renderer.h"
 #include "render/screen.h"
+#include "render/text.h"
 
 namespace torii {
 
@@ -40,6 +42,7 @@ constexpr std::size_t kCachedScreens = 1;
 struct DesktopOptions {
     std::filesystem::path scene = defaultSceneFolder();
     bool fullscreen = false, verbose = false;
+    bool yaml = false;     // the scene's YAML files even where a fresh pack lies beside them
     double quitAfter = 0;  // seconds of real time; 0 runs until the window closes
     ServiceBehaviour services = ServiceBehaviour::playing();
 };
@@ -58,6 +61,8 @@ std::variant<DesktopOptions, int> parseOptions(const std::vector<std::string>& a
             ++i;
         } else if (args[i] == "--scene" && i + 1 < args.size()) {
             o.scene = args[++i];
+        } else if (args[i] == "--yaml") {
+            o.yaml = true;
         } else if (args[i] == "--fullscreen") {
             o.fullscreen = true;
         } else if (args[i] == "--verbose") {
@@ -401,6 +406,8 @@ int runDesktop(const std::vector<std::string>& args) {
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const DesktopOptions& options = std::get<DesktopOptions>(parsed);
 
+    // Beside SDL's start and the scene's, joined at the end of this scope.
+    std::jthread fonts(loadFontConfiguration);
 #ifdef __GLIBC__
     // Rasters come and go by megabytes: each is mapped on its own and given
     // back when freed, rather than left behind in the heap, where glibc's
@@ -421,7 +428,7 @@ int runDesktop(const std::vector<std::string>& args) {
     }
     std::shared_ptr<const SceneDesc> scene;
     try {
-        scene = loadOrThrow(options.scene);
+        scene = options.yaml ? loadOrThrow(options.scene) : loadForPlay(options.scene, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "torii: " << e.what() << "\n";
         SDL_Quit();
