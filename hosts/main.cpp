@@ -280,8 +280,10 @@ int runMonkey(const std::vector<std::string>& args) {
             char* end = nullptr;
             maxWaitText = args[++i];
             double s = std::strtod(maxWaitText.c_str(), &end);
-            if (maxWaitText.empty() || *end != '\0' || !(s >= 0 && s <= 3600)) {
-                std::cerr << "torii monkey: --max-wait takes seconds from 0 to 3600, not '"
+            // Less than a frame lets no game time pass: nothing timed would
+            // ever run, and the round would tap a frozen game.
+            if (maxWaitText.empty() || *end != '\0' || !(s * 60 >= 1 && s <= 3600)) {
+                std::cerr << "torii monkey: --max-wait takes seconds from one frame (0.017) to 3600, not '"
                           << torii::printable(maxWaitText) << "'\n";
                 return 2;
             }
