@@ -30,7 +30,11 @@ const gzipOnTheFly = process.argv.includes('--gzip');
 const walking = !process.argv.includes('--no-walk');  // --no-walk: the loading figures only
 const ROOT = new URL('..', import.meta.url).pathname;
 
-const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;
+// The site's files carry their content's hash in their names; the build
+// keeps the table from the plain names (hosts/web/publish.py).
+const table = path.join(site, '..', 'files.json');
+const hashed = fs.existsSync(table) ? JSON.parse(fs.readFileSync(table, 'utf8')) : {};
+const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(site, hashed[f] || f)), { level: 9 }).length;
 const sum = (files) => files.reduce((n, f) => n + gz(f), 0);
 const under = (dir) => fs.readdirSync(path.join(site, dir), { recursive: true })
   .map((f) => path.join(dir, f)).filter((f) => fs.statSync(path.join(site, f)).isFile());

@@ -75,6 +75,11 @@ try {
                                       (await navigator.serviceWorker.getRegistration()).active.state === 'activated',
                           null, { timeout: 30000, polling: 100 });
   check((await state(p)).script === oldScript, 'the first visit runs build A');
+  // The page of a first visit was drawn before its worker came (the worker
+  // is registered once the title is up) and is only claimed by it; loaded
+  // again, it comes through the worker, as every later visit does.
+  await p.reload();
+  check((await state(p)).script === oldScript, 'loaded again, through its worker, it is build A');
 
   fs.unlinkSync(current);
   fs.symlinkSync(b, current);

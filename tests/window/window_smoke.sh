@@ -106,9 +106,12 @@ run() {
   wait "$pid" || fail "the window did not close cleanly"
 }
 export -f run
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run 1"
+# A display number of its own: two runs side by side (another checkout's
+# tests) would otherwise both take the first free one.
+display=$((100 + RANDOM % 800))
+xvfb-run -a -n "$display" -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run 1"
 grep -qx 'doesHaveSaisyo=true' "$work/data/torii/save.txt" || { echo "the new game was not saved"; exit 1; }
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run 2"
+xvfb-run -a -n "$display" -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run 2"
 
 grep -q 'HandleRewardedAdRewarded event received for 1 hint' "$work/log1" ||
   { echo "the rewarded ad did not play to its reward"; cat "$work/log1"; exit 1; }

@@ -625,6 +625,11 @@
     last = null;
     if (aheadWanted) { aheadWanted = false; torii.lookAhead(); }
     kanji();
+    // Offline play is set up once the title no longer competes for the link
+    // (registered at the start, its install took the slow link from the
+    // title: 4.9 s instead of 3.1 s at 1.6 Mbit/s).
+    if ('serviceWorker' in navigator && location.protocol !== 'file:')
+      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('torii: offline play unavailable: ' + e); });
     setTimeout(function () { keepForOffline(true); }, 2000);
   }
 
@@ -653,12 +658,6 @@
     console.error('torii: ' + message);
   }
 
-  // Offline play. Registered at once: a worker registered only after the
-  // title did not take the next navigation (Chromium loaded a reload from
-  // the network although the page was controlled), and what it caches at
-  // install is what the title fetches anyway.
-  if ('serviceWorker' in navigator && location.protocol !== 'file:')
-    navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('torii: offline play unavailable: ' + e); });
   var packBytes = fetchBytes(url(SCENE + '/scene.pack'));
   window.Module = {
     torii: torii,
