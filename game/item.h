@@ -164,6 +164,7 @@ public:
     void ShowRewardedVideo();
     void ShowRewardResult();
     void RewardedAdNotShown();
+    void offerWithoutAd();
     void NoVideoOff();
     void HandleRewardedAdLoaded();
     void HandleRewardedAdOpening();

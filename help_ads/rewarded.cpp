@@ -46,6 +46,12 @@ void Item::UserChoseToWatchAd() {
         rewardedAd->show();
         return;
     }
+    offerWithoutAd();
+}
+
+// No ad to play: the video service's video with its unlock, or else the hint
+// panel, still locked.
+void Item::offerWithoutAd() {
     VideoService& video = stage().services().video;
     if (video.isReady(myPlacementId)) {
         video.show(myPlacementId);
@@ -73,14 +79,7 @@ void Item::RewardedAdNotShown() {
     if (!stage().isShown(HintA)) return;
     show(NoVideo);
     schedule("NoVideoOff", 3.0);
-    VideoService& video = stage().services().video;
-    if (video.isReady(myPlacementId)) {
-        video.show(myPlacementId);
-        ShowRewardResult();
-        return;
-    }
-    show(Hint);
-    hide(HintA);
+    offerWithoutAd();
 }
 
 void Item::NoVideoOff() { hide(NoVideo); }

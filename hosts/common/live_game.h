@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "hosts/common/notice.h"
 #include "hosts/common/album.h"
+#include "hosts/common/notice.h"
 #include "hosts/common/presses.h"
 #include "hosts/common/session.h"
 

@@ -204,7 +204,8 @@ ServiceView Runner::view() {
 // photo: the camera's tap, as the window takes it (the canvas at half size).
 void Runner::photo(const Words&) {
     ServiceScreen::Kind covering = view().screen.kind;
-    if (covering != ServiceScreen::Kind::None) fail(std::string("the ") + kindName(covering) + " screen covers the camera");
+    if (covering != ServiceScreen::Kind::None)
+        fail(std::string("the ") + kindName(covering) + " screen covers the camera");
     const std::string& name = engine().scene().camera;
     int camera = name.empty() ? -1 : engine().findObject(name);
     if (camera < 0) fail("the scene has no camera");

@@ -15,20 +15,13 @@
 
 #include "engine/scene_lint.h"
 #include "engine/scene_loader.h"
-#include "registry/components.h"
+#include "hosts/common/session.h"
 #include "tests/fuzz/scene_rules.h"
 
 namespace {
 
 // Built once and never changed: no run leaves anything behind for the next.
-const torii::ComponentRegistry& registry() {
-    static const torii::ComponentRegistry r = [] {
-        torii::ComponentRegistry out;
-        torii::game::registerComponents(out);
-        return out;
-    }();
-    return r;
-}
+const torii::ComponentRegistry& registry() { return torii::gameRegistry(); }
 
 [[noreturn]] void fail(const std::string& why) { torii::fuzzing::fail("scene_loader_fuzz", why); }
 

@@ -14,21 +14,14 @@
 #include "engine/engine.h"
 #include "engine/memory_store.h"
 #include "engine/scene_pack.h"
-#include "registry/components.h"
+#include "hosts/common/session.h"
 #include "services/manual_services.h"
 #include "tests/fuzz/scene_rules.h"
 
 namespace {
 
 // Built once and never changed: no run leaves anything behind for the next.
-const torii::ComponentRegistry& registry() {
-    static const torii::ComponentRegistry r = [] {
-        torii::ComponentRegistry out;
-        torii::game::registerComponents(out);
-        return out;
-    }();
-    return r;
-}
+const torii::ComponentRegistry& registry() { return torii::gameRegistry(); }
 
 [[noreturn]] void fail(const std::string& why) { torii::fuzzing::fail("scene_pack_fuzz", why); }
 
