@@ -185,6 +185,17 @@ case "${1:-build}" in
     host $https $port
     ;;
   host) shift; host "$@" ;;
+  release)
+    # One archive of the static site as built (hashed names, compressed
+    # copies, the service worker), with the checksums of its files inside:
+    # unpacked into any static host's folder, it plays.
+    build
+    version=$(cat VERSION)
+    (cd build/web/site && find . -type f ! -name SHA256SUMS -print0 | sort -z | xargs -0 sha256sum > SHA256SUMS)
+    archive=build/web/torii-web-$version.tar.gz
+    tar -C build/web -czf "$archive" --transform "s,^site,torii-web-$version," site
+    echo "web.sh: $archive ($(du -h "$archive" | cut -f1)); check it with: tar -xzf $archive && (cd torii-web-$version && sha256sum -c SHA256SUMS)"
+    ;;
   test)
     shift
     build
@@ -208,5 +219,5 @@ case "${1:-build}" in
     fi
     exit $failed
     ;;
-  *) echo "usage: scripts/web.sh build | serve [--https] [PORT] | host [--https] [--local] [--root DIR] PORT | test [ENGINE...]" >&2; exit 2 ;;
+  *) echo "usage: scripts/web.sh build | serve [--https] [PORT] | host [--https] [--local] [--root DIR] PORT | test [ENGINE...] | release" >&2; exit 2 ;;
 esac

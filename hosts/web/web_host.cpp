@@ -170,6 +170,7 @@ public:
         engine_.frame(dt);
         followMusic();
 
+        simulator_.setLanguage(engine_.language());  // the menu may have switched it
         ServiceView shown = simulator_.view();
         if (notice_ && shown.screen.kind == ServiceScreen::Kind::None) shown.screen = noticeScreen(kSetAside, engine_);
         bool reveal = holding_ && shown.screen.kind == ServiceScreen::Kind::None;
@@ -224,6 +225,7 @@ public:
         dragging_ = -1;
     }
     void pause(bool paused) { engine_.setPaused(paused); }
+    bool setLanguage(const char* code) { return engine_.setLanguage(code); }
     unsigned frames() const { return frames_; }
     bool notice() const { return notice_; }
 
@@ -411,6 +413,11 @@ EMSCRIPTEN_KEEPALIVE void torii_look_ahead() {
     if (torii::running) torii::running->lookAhead();
 }
 // Whether the notice of a damaged save is up, for the page's test.
+// The language to show, as the page found it in the browser's; 0 when the
+// game does not speak it.
+EMSCRIPTEN_KEEPALIVE int torii_set_language(const char* code) {
+    return torii::running && torii::running->setLanguage(code) ? 1 : 0;
+}
 EMSCRIPTEN_KEEPALIVE int torii_notice_shown() { return torii::running && torii::running->notice() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void torii_release(double now) {
     if (torii::running) torii::running->release(now);

@@ -688,6 +688,17 @@
         Module._free(ptr);
         Module._free(folder);
         if (!ok) return fail('The game cannot start: its scene is damaged. Reload to try again.');
+        // The first language the browser names that the game speaks; else
+        // the game's own.
+        (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''])
+          .some(function (tag) {
+            var code = new TextEncoder().encode(String(tag).toLowerCase().split('-')[0] + '\0');
+            var p = Module._malloc(code.length);
+            Module.HEAPU8.set(code, p);
+            var took = Module._torii_set_language(p) === 1;
+            Module._free(p);
+            return took;
+          });
         fit();
         pauseWhenAway();
         // This first frame asks for the title's pictures; the loading screen
