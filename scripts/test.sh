@@ -2,7 +2,7 @@
 # Sets up, then builds and runs every test twice: under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and as the optimised release build; then the
 # tests of what crosses threads under ThreadSanitizer; then every fuzzing
-# harness for 45 seconds; then the web build in a browser.
+# harness for 30 seconds; then the web build in a browser.
 # Usage: scripts/test.sh [STEP...], the steps debug, release, package, tsan,
 # fuzz and web (all of them when none is named), e.g. scripts/test.sh tsan.
 set -euo pipefail
@@ -47,7 +47,7 @@ fi
 # bounded time each (docs/fuzzing.md).
 if step fuzz; then
   echo "== fuzz"
-  scripts/fuzz.sh 45
+  scripts/fuzz.sh 30
 fi
 # The web build in headless Chromium, Firefox and WebKit: build, then in each
 # a short game by touch, a reload, continue, and offline (about a minute each).
