@@ -118,6 +118,21 @@ class Window:
         text = Path(f"/proc/{self.proc.pid}/status").read_text()
         return int(re.search(field + r":\s+(\d+) kB", text).group(1))
 
+    def mappings(self, whole=False):
+        """Resident KiB by what is mapped (a file, [heap], or anonymous), the largest first; with
+        WHOLE, each mapping on its own, named with its size."""
+        held, name = {}, None
+        for line in Path(f"/proc/{self.proc.pid}/smaps").read_text().splitlines():
+            head = line.split()
+            if re.match(r"^[0-9a-f]+-[0-9a-f]+ ", line):
+                name = head[5] if len(head) > 5 else "[anonymous]"
+                if whole:
+                    start, end = (int(v, 16) for v in head[0].split("-"))
+                    name += f" of {(end - start) // 1024} KiB at {head[0].split('-')[0]}"
+            elif head[0] == "Rss:":
+                held[name] = held.get(name, 0) + int(head[1])
+        return sorted(held.items(), key=lambda x: -x[1])
+
     def cpu_seconds(self):
         fields = Path(f"/proc/{self.proc.pid}/stat").read_text().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
@@ -142,7 +157,7 @@ def main():
         w = Window(args.torii, home, [], args.size)
         print(f"window {w.width} x {w.height}")
         time.sleep(1.8)
-        w.click(*CONTINUE, 0)
+        w.click(*CONTINUE, 1)  # the banner's strip is kept below the title too
         time.sleep(6)  # the fade into play, and the banner below it
         if os.environ.get("TORII_BENCH_TRACE"):
             print(f"in play: peak {w.status('VmHWM') / 1024:.1f} MiB, now {w.status('VmRSS') / 1024:.1f}")
@@ -187,6 +202,11 @@ def main():
                 if m and after:
                     turns.append((float(m.group(1)), after))
                     after = None
+            if os.environ.get("TORII_BENCH_TRACE"):
+                print("mappings holding the most: " + ", ".join(f"{name} {kb / 1024:.1f} MiB"
+                                                                for name, kb in w.mappings()[:12]))
+                print("largest mappings: " + ", ".join(f"{name} {kb / 1024:.1f} MiB"
+                                                       for name, kb in w.mappings(True)[:12]))
             if samples:
                 lines = w.lines()
                 t, kb, n = max(samples, key=lambda x: x[1])

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "engine/version.h"
+
 namespace torii {
 
 struct Engine::RtObject {
@@ -42,15 +44,7 @@ public:
 
     void setShown(StageObject o, bool shown) override {
         if (!e_.validObject(o, "setShown", self_)) return;
-        RtObject& obj = e_.objects_[o.id];
-        if (obj.shown != shown) {
-            obj.shown = shown;
-            ++e_.revision_;
-            if (shown && e_.scene_->objects[o.id].raiseWhenShown) {
-                obj.raisedAt = ++e_.raises_;
-                e_.orderDirty_ = true;
-            }
-        }
+        e_.setShown(o.id, shown);
     }
     bool isShown(StageObject o) const override {
         return e_.validObject(o, "isShown", self_) && e_.objects_[o.id].shown;
@@ -107,6 +101,11 @@ public:
             }
         e_.mixer_.emplace_back(std::string(name), value);
     }
+    void switchLanguage() override {
+        if (e_.scene_->languages.empty()) return;
+        e_.language_ = (e_.language_ + 1) % static_cast<int>(e_.scene_->languages.size());
+        ++e_.revision_;
+    }
     Colour readImageColour() override { return e_.objects_[e_.instanceObject(self_)].colour; }
     void setImageColour(Colour c) override {
         c.a = std::clamp(c.a, 0.f, 1.f);  // 1 or more draws fully opaque
@@ -147,9 +146,24 @@ Engine::Engine(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& 
         if (scene_->objects[i].parent < 0) size(size, static_cast<int>(i));
     for (std::size_t i = 0; i < scene_->objects.size(); ++i)
         if (scene_->objects[i].text) textIndex_[i] = static_cast<int>(texts_.size()), texts_.emplace_back();
+    for (const Language& l : scene_->languages) {
+        std::vector<int>& twin = twins_.emplace_back(scene_->pictures.size());
+        for (std::size_t p = 0; p < twin.size(); ++p) {
+            auto it = l.pictures.find(scene_->pictures[p]);
+            twin[p] = it == l.pictures.end()
+                          ? static_cast<int>(p)
+                          : int(std::lower_bound(scene_->pictures.begin(), scene_->pictures.end(), it->second) -
+                                scene_->pictures.begin());
+        }
+    }
     instances_.resize(scene_->components.size());
     for (std::size_t i = 0; i < scene_->objects.size(); ++i)
         objectIndex_.emplace(scene_->objects[i].name, static_cast<int>(i));
+    // The loader and the pack hold that a leader exists and follows nobody.
+    followers_.resize(scene_->objects.size());
+    for (std::size_t i = 0; i < scene_->objects.size(); ++i)
+        if (!scene_->objects[i].follows.empty())
+            followers_[static_cast<std::size_t>(findObject(scene_->objects[i].follows))].push_back(static_cast<int>(i));
     // Clip handles are fixed per (instance, field), so a component that
     // survives a reload keeps valid handles.
     for (std::size_t i = 0; i < scene_->components.size(); ++i)
@@ -193,12 +207,36 @@ void Engine::resetObject(std::size_t i) {
         o.picture = int(std::lower_bound(scene_->pictures.begin(), scene_->pictures.end(), d.picture) -
                         scene_->pictures.begin());
     o.colour = d.colour.value_or(Colour{});
-    if (d.text) texts_[static_cast<std::size_t>(textIndex_[i])] = d.text->value;
+    if (d.text)
+        texts_[static_cast<std::size_t>(textIndex_[i])] = !d.text->key.empty()            ? d.text->key
+                                                          : d.text->value == kVersionText ? std::string(kVersion)
+                                                                                          : d.text->value;
     o.slider = d.slider ? d.slider->value : 0;
+}
+
+void Engine::setShown(int object, bool shown) {
+    RtObject& obj = objects_[static_cast<std::size_t>(object)];
+    if (obj.shown != shown) {
+        obj.shown = shown;
+        ++revision_;
+        if (shown && scene_->objects[static_cast<std::size_t>(object)].raiseWhenShown) {
+            obj.raisedAt = ++raises_;
+            orderDirty_ = true;
+        }
+    }
+    for (int f : followers_[static_cast<std::size_t>(object)]) setShown(f, shown);
+}
+
+// A leader that outlived a reload, or a follower that did while its leader
+// did not, may stand otherwise than the scene starts them.
+void Engine::catchUpFollowers() {
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        for (int f : followers_[i]) setShown(f, objects_[i].shown);
 }
 
 void Engine::build() {
     for (std::size_t i = 0; i < objects_.size(); ++i) resetObject(i);
+    catchUpFollowers();
     create();
 }
 
@@ -315,6 +353,7 @@ public:
     std::vector<int> order;  // the drawing order then
     std::vector<Pending> queue;
     std::vector<std::pair<std::string, float>> mixer;
+    int language = 0;
     Ticks now = 0;
     std::uint64_t seq = 0, raises = 0;
     std::vector<Saved> instances;
@@ -328,6 +367,7 @@ std::shared_ptr<const Engine::Snapshot> Engine::snapshot() const {
     s->order = drawOrder();
     s->queue = queue_;
     s->mixer = mixer_;
+    s->language = language_;
     s->now = now_;
     s->seq = seq_;
     s->raises = raises_;
@@ -348,6 +388,7 @@ void Engine::restore(const Snapshot& s) {
     moved_ = s.moved;
     queue_ = s.queue;
     mixer_ = s.mixer;
+    language_ = s.language;
     now_ = s.now;
     seq_ = s.seq;
     raises_ = s.raises;
@@ -418,6 +459,7 @@ void Engine::afterStep() {
     destroy(true);
     for (std::size_t i = 0; i < objects_.size(); ++i)
         if (!survives(static_cast<int>(i))) resetObject(i);
+    catchUpFollowers();
     create();
 }
 
@@ -450,6 +492,14 @@ void Engine::frame(Ticks dt) {
     }
     for (const Pending& p : due) runPending(p);
     startVisible();
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        Instance* inst = instances_[i].get();
+        if (!inst || !inst->started) continue;
+        ++depth_;
+        inst->component->serviceEvents();
+        --depth_;
+        afterStep();
+    }
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         Instance* inst = instances_[i].get();
         if (!inst || !inst->started || !isVisible(scene_->components[i].object)) continue;
@@ -679,7 +729,29 @@ std::pair<float, float> Engine::absolutePosition(int object) const {
 
 const std::string& Engine::text(int object) const {
     static const std::string none;
-    return textIndex_[object] < 0 ? none : texts_[static_cast<std::size_t>(textIndex_[object])];
+    return textIndex_[object] < 0 ? none : shownText(texts_[static_cast<std::size_t>(textIndex_[object])]);
+}
+
+const std::string& Engine::shownText(const std::string& text) const {
+    if (scene_->languages.empty()) return text;
+    const auto& texts = scene_->languages[static_cast<std::size_t>(language_)].texts;
+    auto it = texts.find(text);
+    return it == texts.end() ? text : it->second;
+}
+
+const std::string& Engine::language() const {
+    static const std::string none;
+    return scene_->languages.empty() ? none : scene_->languages[static_cast<std::size_t>(language_)].code;
+}
+
+bool Engine::setLanguage(std::string_view code) {
+    for (std::size_t l = 0; l < scene_->languages.size(); ++l)
+        if (scene_->languages[l].code == code) {
+            if (language_ != static_cast<int>(l)) ++revision_;
+            language_ = static_cast<int>(l);
+            return true;
+        }
+    return false;
 }
 int Engine::picture(int object) const { return objects_[object].picture; }
 float Engine::sliderValue(int object) const { return objects_[object].slider; }
@@ -696,9 +768,10 @@ std::vector<DrawItem> Engine::drawList() const {
         bool onCanvas = x < kCanvasWidth && y < kCanvasHeight && x + d.w > 0 && y + d.h > 0;
         bool drawsSomething = o.picture >= 0 || d.colour || d.text;
         if (!onCanvas || !drawsSomething || d.w <= 0 || d.h <= 0) return;
-        items.push_back({static_cast<int>(i), x, y, d.w, d.h, o.picture, o.colour,
-                         o.picture < 0 && d.colour.has_value(), d.text ? &*d.text : nullptr,
-                         d.text ? &texts_[static_cast<std::size_t>(textIndex_[i])] : nullptr});
+        int picture = o.picture < 0 || twins_.empty() ? o.picture : twins_[language_][o.picture];
+        items.push_back({static_cast<int>(i), x, y, d.w, d.h, picture, o.colour, o.picture < 0 && d.colour.has_value(),
+                         d.text ? &*d.text : nullptr,
+                         d.text ? &shownText(texts_[static_cast<std::size_t>(textIndex_[i])]) : nullptr});
         if (d.slider && !d.slider->knob.empty()) {
             const SliderDesc& sl = *d.slider;
             float t = (o.slider - sl.min) / (sl.max - sl.min);

@@ -59,7 +59,9 @@ public:
     void restart();
 
     // One frame: time advances by dt, due steps run, then components whose
-    // objects are visible start (if new) and get their per-frame call.
+    // objects are visible start (if new), every started component gets the
+    // services' events, and those whose objects are visible their per-frame
+    // call.
     void frame(Ticks dt);
     Ticks now() const { return now_; }
     std::uint64_t revision() const { return revision_; }  // changes whenever the picture may have changed
@@ -104,6 +106,15 @@ public:
     int picture(int object) const;  // index into scene().pictures, or -1
     float sliderValue(int object) const;
     std::optional<float> mixerParameter(std::string_view name) const;
+    // The language texts and pictures are shown in: one of the scene's
+    // (the first until told), or empty when the scene has no texts.
+    const std::string& language() const;
+    // Chooses the language by its code; false (and nothing changes) when the
+    // scene has no such language.
+    bool setLanguage(std::string_view code);
+    // What a text box holding TEXT shows: its key's text in the language
+    // chosen, or TEXT itself when it is no key.
+    const std::string& shownText(const std::string& text) const;
     int objectOfHandle(StageObject handle) const { return handle.id; }
     std::vector<DrawItem> drawList() const;
     std::vector<int> visibleMusic() const;  // objects with music that are visible
@@ -132,6 +143,8 @@ private:
 
     static bool later(const Pending& a, const Pending& b);  // heap order: earliest due, then first scheduled
     void resetObject(std::size_t object);
+    void setShown(int object, bool shown);  // and the same for every object that follows it
+    void catchUpFollowers();                // after objects were reset: each follower as its leader stands
     void create();
     void destroy(bool keepSurvivors);
     void startVisible();
@@ -162,10 +175,11 @@ private:
     EngineEvents events_;
 
     std::vector<RtObject> objects_;
-    std::vector<std::string> texts_;  // what each text box shows
-    std::vector<int> textIndex_;      // object -> its text in texts_, or -1
-    std::vector<int> moved_;          // objects ever moved from where the scene puts them, in order
-    std::vector<int> subtreeSize_;    // each object with all below it
+    std::vector<std::string> texts_;           // what each text box shows
+    std::vector<int> textIndex_;               // object -> its text in texts_, or -1
+    std::vector<int> moved_;                   // objects ever moved from where the scene puts them, in order
+    std::vector<int> subtreeSize_;             // each object with all below it
+    std::vector<std::vector<int>> followers_;  // object -> the objects shown while it is
     mutable std::vector<Placed> visible_;
     mutable std::vector<std::pair<float, float>> canvasAt_;  // scratch: where each visible object stands
     mutable std::uint64_t visibleRevision_ = ~std::uint64_t{0};
@@ -175,6 +189,8 @@ private:
     std::vector<std::pair<int, std::string>> clipOwners_;  // clip handle -> (instance, field)
     std::vector<Pending> queue_;                           // a heap ordered by (due, seq)
     std::vector<std::pair<std::string, float>> mixer_;
+    int language_ = 0;                     // index into the scene's languages
+    std::vector<std::vector<int>> twins_;  // by language: the picture drawn for each picture
     Ticks now_ = 0;
     std::uint64_t seq_ = 0;
     std::uint64_t revision_ = 0;

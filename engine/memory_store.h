@@ -30,6 +30,10 @@ public:
         ++writes_;
         keys_.erase(std::string(key));
     }
+    void deleteKeys(std::span<const std::string_view> keys) override {
+        ++writes_;
+        for (std::string_view key : keys) keys_.erase(std::string(key));
+    }
     // How often it was written to (saved or deleted), for telling when cheaply.
     std::uint64_t writes() const { return writes_; }
     const std::map<std::string, bool>& keys() const { return keys_; }

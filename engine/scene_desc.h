@@ -3,8 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stage/handles.h"
@@ -63,9 +65,13 @@ struct StepRef {
 
 struct TextDesc {
     std::string value;
+    std::string key;  // the text of this key in the scene's tables, in the language chosen; else the value
     float size = 60;  // font size in canvas units
     Colour colour{0.1f, 0.08f, 0.06f, 1};
     enum class Align { Left, Centre, Right } align = Align::Left;
+    // Top: the first line hangs from the box's top; middle: the lines are
+    // centred in the box by the font's ascent and descent (a button's label).
+    enum class VAlign { Top, Middle } valign = VAlign::Top;
     bool bold = false;
     friend bool operator==(const TextDesc&, const TextDesc&) = default;
 };
@@ -96,7 +102,29 @@ struct ObjectDesc {
     // and takes taps first (panels that open over each other in any order).
     bool raiseWhenShown = false;
     std::string music;  // plays while the object is visible
+    // Another object's name: this one is shown exactly while that one is
+    // (its own flag), so a far view keeps up with what its close-up shows.
+    std::string follows;
     friend bool operator==(const ObjectDesc&, const ObjectDesc&) = default;
+};
+
+// What the player reads in one language: every text by its key, and the
+// pictures with words in them by their twins drawn in this language.
+struct Language {
+    SourceLoc loc;
+    std::string code;                             // "ja", "en"
+    std::map<std::string, std::string> texts;     // by key
+    std::map<std::string, std::string> pictures;  // a picture's path -> its twin's
+    std::vector<std::string> japanese;            // keys whose text shows the puzzle's own Japanese
+    friend bool operator==(const Language&, const Language&) = default;
+};
+
+// A lock and the objects that show its clue, where the scene names them.
+struct ClueDesc {
+    std::string lock;
+    std::vector<std::string> objects;
+    SourceLoc loc;
+    friend bool operator==(const ClueDesc&, const ClueDesc&) = default;
 };
 
 struct SceneDesc {
@@ -106,13 +134,24 @@ struct SceneDesc {
     std::vector<ComponentDesc> components;
     std::vector<std::string> pictures;  // every picture path used, once each
     std::string ending;                 // the object shown when the game is finished, or empty
+    std::vector<Language> languages;    // the first is the game's own; none: the texts' values
+    // The host's camera: a tap blocker the host takes a photo from, or empty.
+    // The game never sees it; it only swallows the taps the host lets through.
+    std::string camera;
+    std::string album;    // the host's button that opens the album, a tap blocker like the camera, or empty
+    std::string shutter;  // the sound the host plays when the camera keeps a photo, or empty
     // Each lock (a component instance) with the objects that show its clue,
     // in the order the scene gives them: the proof that a game can be
     // finished also proves that, while a lock is closed, one of them can
     // still be seen.
-    std::vector<std::pair<std::string, std::vector<std::string>>> clues;
+    std::vector<ClueDesc> clues;
     friend bool operator==(const SceneDesc&, const SceneDesc&) = default;
 };
+
+// Input as a message quotes it: control bytes and bytes that are not UTF-8
+// become \xNN, so that a name or a path read from a file can neither garble
+// the terminal or log it is shown in nor cut the message short.
+std::string printable(std::string_view text);
 
 struct Problem {
     SourceLoc loc;

@@ -76,17 +76,24 @@ std::string FolderFiles::fileProblem(const std::string& file) const {
     return "";
 }
 
+bool readUpTo(std::FILE* file, std::size_t limit, std::string& text) {
+    char chunk[64 * 1024];
+    while (text.size() <= limit) {
+        std::size_t got = std::fread(chunk, 1, std::min(sizeof chunk, limit + 1 - text.size()), file);
+        text.append(chunk, got);
+        if (got == 0) return !std::ferror(file);
+    }
+    return true;
+}
+
 std::string FolderFiles::read(const std::string& file, std::size_t limit, std::string& text) const {
     text.clear();
     if (std::string problem = fileProblem(file); !problem.empty()) return problem;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen((folder_ / file).c_str(), "rb"), &std::fclose);
     if (!f) return std::string("cannot be read: ") + std::strerror(errno);
-    // One byte past the limit tells a file of exactly LIMIT bytes from a larger one.
-    text.resize(limit + 1);
-    std::size_t got = std::fread(text.data(), 1, text.size(), f.get());
-    bool failed = std::ferror(f.get());
+    bool failed = !readUpTo(f.get(), limit, text);
     int error = errno;
-    text.resize(got);
+    std::size_t got = text.size();
     if (failed) {
         text.clear();
         return std::string("cannot be read: ") + std::strerror(error);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,6 +19,12 @@ inline constexpr std::size_t kMaxSceneName = 255;
 // Empty when PATH may name a file of the scene; otherwise what is wrong with
 // it, as words that follow the path ("is absolute", "leads out of ...").
 std::string scenePathProblem(const std::string& path);
+
+// Reads FILE to its end, or to one byte past LIMIT (which tells a file of
+// exactly LIMIT bytes from a larger one), appending to TEXT as the bytes
+// come: a small file never costs the limit's worth of memory. False when
+// reading failed, with errno saying why.
+bool readUpTo(std::FILE* file, std::size_t limit, std::string& text);
 
 class SceneFiles {
 public:

@@ -1,6 +1,8 @@
 // The scene linter.
 #include "engine/scene_lint.h"
 
+#include "engine/picture_cost.h"
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -69,10 +71,12 @@ std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& 
     std::vector<Problem> out;
     auto problem = [&](const SourceLoc& loc, std::string what) { out.push_back({loc, std::move(what)}); };
 
-    // Controls a finger can hit, on the screen.
+    // Controls a finger can hit, on the screen; the host's camera and album
+    // button are two.
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const ObjectDesc& d = scene.objects[i];
-        if (!d.isControl && !d.slider) continue;
+        bool host = !d.name.empty() && (d.name == scene.camera || d.name == scene.album);
+        if (!d.isControl && !d.slider && !host) continue;
         if (d.w < kFingerSize || d.h < kFingerSize)
             problem(d.loc, "object '" + d.name + "': a control of " + fmt(d.w) + " x " + fmt(d.h) +
                                " is smaller than a finger (" + fmt(kFingerSize) + " x " + fmt(kFingerSize) + ")");
@@ -112,11 +116,14 @@ std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& 
     // What the components name: objects by their fields (or by a field's own
     // name, when the scene assigns none), pictures and sounds by their paths.
     std::set<std::string> named, files;
+    if (!scene.shutter.empty()) files.insert(scene.shutter);
     for (const ObjectDesc& d : scene.objects) {
         if (!d.picture.empty()) files.insert(d.picture);
         if (!d.music.empty()) files.insert(d.music);
         if (d.slider && !d.slider->knob.empty()) files.insert(d.slider->knob);
     }
+    for (const Language& l : scene.languages)
+        for (const auto& [picture, twin] : l.pictures) files.insert(twin);
     for (const ComponentDesc& c : scene.components) {
         const ComponentType* type = registry.find(c.type);
         if (!type) continue;
@@ -141,10 +148,20 @@ std::vector<Problem> lintScene(const SceneDesc& scene, const ComponentRegistry& 
     std::vector<char> showable(scene.objects.size());
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const ObjectDesc& d = scene.objects[i];
-        bool own = d.shown || named.count(d.name);
+        bool own = d.shown || named.count(d.name) || (!d.follows.empty() && named.count(d.follows));
         showable[i] = own && (d.parent < 0 || showable[d.parent]);
         if (!showable[i] && (d.parent < 0 || showable[d.parent]))
             problem(d.loc, "object '" + d.name + "': starts hidden, and no component can show it");
+    }
+
+    // Pictures over what a picture may cost to draw: the game would show
+    // nothing in their place.
+    for (const std::string& picture : scene.pictures) {
+        if (scene.folder.empty()) break;
+        std::string svg;
+        std::string why = readPicture(scene.folder / picture, svg);
+        if (why.empty()) why = pictureCostProblem(svg);
+        if (!why.empty()) problem({picture, 0}, why);
     }
 
     // Pictures and sounds in the scene's folders that nothing uses (a scene

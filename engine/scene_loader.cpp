@@ -1,6 +1,8 @@
 // The scene description reader and its checks.
 #include "engine/scene_loader.h"
 
+#include "engine/scene_check.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include <charconv>
@@ -27,14 +29,6 @@ std::string kindOf(const YAML::Node& node) {
     if (node.IsSequence()) return "a list";
     if (node.IsMap()) return "a mapping";
     return "nothing";
-}
-
-// A path as a message shows it: a control character would garble the
-// terminal the message is printed on, or cut the text short.
-std::string printable(std::string s) {
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return s;
 }
 
 class Reader {
@@ -67,7 +61,9 @@ private:
     std::vector<Problem> problems_;
     std::vector<std::string> includeStack_;
     std::pair<std::string, SourceLoc> ending_;    // the ending object named, and where
-    std::vector<SourceLoc> clueLocs_;             // where each lock's clues are named
+    std::pair<std::string, SourceLoc> camera_;    // the host's camera, and where
+    std::pair<std::string, SourceLoc> shutter_;   // its sound, and where
+    std::pair<std::string, SourceLoc> album_;     // the host's album button, and where
     std::map<std::string, std::string> checked_;  // a file's problem by path, each file asked once
     std::size_t bytes_ = 0, includes_ = 0, values_ = 0;
     bool stopped_ = false;  // a limit was reached: read nothing more
@@ -193,10 +189,37 @@ private:
                     problem(at(file, v), "'ending' names the object shown when the game is finished");
                 else
                     ending_ = {v.Scalar(), at(file, v)};
+            } else if (k == "camera") {
+                if (!v.IsScalar() || v.Scalar().empty())
+                    problem(at(file, v), "'camera' names the object the host takes photos from");
+                else
+                    camera_ = {v.Scalar(), at(file, v)};
+            } else if (k == "album") {
+                if (!v.IsScalar() || v.Scalar().empty())
+                    problem(at(file, v), "'album' names the object the host opens the album from");
+                else
+                    album_ = {v.Scalar(), at(file, v)};
+            } else if (k == "shutter") {
+                if (!v.IsScalar() || v.Scalar().empty())
+                    problem(at(file, v), "'shutter' names the sound the camera plays");
+                else
+                    shutter_ = {v.Scalar(), at(file, v)};
             } else if (k == "objects") {
                 objects = v;
             } else if (k == "clues") {
                 readClues(file, v);
+            } else if (k == "texts") {
+                if (!v.IsSequence())
+                    problem(at(file, v), "'texts' lists the languages, the game's own first: [ja, en]");
+                else
+                    for (const YAML::Node& code : v) {
+                        if (!spend(file, code)) return;
+                        if (!code.IsScalar() || code.Scalar().empty() || !scenePathProblem(code.Scalar()).empty() ||
+                            code.Scalar().find('/') != std::string::npos)
+                            problem(at(file, code), "'texts' names a language by its code, such as 'en'");
+                        else
+                            readLanguage(code.Scalar(), at(file, code));
+                    }
             } else {
                 problem(at(file, it->first), "unknown scene key '" + k + "'");
             }
@@ -204,6 +227,43 @@ private:
         if (!named) problem({file, 1}, "the scene has no 'scene' name");
         if (!objects || !objects->IsSequence()) return problem({file, 1}, "the scene has no 'objects' list");
         readList(file, *objects, -1, 0);
+    }
+
+    // texts/CODE.yaml: 'texts', a mapping of key to text; 'japanese', the keys
+    // whose text shows the puzzle's own Japanese.
+    void readLanguage(const std::string& code, const SourceLoc& from) {
+        const std::string file = "texts/" + code + ".yaml";
+        Language lang;
+        lang.code = code;
+        lang.loc = {file, 1};
+        const std::string owner = "language '" + code + "'";
+        auto root = parseFile(file, from);
+        if (!root) return;
+        if (!root->IsMap()) return problem({file, 1}, owner + ": the file must be a mapping with 'texts'");
+        for (auto it = root->begin(); it != root->end(); ++it) {
+            if (!spend(file, it->first)) return;
+            std::string k;
+            if (!key(file, it->first, k, owner)) continue;
+            const YAML::Node v = it->second;
+            if (k == "texts" && v.IsMap()) {
+                for (auto t = v.begin(); t != v.end(); ++t) {
+                    if (!spend(file, t->first)) return;
+                    std::string name, value;
+                    if (!key(file, t->first, name, owner) || !text(file, t->second, value, owner, name)) continue;
+                    if (!lang.texts.emplace(name, value).second)
+                        problem(at(file, t->first), owner + ": key '" + name + "' is given twice");
+                }
+            } else if (k == "japanese" && v.IsSequence()) {
+                for (const YAML::Node& j : v) {
+                    if (!spend(file, j)) return;
+                    std::string name;
+                    if (text(file, j, name, owner, "japanese")) lang.japanese.push_back(name);
+                }
+            } else {
+                problem(at(file, it->first), owner + ": unknown key '" + k + "' (a table has 'texts' and 'japanese')");
+            }
+        }
+        scene_->languages.push_back(std::move(lang));
     }
 
     void readList(const std::string& file, const YAML::Node& list, int parent, int depth) {
@@ -368,6 +428,11 @@ private:
                 o.survivesReload = flag(file, v, "survives-reload", owner);
             } else if (k == "raise-when-shown") {
                 o.raiseWhenShown = flag(file, v, "raise-when-shown", owner);
+            } else if (k == "follows") {
+                if (v.IsScalar() && !v.Scalar().empty())
+                    o.follows = v.Scalar();
+                else
+                    problem(at(file, v), owner + ": 'follows' must name an object");
             } else if (k == "text") {
                 readText(file, v, o, owner);
             } else if (k == "control") {
@@ -391,6 +456,8 @@ private:
             }
         }
         if (stopped_) return;
+        if (seen.count("follows") && seen.count("shown"))
+            problem(o.loc, owner + ": gives 'shown' and 'follows': a follower is shown exactly while its leader is");
 
         int index = static_cast<int>(scene_->objects.size());
         if (parent >= 0) scene_->objects[parent].children.push_back(index);
@@ -436,8 +503,7 @@ private:
                 problem(at(file, list), "the clue of " + lock + " must be a list of the objects that show it");
                 continue;
             }
-            scene_->clues.emplace_back(lock, std::move(objects));
-            clueLocs_.push_back(at(file, it->first));
+            scene_->clues.push_back({lock, std::move(objects), at(file, it->first)});
         }
     }
 
@@ -456,6 +522,8 @@ private:
                     problem(at(file, it->first), owner + ": text key '" + k + "' is given twice");
                 } else if (k == "value") {
                     text(file, v, desc.value, owner, "text value");
+                } else if (k == "key") {
+                    text(file, v, desc.key, owner, "text key");
                 } else if (k == "size") {
                     number(file, v, desc.size, "text size", owner, kMinTextSize, kMaxTextSize);
                 } else if (k == "colour") {
@@ -472,6 +540,14 @@ private:
                         desc.align = TextDesc::Align::Right;
                     else
                         problem(at(file, v), owner + ": text align must be left, centre or right");
+                } else if (k == "valign") {
+                    std::string a = v.IsScalar() ? v.Scalar() : "";
+                    if (a == "top")
+                        desc.valign = TextDesc::VAlign::Top;
+                    else if (a == "middle")
+                        desc.valign = TextDesc::VAlign::Middle;
+                    else
+                        problem(at(file, v), owner + ": text valign must be top or middle");
                 } else {
                     problem(at(file, it->first), owner + ": unknown text key '" + k + "'");
                 }
@@ -585,169 +661,19 @@ private:
         return true;
     }
 
-    // Cross-references, once the whole tree is read.
+    // The rules both readers share, once the whole tree is read.
     void check() {
-        std::map<std::string, int> objects;
-        for (std::size_t i = 0; i < scene_->objects.size(); ++i) {
-            const ObjectDesc& o = scene_->objects[i];
-            auto [it, fresh] = objects.emplace(o.name, static_cast<int>(i));
-            if (!fresh)
-                problem(o.loc, "object '" + o.name + "': duplicate name (first at " +
-                                   scene_->objects[it->second].loc.file + ":" +
-                                   std::to_string(scene_->objects[it->second].loc.line) + ")");
-        }
-        if (!ending_.first.empty()) {
-            if (objects.count(ending_.first))
-                scene_->ending = ending_.first;
-            else
-                problem(ending_.second, "'ending' names unknown object '" + ending_.first + "'");
-        }
-        std::map<std::string, const ComponentDesc*> instances;
-        for (const ComponentDesc& c : scene_->components) instances.emplace(c.name, &c);
-        for (std::size_t k = 0; k < scene_->clues.size(); ++k) {
-            const auto& [lock, shown] = scene_->clues[k];
-            if (!instances.count(lock)) problem(clueLocs_[k], "'clues' names unknown component '" + lock + "'");
-            for (const std::string& o : shown)
-                if (!objects.count(o))
-                    problem(clueLocs_[k], "the clue of " + lock + " names unknown object '" + o + "'");
-        }
-        instances.clear();
-        for (const ComponentDesc& c : scene_->components) {
-            if (!registry_.find(c.type)) {
-                problem(c.loc, "component '" + c.name + "': unknown component type '" + c.type + "'");
-                continue;
-            }
-            if (!instances.emplace(c.name, &c).second)
-                problem(c.loc, "component '" + c.name + "': duplicate component name (give each instance a 'name')");
-        }
-        std::set<std::string> pictures;
-        for (const ObjectDesc& o : scene_->objects) {
-            if (!o.picture.empty()) pictures.insert(o.picture);
-            if (o.slider && !o.slider->knob.empty()) pictures.insert(o.slider->knob);
-            for (const StepRef& s : o.control) checkStep(o, s, instances, false);
-            if (o.slider) checkStep(o, o.slider->runs, instances, true);
-        }
-        for (const ComponentDesc& c : scene_->components) {
-            const ComponentType* type = registry_.find(c.type);
-            if (!type) continue;
-            std::set<std::string> given;
-            for (const FieldAssign& a : c.fields) {
-                given.insert(a.field);
-                const FieldInfo* f = type->findField(a.field);
-                if (!f) {
-                    problem(a.loc, "component '" + c.name + "': type " + c.type + " has no field '" + a.field + "'");
-                    continue;
-                }
-                checkValue(c, *f, a, objects, instances, pictures);
-            }
-            for (const FieldInfo& f : type->fields()) {
-                if (given.count(std::string(f.name))) continue;
-                bool handle = f.kind == FieldKind::Object || f.kind == FieldKind::Clip ||
-                              f.kind == FieldKind::Picture || f.kind == FieldKind::Text ||
-                              f.kind == FieldKind::ObjectArray || f.kind == FieldKind::PictureArray ||
-                              f.kind == FieldKind::Ref;
-                if (!handle) continue;  // plain values keep the component's own initial value
-                bool byName = (f.kind == FieldKind::Object && objects.count(std::string(f.name))) ||
-                              (f.kind == FieldKind::Text && objects.count(std::string(f.name)) &&
-                               scene_->objects[objects.at(std::string(f.name))].text);
-                if (!byName)
-                    problem(c.loc, "component '" + c.name + "' on object '" + scene_->objects[c.object].name +
-                                       "': field '" + std::string(f.name) + "' is not assigned");
-            }
-        }
-        scene_->pictures.assign(pictures.begin(), pictures.end());
-    }
-
-    void checkStep(const ObjectDesc& o, const StepRef& s, const std::map<std::string, const ComponentDesc*>& instances,
-                   bool valued) {
-        auto it = instances.find(s.component);
-        if (it == instances.end())
-            return problem(o.loc, "object '" + o.name + "': control names unknown component '" + s.component + "'");
-        const ComponentType* type = registry_.find(it->second->type);
-        bool found = valued ? type->findValueStep(s.step) != nullptr : type->findStep(s.step) >= 0;
-        if (!found)
-            problem(o.loc, "object '" + o.name + "': unknown step '" + s.component + "." + s.step + "'" +
-                               (valued ? " (a slider needs a step that takes a value)" : ""));
-    }
-
-    void checkValue(const ComponentDesc& c, const FieldInfo& f, const FieldAssign& a,
-                    const std::map<std::string, int>& objects,
-                    const std::map<std::string, const ComponentDesc*>& instances, std::set<std::string>& pictures) {
-        auto bad = [&](const std::string& why) {
-            problem(a.loc, "component '" + c.name + "': field '" + a.field + "': " + why);
-        };
-        bool list = f.kind == FieldKind::IntArray || f.kind == FieldKind::ObjectArray ||
-                    f.kind == FieldKind::PictureArray || f.kind == FieldKind::Notification;
-        if (list != a.value.isList) return bad(list ? "expects a list" : "expects a single value");
-        if (list && f.kind != FieldKind::Notification && a.value.list.size() != f.length)
-            return bad("expects " + std::to_string(f.length) + " entries, got " + std::to_string(a.value.list.size()));
-        auto checkObject = [&](const std::string& name) {
-            if (!objects.count(name)) bad("unknown object '" + name + "'");
-        };
-        auto checkFile = [&](const std::string& path, const char* what) {
-            const std::string& why = fileProblem(path);
-            if (why == SceneFiles::kMissing)
-                bad("unknown " + std::string(what) + " '" + printable(path) + "'");
-            else if (!why.empty())
-                bad(std::string(what) + " '" + printable(path) + "' " + why);
-            return why.empty();
-        };
-        auto checkPicture = [&](const std::string& path) {
-            if (checkFile(path, "picture")) pictures.insert(path);
-        };
-        const std::string& v = a.value.scalar;
-        switch (f.kind) {
-            case FieldKind::Object: checkObject(v); break;
-            case FieldKind::Text:
-                if (!objects.count(v))
-                    bad("unknown object '" + v + "'");
-                else if (!scene_->objects[objects.at(v)].text)
-                    bad("object '" + v + "' has no text");
-                break;
-            case FieldKind::Clip: checkFile(v, "sound"); break;
-            case FieldKind::Picture: checkPicture(v); break;
-            case FieldKind::ObjectArray:
-                for (const auto& e : a.value.list) checkObject(e);
-                break;
-            case FieldKind::PictureArray:
-                for (const auto& e : a.value.list) checkPicture(e);
-                break;
-            case FieldKind::Bool:
-                if (v != "true" && v != "false") bad("expects true or false, got '" + v + "'");
-                break;
-            case FieldKind::Int:
-            case FieldKind::IntArray:
-                for (const std::string& e : list ? a.value.list : std::vector<std::string>{v}) {
-                    int n = 0;
-                    auto r = std::from_chars(e.data(), e.data() + e.size(), n);
-                    if (r.ec != std::errc() || r.ptr != e.data() + e.size()) bad("expects an integer, got '" + e + "'");
-                }
-                break;
-            case FieldKind::Float: {
-                // Read as the engine reads it: a float, so 1e39 is too large.
-                char* end = nullptr;
-                float n = std::strtof(v.c_str(), &end);
-                if (v.empty() || *end != '\0' || !std::isfinite(n)) bad("expects a number, got '" + v + "'");
-                break;
-            }
-            case FieldKind::String: break;
-            case FieldKind::Notification:
-                for (const std::string& e : a.value.list) {
-                    auto dot = e.find('.');
-                    auto it = dot == std::string::npos ? instances.end() : instances.find(e.substr(0, dot));
-                    const ComponentType* t = it == instances.end() ? nullptr : registry_.find(it->second->type);
-                    if (!t || t->findStep(e.substr(dot + 1)) < 0) bad("no step '" + e + "' to receive it");
-                }
-                break;
-            case FieldKind::Ref: {
-                auto it = instances.find(v);
-                if (it == instances.end())
-                    bad("unknown component '" + v + "'");
-                else if (it->second->type != f.refType)
-                    bad("component '" + v + "' is a " + it->second->type + ", not a " + std::string(f.refType));
-                break;
-            }
-        }
+        scene_->ending = ending_.first;
+        scene_->camera = camera_.first;
+        scene_->shutter = shutter_.first;
+        scene_->album = album_.first;
+        if (!shutter_.first.empty() && camera_.first.empty())
+            problem(shutter_.second, "'shutter' is the camera's sound, and the scene names no 'camera'");
+        if (std::string why = shutter_.first.empty() ? "" : fileProblem(shutter_.first); !why.empty())
+            problem(shutter_.second, "the camera's shutter '" + shutter_.first + "': " + why);
+        FileCheck files = [this](const std::string& path) { return fileProblem(path); };
+        for (Problem& p : checkScene(*scene_, registry_, files, ending_.second, true, camera_.second, album_.second))
+            problem(std::move(p.loc), std::move(p.message));
     }
 };
 

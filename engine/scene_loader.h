@@ -21,7 +21,6 @@ inline constexpr std::size_t kMaxSceneBytes = 2 * 1024 * 1024;  // all files rea
 inline constexpr std::size_t kMaxSceneIncludes = 1000;          // include entries followed
 inline constexpr std::size_t kMaxSceneValues = 100'000;  // YAML values read, an alias counted each time it is used
 inline constexpr int kMaxIncludeDepth = 16;              // files including files
-inline constexpr int kMaxObjectDepth = 32;               // objects inside objects
 inline constexpr std::size_t kMaxSceneProblems = 200;    // reading stops after so many
 
 struct LoadResult {

@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
+
+#include "engine/scene_check.h"
+#include "engine/scene_files.h"
 
 namespace torii {
 
@@ -176,6 +180,8 @@ std::string writePack(const SceneDesc& scene) {
         fileOf(c.loc);
         for (const FieldAssign& a : c.fields) fileOf(a.loc);
     }
+    for (const Language& l : scene.languages) fileOf(l.loc);
+    for (const ClueDesc& c : scene.clues) fileOf(c.loc);
 
     Writer w;
     auto loc = [&](const SourceLoc& l) {
@@ -188,12 +194,9 @@ std::string writePack(const SceneDesc& scene) {
     };
     w.s(scene.name);
     w.s(scene.ending);
-    w.u(scene.clues.size());
-    for (const auto& [lock, objects] : scene.clues) {
-        w.s(lock);
-        w.u(objects.size());
-        for (const std::string& o : objects) w.s(o);
-    }
+    w.s(scene.camera);
+    w.s(scene.shutter);
+    w.s(scene.album);
     w.u(files.size());
     for (const std::string& f : files) w.s(f);
     w.u(scene.pictures.size());
@@ -217,9 +220,11 @@ std::string writePack(const SceneDesc& scene) {
         if (o.colour) w.colour(*o.colour);
         if (o.text) {
             w.s(o.text->value);
+            w.s(o.text->key);
             w.f(o.text->size);
             w.colour(o.text->colour);
             w.u(static_cast<unsigned>(o.text->align));
+            w.u(static_cast<unsigned>(o.text->valign));
             w.flag(o.text->bold);
         }
         w.u(o.control.size());
@@ -232,6 +237,7 @@ std::string writePack(const SceneDesc& scene) {
             w.s(o.slider->knob);
         }
         w.s(o.music);
+        w.s(o.follows);
     }
 
     w.u(scene.components.size());
@@ -254,6 +260,32 @@ std::string writePack(const SceneDesc& scene) {
         }
     }
 
+    w.u(scene.languages.size());
+    for (const Language& l : scene.languages) {
+        loc(l.loc);
+        w.s(l.code);
+        w.u(l.texts.size());
+        for (const auto& [key, text] : l.texts) {
+            w.s(key);
+            w.s(text);
+        }
+        w.u(l.pictures.size());
+        for (const auto& [picture, twin] : l.pictures) {
+            w.s(picture);
+            w.s(twin);
+        }
+        w.u(l.japanese.size());
+        for (const std::string& key : l.japanese) w.s(key);
+    }
+
+    w.u(scene.clues.size());
+    for (const ClueDesc& c : scene.clues) {
+        loc(c.loc);
+        w.s(c.lock);
+        w.u(c.objects.size());
+        for (const std::string& o : c.objects) w.s(o);
+    }
+
     std::string out(kMagic);
     put32(out, kPackVersion);
     put32(out, static_cast<std::uint32_t>(w.bytes().size()));
@@ -262,198 +294,207 @@ std::string writePack(const SceneDesc& scene) {
     return out;
 }
 
-LoadResult readPack(std::string_view bytes, const std::string& name, const std::filesystem::path& folder,
-                    const ComponentRegistry& registry) {
+namespace {
+
+// Why BYTES cannot be a pack this build reads, or empty: what is checked
+// before the body is read at all.
+std::string headerProblem(std::string_view bytes) {
     if (bytes.size() > kMaxPackBytes)
-        return failure(name, "is larger than a scene pack can be (" + std::to_string(bytes.size()) +
-                                 " bytes, at most " + std::to_string(kMaxPackBytes) + ")");
-    if (bytes.substr(0, kMagic.size()) != kMagic) return failure(name, "is not a scene pack (made by `torii pack`)");
-    if (bytes.size() < kHeader)
-        return failure(name, "is cut short: " + std::to_string(bytes.size()) + " bytes, less than its header");
+        return "is larger than a scene pack can be (" + std::to_string(bytes.size()) + " bytes, at most " +
+               std::to_string(kMaxPackBytes) + ")";
+    if (bytes.substr(0, kMagic.size()) != kMagic) return "is not a scene pack (made by `torii pack`)";
+    if (bytes.size() < kHeader) return "is cut short: " + std::to_string(bytes.size()) + " bytes, less than its header";
     std::uint32_t version = get32(bytes, kMagic.size());
     if (version != kPackVersion)
-        return failure(name, "is a scene pack of version " + std::to_string(version) + "; this build reads version " +
-                                 std::to_string(kPackVersion) + " (pack the scene again)");
+        return "is a scene pack of version " + std::to_string(version) + "; this build reads version " +
+               std::to_string(kPackVersion) + " (pack the scene again)";
     std::uint32_t size = get32(bytes, kMagic.size() + 4);
     std::string_view body = bytes.substr(kHeader);
     if (body.size() < size)
-        return failure(name, "is cut short: " + std::to_string(kHeader + body.size()) + " bytes of " +
-                                 std::to_string(kHeader + std::size_t{size}));
-    if (body.size() > size) return failure(name, "has " + std::to_string(body.size() - size) + " bytes after its end");
-    if (fnv1a(body) != get32(bytes, kMagic.size() + 8))
-        return failure(name, "is damaged: its contents do not match its checksum");
+        return "is cut short: " + std::to_string(kHeader + body.size()) + " bytes of " +
+               std::to_string(kHeader + std::size_t{size});
+    if (body.size() > size) return "has " + std::to_string(body.size() - size) + " bytes after its end";
+    if (fnv1a(body) != get32(bytes, kMagic.size() + 8)) return "is damaged: its contents do not match its checksum";
+    return "";
+}
 
-    auto scene = std::make_shared<SceneDesc>();
-    scene->folder = folder;
-    Reader r(body);
-    scene->name = r.s();
-    scene->ending = r.s();
-    scene->clues.resize(r.count("clues"));
-    for (auto& [lock, objects] : scene->clues) {
-        lock = r.s();
-        objects.resize(r.count("clue objects"));
-        for (std::string& o : objects) o = r.s();
+// The body's values in the order writePack puts them. It reads what is
+// there and that every index stays in range; what the values mean is for
+// the checks the loader's scenes pass too.
+class BodyReader {
+public:
+    explicit BodyReader(std::string_view body) : r_(body) {}
+
+    std::string scene(SceneDesc& scene, std::vector<std::string>& pictures) {
+        scene.name = r_.s();
+        scene.ending = r_.s();
+        scene.camera = r_.s();
+        scene.shutter = r_.s();
+        scene.album = r_.s();
+        files_.resize(r_.count("files"));
+        for (std::string& f : files_) f = r_.s();
+        pictures.resize(r_.count("pictures"));
+        for (std::string& p : pictures) p = r_.s();
+        scene.objects.resize(r_.count("objects"));
+        for (std::size_t k = 0; k < scene.objects.size() && !r_.failed(); ++k) object(k, scene.objects[k]);
+        scene.components.resize(r_.count("components"));
+        for (std::size_t k = 0; k < scene.components.size() && !r_.failed(); ++k)
+            component(k, scene.components[k], scene.objects.size());
+        scene.languages.resize(r_.count("languages"));
+        for (std::size_t k = 0; k < scene.languages.size() && !r_.failed(); ++k) language(k, scene.languages[k]);
+        scene.clues.resize(r_.count("clues"));
+        for (std::size_t k = 0; k < scene.clues.size() && !r_.failed(); ++k) clue(k, scene.clues[k]);
+        r_.context("");
+        if (!r_.failed() && !r_.atEnd()) r_.fail("more bytes follow the last clue");
+        return r_.problem();
     }
-    std::vector<std::string> files(r.count("files"));
-    for (std::string& f : files) f = r.s();
-    auto loc = [&]() {
-        SourceLoc l;
-        l.file = files.empty() ? std::string() : files[r.index(files.size(), "file")];
-        if (files.empty()) r.fail("names a source file, and the pack has none");
-        l.line = static_cast<int>(r.i());
-        return l;
-    };
-    scene->pictures.resize(r.count("pictures"));
-    for (std::string& p : scene->pictures) p = r.s();
-    for (std::size_t k = 1; k < scene->pictures.size(); ++k)
-        if (!(scene->pictures[k - 1] < scene->pictures[k])) r.fail("the pictures are not sorted and unique");
-    auto knownPicture = [&](const std::string& p) {
-        return std::binary_search(scene->pictures.begin(), scene->pictures.end(), p);
-    };
-    auto step = [&]() {
-        StepRef s;
-        s.component = r.s();
-        s.step = r.s();
-        return s;
-    };
 
-    scene->objects.resize(r.count("objects"));
-    std::map<std::string, int> objectIndex;
-    for (std::size_t k = 0; k < scene->objects.size() && !r.failed(); ++k) {
-        ObjectDesc& o = scene->objects[k];
-        r.context("object " + std::to_string(k));
+private:
+    Reader r_;
+    std::vector<std::string> files_;  // the source files places name by index
+
+    SourceLoc loc() {
+        SourceLoc l;
+        if (files_.empty())
+            r_.fail("names a source file, and the pack has none");
+        else
+            l.file = files_[r_.index(files_.size(), "file")];
+        l.line = static_cast<int>(r_.i());
+        return l;
+    }
+
+    StepRef step() {
+        StepRef s;
+        s.component = r_.s();
+        s.step = r_.s();
+        return s;
+    }
+
+    TextDesc text() {
+        TextDesc t;
+        t.value = r_.s();
+        t.key = r_.s();
+        t.size = r_.f("its text size");
+        t.colour = r_.colour();
+        std::uint64_t align = r_.u();
+        if (align > 2) r_.fail("unknown text alignment " + std::to_string(align));
+        t.align = static_cast<TextDesc::Align>(align);
+        std::uint64_t valign = r_.u();
+        if (valign > 1) r_.fail("unknown vertical text alignment " + std::to_string(valign));
+        t.valign = static_cast<TextDesc::VAlign>(valign);
+        t.bold = r_.flag();
+        return t;
+    }
+
+    SliderDesc slider() {
+        SliderDesc s;
+        s.runs = step();
+        s.min = r_.f("its slider's minimum");
+        s.max = r_.f("its slider's maximum");
+        s.value = r_.f("its slider's value");
+        s.knob = r_.s();
+        return s;
+    }
+
+    void object(std::size_t k, ObjectDesc& o) {
+        r_.context("object " + std::to_string(k));
         o.loc = loc();
-        o.name = r.s();
-        r.context("object " + std::to_string(k) + " '" + o.name + "'");
-        if (!objectIndex.emplace(o.name, static_cast<int>(k)).second) r.fail("a second object of that name");
-        o.parent = static_cast<int>(r.i());
-        if (o.parent < -1 || o.parent >= static_cast<int>(k)) r.fail("its parent does not come before it");
-        // Children come after their parent: the lists are checked against
-        // the parents once every object is read.
-        o.children.resize(r.count("children"));
-        for (int& c : o.children) c = static_cast<int>(r.u());
-        unsigned flags = static_cast<unsigned>(r.u());
-        if (flags > 255) r.fail("unknown flags");
+        o.name = r_.s();
+        r_.context("object " + std::to_string(k) + " '" + o.name + "'");
+        std::int64_t parent = r_.i();
+        if (parent < -1 || parent >= static_cast<std::int64_t>(k)) r_.fail("its parent does not come before it");
+        o.parent = static_cast<int>(parent);
+        o.children.resize(r_.count("children"));
+        for (int& c : o.children) c = r_.index(std::numeric_limits<int>::max(), "child");
+        std::uint64_t flags = r_.u();
+        if (flags > 255) r_.fail("unknown flags");
         o.shown = flags & kShown;
         o.isControl = flags & kControl;
         o.blocksTaps = flags & kBlocksTaps;
         o.survivesReload = flags & kSurvivesReload;
         o.raiseWhenShown = flags & kRaiseWhenShown;
-        o.x = r.f("its position");
-        o.y = r.f("its position");
-        o.w = r.f("its size");
-        o.h = r.f("its size");
-        o.picture = r.s();
-        if (!o.picture.empty() && !knownPicture(o.picture)) r.fail("picture '" + o.picture + "' is not in the list");
-        if (flags & kHasColour) o.colour = r.colour();
-        if (flags & kHasText) {
-            TextDesc t;
-            t.value = r.s();
-            t.size = r.f("its text size");
-            t.colour = r.colour();
-            std::uint64_t align = r.u();
-            if (align > 2) r.fail("unknown text alignment " + std::to_string(align));
-            t.align = static_cast<TextDesc::Align>(align);
-            t.bold = r.flag();
-            o.text = std::move(t);
-        }
-        o.control.resize(r.count("steps"));
+        o.x = r_.f("its position");
+        o.y = r_.f("its position");
+        o.w = r_.f("its size");
+        o.h = r_.f("its size");
+        o.picture = r_.s();
+        if (flags & kHasColour) o.colour = r_.colour();
+        if (flags & kHasText) o.text = text();
+        o.control.resize(r_.count("steps"));
         for (StepRef& s : o.control) s = step();
-        if (flags & kHasSlider) {
-            SliderDesc sl;
-            sl.runs = step();
-            sl.min = r.f("its slider's minimum");
-            sl.max = r.f("its slider's maximum");
-            sl.value = r.f("its slider's value");
-            sl.knob = r.s();
-            if (!sl.knob.empty() && !knownPicture(sl.knob)) r.fail("knob '" + sl.knob + "' is not in the pictures");
-            o.slider = std::move(sl);
-        }
-        o.music = r.s();
+        if (flags & kHasSlider) o.slider = slider();
+        o.music = r_.s();
+        o.follows = r_.s();
     }
-    // Compare each object's listed children with those rebuilt from the parents.
-    if (!r.failed()) {
-        std::vector<std::vector<int>> rebuilt(scene->objects.size());
-        for (std::size_t k = 0; k < scene->objects.size(); ++k)
-            if (scene->objects[k].parent >= 0) rebuilt[scene->objects[k].parent].push_back(static_cast<int>(k));
-        for (std::size_t k = 0; k < scene->objects.size(); ++k)
-            if (scene->objects[k].children != rebuilt[k])
-                return failure(name, "object " + std::to_string(k) + " '" + scene->objects[k].name +
-                                         "': its children do not match their parents");
-    }
-    if (!scene->ending.empty() && !r.failed() && !objectIndex.count(scene->ending))
-        r.fail("the ending names unknown object '" + scene->ending + "'");
-    for (const auto& [lock, objects] : scene->clues)
-        for (const std::string& o : objects)
-            if (!r.failed() && !objectIndex.count(o))
-                r.fail("the clue of " + lock + " names unknown object '" + o + "'");
 
-    scene->components.resize(r.count("components"));
-    std::map<std::string, const ComponentDesc*> instances;
-    for (std::size_t k = 0; k < scene->components.size() && !r.failed(); ++k) {
-        ComponentDesc& c = scene->components[k];
-        r.context("component " + std::to_string(k));
+    void language(std::size_t k, Language& l) {
+        r_.context("language " + std::to_string(k));
+        l.loc = loc();
+        l.code = r_.s();
+        for (std::size_t n = r_.count("texts"); n > 0 && !r_.failed(); --n) {
+            std::string key = r_.s();
+            l.texts[key] = r_.s();
+        }
+        for (std::size_t n = r_.count("twins"); n > 0 && !r_.failed(); --n) {
+            std::string picture = r_.s();
+            l.pictures[picture] = r_.s();
+        }
+        l.japanese.resize(r_.count("keys in Japanese"));
+        for (std::string& key : l.japanese) key = r_.s();
+    }
+
+    void clue(std::size_t k, ClueDesc& c) {
+        r_.context("clue " + std::to_string(k));
         c.loc = loc();
-        c.type = r.s();
-        c.name = r.s();
-        r.context("component " + std::to_string(k) + " '" + c.name + "'");
-        c.object = r.index(scene->objects.size(), "object");
-        const ComponentType* type = registry.find(c.type);
-        if (!type) r.fail("unknown component type '" + c.type + "'");
-        if (!instances.emplace(c.name, &c).second) r.fail("a second component of that name");
-        c.fields.resize(r.count("fields"));
-        for (FieldAssign& a : c.fields) {
-            a.loc = loc();
-            a.field = r.s();
-            a.value.isList = r.flag();
-            if (a.value.isList) {
-                a.value.list.resize(r.count("list entries"));
-                for (std::string& e : a.value.list) e = r.s();
-            } else {
-                a.value.scalar = r.s();
-            }
-            if (r.failed() || !type) continue;
-            const FieldInfo* f = type->findField(a.field);
-            if (!f) {
-                r.fail("type " + c.type + " has no field '" + a.field + "'");
-                continue;
-            }
-            bool list = f->kind == FieldKind::IntArray || f->kind == FieldKind::ObjectArray ||
-                        f->kind == FieldKind::PictureArray || f->kind == FieldKind::Notification;
-            if (list != a.value.isList) r.fail("field '" + a.field + "' is not of the shape its type takes");
-            if (list && f->kind != FieldKind::Notification && a.value.list.size() != f->length)
-                r.fail("field '" + a.field + "' has " + std::to_string(a.value.list.size()) + " entries, not " +
-                       std::to_string(f->length));
-            if (f->kind == FieldKind::Picture && !knownPicture(a.value.scalar))
-                r.fail("field '" + a.field + "': picture '" + a.value.scalar + "' is not in the list");
-            if (f->kind == FieldKind::PictureArray)
-                for (const std::string& e : a.value.list)
-                    if (!knownPicture(e)) r.fail("field '" + a.field + "': picture '" + e + "' is not in the list");
-            if ((f->kind == FieldKind::Object || f->kind == FieldKind::Text) && !objectIndex.count(a.value.scalar))
-                r.fail("field '" + a.field + "': unknown object '" + a.value.scalar + "'");
-            if (f->kind == FieldKind::ObjectArray)
-                for (const std::string& e : a.value.list)
-                    if (!objectIndex.count(e)) r.fail("field '" + a.field + "': unknown object '" + e + "'");
-        }
+        c.lock = r_.s();
+        c.objects.resize(r_.count("clue objects"));
+        for (std::string& o : c.objects) o = r_.s();
     }
-    r.context("");
-    if (!r.failed() && !r.atEnd()) r.fail("more bytes follow the last component");
-    if (r.failed()) return failure(name, r.problem());
 
-    // The steps controls run, now that every component is known.
-    for (const ObjectDesc& o : scene->objects) {
-        auto known = [&](const StepRef& s, bool valued) {
-            auto it = instances.find(s.component);
-            const ComponentType* t = it == instances.end() ? nullptr : registry.find(it->second->type);
-            return t && (valued ? t->findValueStep(s.step) != nullptr : t->findStep(s.step) >= 0);
-        };
-        for (const StepRef& s : o.control)
-            if (!known(s, false))
-                return failure(name, "object '" + o.name + "': unknown step '" + s.component + "." + s.step + "'");
-        if (o.slider && !known(o.slider->runs, true))
-            return failure(name, "object '" + o.name + "': unknown slider step '" + o.slider->runs.component + "." +
-                                     o.slider->runs.step + "'");
+    FieldAssign field() {
+        FieldAssign a;
+        a.loc = loc();
+        a.field = r_.s();
+        a.value.isList = r_.flag();
+        if (a.value.isList) {
+            a.value.list.resize(r_.count("list entries"));
+            for (std::string& e : a.value.list) e = r_.s();
+        } else {
+            a.value.scalar = r_.s();
+        }
+        return a;
     }
+
+    void component(std::size_t k, ComponentDesc& c, std::size_t objects) {
+        r_.context("component " + std::to_string(k));
+        c.loc = loc();
+        c.type = r_.s();
+        c.name = r_.s();
+        r_.context("component " + std::to_string(k) + " '" + c.name + "'");
+        c.object = r_.index(objects, "object");
+        c.fields.resize(r_.count("fields"));
+        for (FieldAssign& a : c.fields) a = field();
+    }
+};
+
+}  // namespace
+
+LoadResult readPack(std::string_view bytes, const std::string& name, const std::filesystem::path& folder,
+                    const ComponentRegistry& registry) {
+    if (std::string why = headerProblem(bytes); !why.empty()) return failure(name, why);
+    auto scene = std::make_shared<SceneDesc>();
+    scene->folder = folder;
+    std::vector<std::string> pictures;
+    if (std::string why = BodyReader(bytes.substr(kHeader)).scene(*scene, pictures); !why.empty())
+        return failure(name, why);
+    // The pack's files are not at hand (the browser fetches them later), so
+    // paths are held to what a path of the scene may be: inside its folder.
+    FileCheck inside = [](const std::string& path) { return scenePathProblem(path); };
+    std::vector<Problem> problems =
+        checkScene(*scene, registry, inside, {scene->objects.empty() ? "" : scene->objects.front().loc.file, 0});
+    if (!problems.empty()) return failure(name, problems.front().text());
+    if (pictures != scene->pictures)
+        return failure(name, "its list of pictures is not the pictures its objects and components use");
     LoadResult result;
     result.scene = std::move(scene);
     return result;

@@ -1,5 +1,6 @@
 // The ending: the music changes, the way out, the messages, the review prompt
 // and the last screen, at fixed times from the press on the exit.
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "game/timed_steps.h"
 

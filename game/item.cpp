@@ -1,5 +1,5 @@
 // The controller's life cycle and its type: the fields from the lists of
-// game/item.h, the steps from every step family.
+// game/item.h, the steps from the step families it is given.
 #include "game/item.h"
 
 #include <set>
@@ -21,11 +21,6 @@ constexpr bool Item::*kFlags[] = {
     TORII_ITEM_FAMILY(TORII_SKIP, TORII_FLAG) TORII_PROGRESS_MARKERS(TORII_FLAG)
 #undef TORII_FLAG
 #undef TORII_SKIP
-};
-
-constexpr void (*kStepFamilies[])(StepList&) = {
-    addTitleSteps,       addSavedProgressSteps, addStoryMoveSteps, addRewardSteps, addInventorySteps, addUseSteps,
-    addCombinationSteps, addSceneSteps,         addLockCallSteps,  addMenuSteps,   addEndingSteps,    addHintSteps,
 };
 
 void storyMove(Component& self, std::size_t wall) {
@@ -62,14 +57,15 @@ void Item::started() {
             this->*flag = false;
 }
 
-void Item::frame() {
+void Item::serviceEvents() {
     closedAd.reset();
     if (isRewarded.exchange(false)) ShowRewardResult();
+    if (showFailed.exchange(false)) RewardedAdNotShown();
 }
 
 void Item::destroyed() { stage().services().video.removeListener(*this); }
 
-ComponentType Item::type() {
+ComponentType Item::type(std::span<const StepFamily> families) {
     std::vector<FieldInfo> fields;
 #define TORII_FIELD(name) fields.push_back(field<&Item::name>(#name));
     TORII_ITEM_OBJECTS(TORII_FIELD)
@@ -85,9 +81,8 @@ ComponentType Item::type() {
     fields.push_back(field<&Item::myPlacementId>("myPlacementId"));
 
     StepList steps;
-    for (auto add : kStepFamilies) add(steps);
-    return ComponentType(
-        kTypeName, of<Item>(), std::move(fields), std::move(steps));
+    for (StepFamily add : families) add(steps);
+    return ComponentType(kTypeName, of<Item>(), std::move(fields), std::move(steps));
 }
 
 }  // namespace torii::game

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "stage/component.h"
@@ -26,7 +27,7 @@ namespace torii::game {
     X(OpBGM) X(EndBGM) \
     X(EndZezi) X(Succes) X(Congra) X(ReviewG) X(BackG) \
     X(MenuG) X(SoundB) X(HomeB) \
-    X(Hint) X(HintA) X(AnwserB) \
+    X(Hint) X(HintA) X(AnwserB) X(NoVideo) \
     X(InterstiAd) X(AdBanner) \
     X(BlackOne) X(BlackTwo) X(BlackThree) X(BlackFour) X(BlackFive)
 
@@ -78,14 +79,23 @@ namespace torii::game {
 // The hint panels' text boxes.
 #define TORII_ITEM_TEXTS(X) X(text) X(textA)
 
-// Every cue plays on the controller's own audio source.
-#define TORII_ITEM_CLIPS(X) X(se) X(se1) X(se2) X(se3) X(se4) X(se5) X(se6) X(se7) X(se8) X(se9) X(se10) X(se11) X(se12) X(se13) X(se14) X(se15) X(se16) X(se17) X(se18) X(se19) X(se20) X(se21) X(se22) X(se23) X(se24) X(se25) X(se26) X(se27) X(se28)
+// Every cue plays on the controller's own audio source. Two are the bar's own:
+// se29 when a tap on an item's view combines nothing, se30 when an item is put back.
+#define TORII_ITEM_CLIPS(X) X(se) X(se1) X(se2) X(se3) X(se4) X(se5) X(se6) X(se7) X(se8) X(se9) X(se10) X(se11) X(se12) X(se13) X(se14) X(se15) X(se16) X(se17) X(se18) X(se19) X(se20) X(se21) X(se22) X(se23) X(se24) X(se25) X(se26) X(se27) X(se28) \
+    X(se29) X(se30)
 // clang-format on
+
+// A step family adds the steps of one part of the game to the controller's
+// type (game/item_steps.h).
+using StepFamily = void (*)(std::vector<StepInfo>&);
 
 class Item final : public Component, public VideoListener {
 public:
     static constexpr std::string_view kTypeName = "Item";
-    static ComponentType type();
+    // The controller's fields, and the steps that each family adds, in order.
+    // The parts of the game above this folder bring their own families, so the
+    // list lives where all of them are known (registry/components.cpp).
+    static ComponentType type(std::span<const StepFamily> families);
 
 #define TORII_OBJECT(name) StageObject name;
 #define TORII_FLAG(name) bool name = false;
@@ -104,15 +114,23 @@ public:
 #undef TORII_FLAG
 
     int i = 0;  // help lock: 1 while the hint of the present stage is unlocked
+    // Progress moves the game to a new stage, whose hint is behind the video
+    // again; a watched video unlocks it.
+    void lockHelpAgain() { i = 0; }
+    void unlockHelp() { i = 1; }
+    bool helpUnlocked() const { return i == 1; }
     std::string gameId;
     std::string myPlacementId;
+    // Before the ads, so that they outlive them: an ad released while its
+    // reward is delivered waits for the delivery, which sets it.
+    SharedValue<bool> isRewarded{false};  // set by the ad network's thread, consumed by serviceEvents()
+    SharedValue<bool> showFailed{false};  // the rewarded ad could not be shown; the same way
     ServiceHandle<RewardedAd> rewardedAd;
-    ServiceHandle<RewardedAd> closedAd;   // the ad just replaced, released by the next frame, not in its own event
-    SharedValue<bool> isRewarded{false};  // set by the ad network's thread, consumed by frame()
+    ServiceHandle<RewardedAd> closedAd;  // the ad just replaced, released by the next frame, not in its own event
 
     void created() override;
     void started() override;
-    void frame() override;
+    void serviceEvents() override;
     void destroyed() override;
     // For the solver: the saved flags and the one unsaved step of the story,
     // and the step the help points to (help_ads/hints.cpp).
@@ -131,6 +149,7 @@ public:
     // Title and new game.
     void PushButtonGStartS();
     void PushButtonSaku();
+    bool hasSavedProgress();  // a key the new game's delete would remove is stored
 
     // Called by the water-wheel lock when it is solved, and at the end of its
     // scene; called by the bell lock when it is solved.
@@ -144,6 +163,9 @@ public:
     void UserChoseToWatchAd();
     void ShowRewardedVideo();
     void ShowRewardResult();
+    void RewardedAdNotShown();
+    void offerWithoutAd();
+    void NoVideoOff();
     void HandleRewardedAdLoaded();
     void HandleRewardedAdOpening();
     void HandleRewardedAdFailedToShow(std::string_view message);

@@ -1,13 +1,15 @@
 // The step families of the controller. Each family lives with its part of the
-// game and adds its steps to the controller's type; Item::type() walks
-// kStepFamilies, so a new family is one line there and one file of its own.
+// game and adds its steps to the controller's type; Item::type() walks the
+// families it is given, listed in kStepFamilies (registry/components.cpp), the
+// one place that knows every part. A new family is one line here, one there,
+// and one file of its own.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "game/item.h"
+#include "stage/component.h"
 
 namespace torii::game {
 

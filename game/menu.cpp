@@ -1,5 +1,6 @@
 // The in-game menu, the sound panel, and the way home: panels as timed rows
 // with no next step, and the return to the title through a rebuild.
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "game/timed_steps.h"
 

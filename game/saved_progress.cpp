@@ -3,6 +3,10 @@
 // the delete of a new game. All walk the saved-key table.
 #include "game/saved_progress.h"
 
+#include <algorithm>
+#include <array>
+
+#include "game/item.h"
 #include "game/item_steps.h"
 
 namespace torii::game {
@@ -44,10 +48,26 @@ void rebuild(Component& self, std::size_t r) {
 
 }  // namespace
 
-// Deletes the saved game; "doesHaveSaisyo" stays, so the next new game asks again.
-void Item::PushButtonSaku() {
+// The keys a new game deletes, in table order.
+constexpr auto kDeletedKeys = [] {
+    std::array<std::string_view, std::size(kSavedKeys) - 1> keys{};
+    std::size_t n = 0;
     for (const SavedKey& key : kSavedKeys)
-        if (key.onNewGame == OnNewGame::Deleted) stage().store().deleteKey(key.key);
+        if (key.onNewGame == OnNewGame::Deleted) keys[n++] = key.key;
+    return keys;
+}();
+static_assert(std::find(kDeletedKeys.begin(), kDeletedKeys.end(), std::string_view()) == kDeletedKeys.end(),
+              "all but the started mark are deleted by a new game");
+
+// Deletes the saved game in one change, so that a crash halfway leaves no
+// half of it for a continue to rebuild; "doesHaveSaisyo" stays, so the next
+// new game asks again.
+void Item::PushButtonSaku() { stage().store().deleteKeys(kDeletedKeys); }
+
+bool Item::hasSavedProgress() {
+    for (std::string_view key : kDeletedKeys)
+        if (stage().store().keyExists(key)) return true;
+    return false;
 }
 
 void addSavedProgressSteps(StepList& steps) {

@@ -1,12 +1,16 @@
-// The music volume and the fading overlay.
+// The music volume, the language and the fading overlay.
 #include "game/shell_components.h"
 
 namespace torii::game {
 
 ComponentType SoundOption::type() {
-    return ComponentType(kTypeName, of<SoundOption>(),
-                         {field<&SoundOption::audioMixer>("audioMixer")}, {},
+    return ComponentType(kTypeName, of<SoundOption>(), {field<&SoundOption::audioMixer>("audioMixer")}, {},
                          {valueStep<&SoundOption::SetBGM>("SetBGM")});
+}
+
+ComponentType LanguageOption::type() {
+    return ComponentType(kTypeName, of<LanguageOption>(), {},
+                         {step<&LanguageOption::SwitchLanguage>("SwitchLanguage")});
 }
 
 void Fade::started() {

@@ -1,5 +1,5 @@
-// The two small components that serve the shell: the music volume, and an
-// overlay that fades in over its first frames.
+// The small components that serve the shell: the music volume, the language,
+// and an overlay that fades in over its first frames.
 #pragma once
 
 #include <string>
@@ -15,6 +15,15 @@ public:
     static ComponentType type();
     std::string audioMixer = "music";  // the mixer the music plays through; the engine has one
     void SetBGM(float volume) { stage().setMixerParameter("BGMVol", volume); }
+};
+
+// The menu's language button: every text and picture with words in the next
+// of the scene's languages, at once.
+class LanguageOption final : public Component {
+public:
+    static constexpr std::string_view kTypeName = "LanguageOption";
+    static ComponentType type();
+    void SwitchLanguage() { stage().switchLanguage(); }
 };
 
 // Fades its object's image in: every frame while shown it draws the image's

@@ -1,5 +1,6 @@
 // The title, the new game with its confirmation, the opening pages, and the
 // fade of a continue into play.
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "game/saved_keys.h"
 #include "game/timed_steps.h"
@@ -39,10 +40,12 @@ void titleStep(Component& self, std::size_t k) { runTimed(static_cast<Item&>(sel
 }  // namespace
 
 // The new-game control runs LoadSaisyo first, so the flag tells whether a game
-// was ever started on this device. Without one, it starts at once as the
+// was ever started on this device. It asks too whenever progress is saved,
+// since a player whose first game began with continue never set the mark,
+// and the yes deletes that game. With neither, it starts at once as the
 // confirmation's yes does.
 void Item::PushButtonGStartS() {
-    if (doesHaveSaisyo) {
+    if (doesHaveSaisyo || hasSavedProgress()) {
         show(Saisyo);
         return;
     }

@@ -24,8 +24,8 @@ void BannerAd<P>::Show() {
 template <BannerView::Position P>
 ComponentType BannerAd<P>::type() {
     using B = BannerAd;
-    return ComponentType(P == BannerView::Position::Bottom ? "BannerAdB" : "BannerAdU",
-                         of<B>(), {field<&B::Android_Banner>("Android_Banner")},
+    return ComponentType(P == BannerView::Position::Bottom ? "BannerAdB" : "BannerAdU", of<B>(),
+                         {field<&B::Android_Banner>("Android_Banner")},
                          {step<&B::RequestBanner>("RequestBanner"), step<&B::Hide>("Hide"), step<&B::Show>("Show")});
 }
 
@@ -111,9 +111,7 @@ ComponentType Interstitial<Every3>::type() {
     std::vector<StepInfo> steps = {step<&A::RequestInterstitial>("RequestInterstitial"),
                                    step<&A::ShowInterstitialAd>("ShowInterstitialAd")};
     if (Every3) steps.push_back(step<&A::ShowInterstitialAdCon>("ShowInterstitialAdCon"));
-    return ComponentType(
-        Every3 ? "AdsInterstialM" : "AdsInterstial", of<A>(), std::move(fields),
-        std::move(steps));
+    return ComponentType(Every3 ? "AdsInterstialM" : "AdsInterstial", of<A>(), std::move(fields), std::move(steps));
 }
 
 void addAdComponents(ComponentRegistry& registry) {

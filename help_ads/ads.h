@@ -37,7 +37,8 @@ using BannerAdU = BannerAd<BannerView::Position::Top>;
 // back to the video service and shows a loaded ad when the app comes back;
 // AdsInterstialM (Every3 true) shows at most every third request. The ad's
 // events may arrive on any thread; they are handled on the next frame, where
-// the notifications' receivers may change the stage.
+// the notifications' receivers may change the stage, whether the component's
+// object is shown or not.
 template <bool Every3>
 class Interstitial final : public Component {
 public:
@@ -49,7 +50,7 @@ public:
 
     void created() override;
     void started() override;
-    void frame() override {
+    void serviceEvents() override {
         closed_.reset();
         inbox_.run();
     }

@@ -4,6 +4,7 @@
 
 #include "game/saved_keys.h"
 
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "game/timed_steps.h"
 
@@ -18,7 +19,7 @@ using game::show;
 constexpr game::TimedStep<I> kPanels[] = {
 //   step                     changes (in order)                                        cue
     {"PushButtonHintAF",      {hide(&I::HintA), show(&I::MenuG)},                        &I::se3},
-    {"PushButtonHintF",       {hide(&I::Hint), hide(&I::HintA), show(&I::MenuG)},        &I::se3},
+    {"PushButtonHintF",       {hide(&I::Hint), hide(&I::HintA), hide(&I::NoVideo), show(&I::MenuG)}, &I::se3},
     {"PushButtonAnwserKaku",  {show(&I::AnwserB)},                                       &I::se3},
     {"PushButtonAnwserKakuF", {hide(&I::AnwserB)},                                       &I::se3},
 };
@@ -29,7 +30,7 @@ void panel(Component& self, std::size_t k) { game::runTimed(static_cast<I&>(self
 // Unlocked: the hint over the menu; locked: the offer of a video instead of the menu.
 void hintButton(Component& self, std::size_t) {
     auto& item = static_cast<I&>(self);
-    if (item.i == 1) {
+    if (item.helpUnlocked()) {
         item.stage().setShown(item.Hint, true);
     } else {
         item.stage().setShown(item.HintA, true);
@@ -40,15 +41,25 @@ void hintButton(Component& self, std::size_t) {
 
 void writeHint(Component& self, std::size_t) {
     auto& item = static_cast<I&>(self);
-    item.stage().setText(item.text, kHintStages[stageOf(item)].hint);
+    item.stage().setText(item.text, hintKey(stageOf(item)));
 }
 
 void writeAnswer(Component& self, std::size_t) {
     auto& item = static_cast<I&>(self);
-    item.stage().setText(item.textA, kHintStages[stageOf(item)].answerText());
+    item.stage().setText(item.textA, answerKey(stageOf(item)));
 }
 
 }  // namespace
+
+namespace {
+std::string numbered(const char* prefix, std::size_t s) {
+    std::string n = std::to_string(s + 1);
+    return prefix + (n.size() < 2 ? "0" + n : n);
+}
+}  // namespace
+
+std::string hintKey(std::size_t s) { return numbered("hint.", s); }
+std::string answerKey(std::size_t s) { return numbered("answer.", s); }
 }  // namespace torii::help_ads
 
 namespace torii::game {

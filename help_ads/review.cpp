@@ -9,7 +9,7 @@ void Review::RequestReviewAndroid() {
     step_ = Step::WaitingForRequest;
 }
 
-void Review::frame() {
+void Review::serviceEvents() {
     if (step_ == Step::WaitingForRequest && request_->isDone()) {
         if (request_->failed()) {
             step_ = Step::Ended;
@@ -27,12 +27,8 @@ void Review::frame() {
     }
 }
 
-ComponentType Review::type() {
-    return ComponentType(kTypeName, of<Review>(), {}, {});
-}
+ComponentType Review::type() { return ComponentType(kTypeName, of<Review>(), {}, {}); }
 
-ComponentType ReviewIos::type() {
-    return ComponentType(kTypeName, of<ReviewIos>(), {}, {});
-}
+ComponentType ReviewIos::type() { return ComponentType(kTypeName, of<ReviewIos>(), {}, {}); }
 
 }  // namespace torii::help_ads

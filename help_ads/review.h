@@ -1,6 +1,7 @@
 // The store-review prompt: shown with the ending, it asks the store for a
 // review flow and, if the store allows one, launches it. A step-wise routine
-// on the frame loop: each asynchronous operation is polled on later frames.
+// on the frame loop: each asynchronous operation is polled on later frames,
+// whether the prompt's object is still shown or not.
 #pragma once
 
 #include <memory>
@@ -14,7 +15,7 @@ public:
     static constexpr std::string_view kTypeName = "Review";
     static ComponentType type();
     void started() override { RequestReviewAndroid(); }
-    void frame() override;
+    void serviceEvents() override;
     // Starts the routine (the step reached is kept until it ends).
     void RequestReviewAndroid();
 

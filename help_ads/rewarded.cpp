@@ -3,6 +3,7 @@
 // flag; the controller's frame hands it out.
 #include <sstream>
 
+#include "game/item.h"
 #include "game/item_steps.h"
 
 namespace torii::game {
@@ -10,8 +11,8 @@ namespace torii::game {
 namespace {
 
 // A new rewarded ad for the one ad unit, loaded with a plain request. The
-// first ad listens to five events; its replacements only to the three that
-// matter once one has been shown.
+// first ad listens to five events; its replacements to all but the opening,
+// since one of them failing to show must not leave help without a way.
 std::unique_ptr<RewardedAd> loadRewardedAd(Item& item, bool allEvents) {
     std::unique_ptr<RewardedAd> ad =
         item.stage().services().ads.createRewardedAd(item.stage().services().settings.rewardedAdUnit);
@@ -19,10 +20,8 @@ std::unique_ptr<RewardedAd> loadRewardedAd(Item& item, bool allEvents) {
     events.loaded = [&item] { item.HandleRewardedAdLoaded(); };
     events.earnedReward = [&item](const RewardedAd::Reward& reward) { item.HandleUserEarnedReward(reward); };
     events.closed = [&item] { item.HandleRewardedAdClosed(); };
-    if (allEvents) {
-        events.opening = [&item] { item.HandleRewardedAdOpening(); };
-        events.failedToShow = [&item](std::string_view message) { item.HandleRewardedAdFailedToShow(message); };
-    }
+    events.failedToShow = [&item](std::string_view message) { item.HandleRewardedAdFailedToShow(message); };
+    if (allEvents) events.opening = [&item] { item.HandleRewardedAdOpening(); };
     ad->subscribe(std::move(events));
     ad->load();
     return ad;
@@ -47,6 +46,12 @@ void Item::UserChoseToWatchAd() {
         rewardedAd->show();
         return;
     }
+    offerWithoutAd();
+}
+
+// No ad to play: the video service's video with its unlock, or else the hint
+// panel, still locked.
+void Item::offerWithoutAd() {
     VideoService& video = stage().services().video;
     if (video.isReady(myPlacementId)) {
         video.show(myPlacementId);
@@ -65,8 +70,22 @@ void Item::ShowRewardedVideo() {
         stage().debugLine("Rewarded video is not ready at the moment! Please try again later!");
 }
 
+// On the frame loop, after the network said the ad could not be shown. That
+// ad is spent: a new one loads for the next request. If the offer is still up,
+// it goes on as with no ad loaded, the video service's video or else the hint
+// panel, and says why no ad played.
+void Item::RewardedAdNotShown() {
+    rewardedAd = loadRewardedAd(*this, false);
+    if (!stage().isShown(HintA)) return;
+    show(NoVideo);
+    schedule("NoVideoOff", 3.0);
+    offerWithoutAd();
+}
+
+void Item::NoVideoOff() { hide(NoVideo); }
+
 void Item::ShowRewardResult() {
-    i = 1;
+    unlockHelp();
     show(Hint);
     hide(HintA);
 }
@@ -75,6 +94,7 @@ void Item::HandleRewardedAdLoaded() { stage().debugLine("HandleRewardedAdLoaded 
 void Item::HandleRewardedAdOpening() { stage().debugLine("HandleRewardedAdOpening event received"); }
 void Item::HandleRewardedAdFailedToShow(std::string_view message) {
     stage().debugLine("HandleRewardedAdFailedToShow event received with message: " + std::string(message));
+    showFailed = true;  // may be the network's thread: the frame loop falls back
 }
 void Item::HandleUserEarnedReward(const RewardedAd::Reward& reward) {
     std::ostringstream line;
@@ -100,6 +120,7 @@ void addRewardSteps(StepList& steps) {
     steps.push_back(step<&Item::CreateAndLoadRewardedAd>("CreateAndLoadRewardedAd"));
     steps.push_back(step<&Item::UserChoseToWatchAd>("UserChoseToWatchAd"));
     steps.push_back(step<&Item::ShowRewardedVideo>("ShowRewardedVideo"));
+    steps.push_back(step<&Item::NoVideoOff>("NoVideoOff"));
 }
 
 }  // namespace torii::game

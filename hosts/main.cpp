@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_store.h"
 #include "engine/scene_lint.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_pack.h"
+#include "engine/version.h"
 #include "hosts/common/session.h"
 #include "hosts/headless/monkey.h"
 #include "hosts/headless/play_script.h"
 #include "hosts/headless/solver.h"
+#include "render/text.h"
 
 #ifdef TORII_DESKTOP
 #include "hosts/desktop/desktop.h"
@@ -25,11 +28,14 @@ namespace {
 
 const char* kUsage =
     "usage: torii [--scene DIR] [--fullscreen]   play in a window\n"
+    "             [--yaml]                       (read the scene's YAML even beside a fresh scene.pack)\n"
+    "       torii --version                      say which version this is\n"
     "             [--verbose] [--quit-after S]   (report taps; close after S seconds)\n"
     "             [--SERVICE BEHAVIOUR]...       how our ad, video and review services act\n"
     "       torii test [--shots DIR] PATH...     run play scripts headless\n"
-    "       torii check DIR                      check a scene folder\n"
+    "       torii check [DIR]                    check a scene folder (the game's own unless told)\n"
     "       torii pack DIR OUT                   check a scene folder and write it as a pack\n"
+    "       torii texts [--language L] [DIR]     list every text a player can read, one a line with its key\n"
     "       torii solve [--jobs N] [--max-states N] [--consistency] [--first-arrivals]\n                   [--road "
     "FILE.play] [DIR]\n"
     "                                            prove the scene can be finished from every state\n"
@@ -58,14 +64,14 @@ int runTests(const std::vector<std::string>& args) {
     std::string error;
     auto scripts = torii::collectScripts(paths, error);
     if (!error.empty()) {
-        std::cerr << "torii test: " << error << "\n";
+        std::cerr << "torii test: " << torii::printable(error) << "\n";
         return 2;
     }
     std::shared_ptr<const torii::SceneDesc> scene;
     try {
         scene = torii::loadOrThrow(torii::defaultSceneFolder());
     } catch (const std::exception& e) {
-        std::cerr << "torii test: " << e.what() << "\n";
+        std::cerr << "torii test: " << torii::printable(e.what()) << "\n";
         return 2;
     }
     int passed = 0, failed = 0;
@@ -73,36 +79,84 @@ int runTests(const std::vector<std::string>& args) {
         torii::ScriptOutcome r = torii::runPlayScript(script, scene, options);
         if (r.passed) {
             ++passed;
-            std::cout << "ok " << script.string() << "\n";
+            std::cout << "ok " << torii::printable(script.string()) << "\n";
         } else {
             ++failed;
-            std::cout << "FAIL " << script.string() << ":" << r.line << ": " << r.reason << "\n";
+            std::cout << "FAIL " << torii::printable(script.string()) << ":" << r.line << ": "
+                      << torii::printable(r.reason) << "\n";
         }
     }
     std::cout << passed << " passed, " << failed << " failed\n";
     return failed ? 1 : 0;
 }
 
+// Without a folder, checks the scene the game plays (the installed one, when
+// installed) and says where it is.
 int runCheck(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
+    if (args.size() > 1) {
         std::cerr << kUsage;
         return 2;
     }
-    torii::LoadResult r = torii::loadScene(args[0], torii::gameRegistry());
-    for (const torii::Problem& p : r.problems)
-        std::cout << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
+    const std::filesystem::path folder = args.empty() ? torii::defaultSceneFolder() : std::filesystem::path(args[0]);
+    torii::LoadResult r = torii::loadScene(folder, torii::gameRegistry());
+    for (const torii::Problem& p : r.problems) std::cout << torii::printable((folder / p.text()).string()) << "\n";
     if (!r.scene) {
         std::cout << r.problems.size() << " problem(s)\n";
         return 1;
     }
     std::vector<torii::Problem> lint = torii::lintScene(*r.scene, torii::gameRegistry());
-    for (const torii::Problem& p : lint) std::cout << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
+    for (torii::Problem& p : torii::overflowingTexts(*r.scene)) lint.push_back(std::move(p));
+    for (const torii::Problem& p : lint) std::cout << torii::printable((folder / p.text()).string()) << "\n";
     if (!lint.empty()) {
         std::cout << lint.size() << " problem(s) a player would meet\n";
         return 1;
     }
-    std::cout << "scene " << r.scene->name << ": " << r.scene->objects.size() << " objects, "
-              << r.scene->components.size() << " components, no problems\n";
+    std::cout << "scene " << torii::printable(r.scene->name) << " in " << torii::printable(folder.string()) << ": "
+              << r.scene->objects.size() << " objects, " << r.scene->components.size() << " components, no problems\n";
+    return 0;
+}
+
+// Every text a player can read, in one language (the game's own unless
+// told), a line each: the key, a tab, the text with its line breaks as \n.
+int runTexts(const std::vector<std::string>& args) {
+    std::string language;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--language" && i + 1 < args.size())
+            language = args[++i];
+        else
+            rest.push_back(args[i]);
+    }
+    if (rest.size() > 1) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const std::filesystem::path folder = rest.empty() ? torii::defaultSceneFolder() : std::filesystem::path(rest[0]);
+    torii::LoadResult r = torii::loadScene(folder, torii::gameRegistry());
+    for (const torii::Problem& p : r.problems) std::cerr << torii::printable((folder / p.text()).string()) << "\n";
+    if (!r.scene) return 1;
+    if (r.scene->languages.empty()) {
+        std::cerr << "torii texts: the scene in " << torii::printable(folder.string()) << " has no texts\n";
+        return 1;
+    }
+    const torii::Language* chosen = &r.scene->languages.front();
+    if (!language.empty()) {
+        chosen = nullptr;
+        for (const torii::Language& l : r.scene->languages)
+            if (l.code == language) chosen = &l;
+        if (!chosen) {
+            std::cerr << "torii texts: the scene has no language '" << torii::printable(language) << "'\n";
+            return 2;
+        }
+    }
+    // Our services' screens speak for themselves, in the same two languages.
+    std::vector<std::pair<std::string, std::string>> all(chosen->texts.begin(), chosen->texts.end());
+    for (auto& t : torii::serviceTexts(chosen->code)) all.push_back(std::move(t));
+    for (const auto& [key, text] : all) {
+        std::string line;
+        for (char c : text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
+        std::cout << key << "\t" << line << "\n";
+    }
     return 0;
 }
 
@@ -115,7 +169,7 @@ int runPack(const std::vector<std::string>& args) {
     }
     torii::LoadResult r = torii::loadScene(args[0], torii::gameRegistry());
     for (const torii::Problem& p : r.problems)
-        std::cerr << (std::filesystem::path(args[0]) / p.text()).string() << "\n";
+        std::cerr << torii::printable((std::filesystem::path(args[0]) / p.text()).string()) << "\n";
     if (!r.scene) {
         std::cerr << "torii pack: " << r.problems.size() << " problem(s); nothing written\n";
         return 1;
@@ -127,26 +181,18 @@ int runPack(const std::vector<std::string>& args) {
                   << (back.problems.empty() ? std::string() : ": " + back.problems.front().text()) << "\n";
         return 1;
     }
-    std::string temporary = args[1] + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::cerr << "torii pack: " << temporary << ": cannot be written\n";
-            std::filesystem::remove(temporary);
-            return 1;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, args[1], ec);
-    if (ec) {
-        std::cerr << "torii pack: " << args[1] << ": cannot be written (" << ec.message() << ")\n";
-        std::filesystem::remove(temporary, ec);
+    torii::FileWrite written = torii::replaceFile(args[1], bytes);
+    if (!written.replaced) {
+        std::cerr << "torii pack: " << torii::printable(args[1])
+                  << ": cannot be written: " << torii::printable(written.problem) << "\n";
         return 1;
     }
-    std::cout << "scene " << r.scene->name << ": " << r.scene->objects.size() << " objects, "
-              << r.scene->components.size() << " components, " << bytes.size() << " bytes in " << args[1] << "\n";
+    if (!written.problem.empty())
+        std::cerr << "torii pack: " << torii::printable(args[1])
+                  << ": written, but its folder could not be flushed to disk (" << written.problem << ")\n";
+    std::cout << "scene " << torii::printable(r.scene->name) << ": " << r.scene->objects.size() << " objects, "
+              << r.scene->components.size() << " components, " << bytes.size() << " bytes in "
+              << torii::printable(args[1]) << "\n";
     return 0;
 }
 
@@ -163,8 +209,8 @@ int runSolve(const std::vector<std::string>& args) {
             char* end = nullptr;
             unsigned long long n = std::strtoull(args[++i].c_str(), &end, 10);
             if (*end != '\0' || n == 0 || n > 100'000'000) {
-                std::cerr << "torii solve: --max-states takes a whole number from 1 to 100000000, not '" << args[i]
-                          << "'\n";
+                std::cerr << "torii solve: --max-states takes a whole number from 1 to 100000000, not '"
+                          << torii::printable(args[i]) << "'\n";
                 return 2;
             }
             options.maxStates = n;
@@ -176,7 +222,8 @@ int runSolve(const std::vector<std::string>& args) {
             char* end = nullptr;
             unsigned long n = std::strtoul(args[++i].c_str(), &end, 10);
             if (*end != '\0' || n == 0 || n > 256) {
-                std::cerr << "torii solve: --jobs takes a whole number from 1 to 256, not '" << args[i] << "'\n";
+                std::cerr << "torii solve: --jobs takes a whole number from 1 to 256, not '"
+                          << torii::printable(args[i]) << "'\n";
                 return 2;
             }
             options.jobs = static_cast<unsigned>(n);
@@ -192,7 +239,7 @@ int runSolve(const std::vector<std::string>& args) {
     try {
         scene = torii::loadOrThrow(folders.empty() ? torii::defaultSceneFolder() : std::filesystem::path(folders[0]));
     } catch (const std::exception& e) {
-        std::cerr << "torii solve: " << e.what() << "\n";
+        std::cerr << "torii solve: " << torii::printable(e.what()) << "\n";
         return 2;
     }
     auto began = std::chrono::steady_clock::now();
@@ -237,15 +284,15 @@ int runMonkey(const std::vector<std::string>& args) {
         if (args[i] == "--taps" && hasValue) {
             unsigned long long n = 0;
             if (!wholeNumber(args[++i], 1, 1'000'000'000, n)) {
-                std::cerr << "torii monkey: --taps takes a whole number from 1 to 1000000000, not '" << args[i]
-                          << "'\n";
+                std::cerr << "torii monkey: --taps takes a whole number from 1 to 1000000000, not '"
+                          << torii::printable(args[i]) << "'\n";
                 return 2;
             }
             options.taps = n;
         } else if (args[i] == "--seed" && hasValue) {
             unsigned long long n = 0;
             if (!wholeNumber(args[++i], 0, ~0ull, n)) {
-                std::cerr << "torii monkey: --seed takes a whole number, not '" << args[i] << "'\n";
+                std::cerr << "torii monkey: --seed takes a whole number, not '" << torii::printable(args[i]) << "'\n";
                 return 2;
             }
             options.seed = n;
@@ -258,12 +305,12 @@ int runMonkey(const std::vector<std::string>& args) {
             // ever run, and the round would tap a frozen game.
             if (maxWaitText.empty() || *end != '\0' || !(s * 60 >= 1 && s <= 3600)) {
                 std::cerr << "torii monkey: --max-wait takes seconds from one frame (0.017) to 3600, not '"
-                          << maxWaitText << "'\n";
+                          << torii::printable(maxWaitText) << "'\n";
                 return 2;
             }
             options.maxWait = s;
         } else if (args[i].rfind("--", 0) == 0) {
-            std::cerr << "torii monkey: unknown option '" << args[i] << "'\n" << kUsage;
+            std::cerr << "torii monkey: unknown option '" << torii::printable(args[i]) << "'\n" << kUsage;
             return 2;
         } else {
             folders.push_back(args[i]);
@@ -278,7 +325,7 @@ int runMonkey(const std::vector<std::string>& args) {
     try {
         scene = torii::loadOrThrow(folder);
     } catch (const std::exception& e) {
-        std::cerr << "torii monkey: " << e.what() << "\n";
+        std::cerr << "torii monkey: " << torii::printable(e.what()) << "\n";
         return 2;
     }
     std::cout << "torii monkey: " << options.taps << " taps with seed " << options.seed
@@ -290,7 +337,7 @@ int runMonkey(const std::vector<std::string>& args) {
     if (!report.ok()) {
         std::cout << "play it again: torii monkey --seed " << report.seed << " --taps " << report.faultTap;
         if (!maxWaitText.empty()) std::cout << " --max-wait " << maxWaitText;
-        if (!folders.empty()) std::cout << " " << folders[0];
+        if (!folders.empty()) std::cout << " " << torii::printable(folders[0]);
         std::cout << "\n";
     }
     std::cout << "(" << std::fixed << std::setprecision(1) << seconds << " s)\n";
@@ -299,6 +346,10 @@ int runMonkey(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << "torii " << torii::kVersion << "\n";
+        return 0;
+    }
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << kUsage << "\nservices and their behaviours in the window (the first is the default):\n"
                   << torii::behaviourChoices() << "\n";
@@ -306,6 +357,7 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "test") return runTests({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "check") return runCheck({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "texts") return runTexts({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "pack") return runPack({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "solve") return runSolve({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "monkey") return runMonkey({args.begin() + 1, args.end()});

@@ -1,7 +1,9 @@
 // A combination: the selected item and its partner leave the bar and become
 // one, which takes its own slot, or the first free one, like any item
 // received. The partner is not checked: the scene offers the step only on
-// the partner's own detail view.
+// the partner's own detail view. A tap on a view that combines nothing
+// answers with a knock of its own, so the player knows it was heard.
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "items/uses.h"
 
@@ -12,9 +14,12 @@ namespace {
 void combine(Component& self, std::size_t k) {
     auto& item = static_cast<Item&>(self);
     const CombineRow& c = kCombinations[k];
-    if (!(item.*itemRow(c.needs).selected)) return;
     Stage& stage = item.stage();
-    item.i = 0;
+    if (!(item.*itemRow(c.needs).selected)) {
+        stage.playCue(item.se29);
+        return;
+    }
+    item.lockHelpAgain();
     for (ItemId id : {c.needs, c.partner}) {
         const ItemRow& r = itemRow(id);
         stage.setShown(item.*r.icon, false);
@@ -32,6 +37,13 @@ void combine(Component& self, std::size_t k) {
 
 namespace torii::game {
 
-void addCombinationSteps(StepList& steps) { addRowSteps(steps, items::kCombinations, &items::combine); }
+void addCombinationSteps(StepList& steps) {
+    addRowSteps(steps, items::kCombinations, &items::combine);
+    // The view of an item that combines with none.
+    steps.push_back({"PushButtonNoPair", [](Component& self, std::size_t) {
+                         auto& item = static_cast<Item&>(self);
+                         item.stage().playCue(item.se29);
+                     }});
+}
 
 }  // namespace torii::game

@@ -1,8 +1,8 @@
 // The inventory's steps, one runner each over the catalogue: pick up,
 // select, open and close the detail view, zoom.
 #include "items/inventory.h"
-#include "items/uses.h"
 
+#include "game/item.h"
 #include "game/item_steps.h"
 
 namespace torii::items {
@@ -29,7 +29,7 @@ void pickUp(Component& self, std::size_t k) {
     Item& item = itemOf(self);
     const ItemRow& r = rowOf(k);
     if (r.pickUp == PickUp::Tested && item.*r.have) return;
-    item.i = 0;
+    item.lockHelpAgain();
     receive(item, r.id, r.cover != nullptr);
     game::apply(item, r.pickUpAlso);
     item.stage().store().save(game::keyOf(r.have), true);
@@ -68,6 +68,37 @@ void closeDetail(Component& self, std::size_t k) {
     item.stage().playCue(item.se3);
 }
 
+// The item goes back into the bar unselected, as if never taken in hand.
+void putBack(Item& item, const ItemRow& r) {
+    item.stage().setShown(item.*r.mark, false);
+    item.*r.selected = false;
+}
+
+// The selected icon tapped: the first time it opens the item's view; with the
+// view open already, the player has looked and puts the item back.
+void tapSelected(Component& self, std::size_t k) {
+    Item& item = itemOf(self);
+    const ItemRow& r = rowOf(k);
+    if (!item.stage().isShown(item.*r.detail)) {
+        openDetail(self, k);
+    } else if (item.*r.selected) {
+        putBack(item, r);
+        item.stage().playCue(item.se30);
+    }
+}
+
+// A tap on the bar beside the icons puts back whatever is in hand.
+void putBackAll(Component& self, std::size_t) {
+    Item& item = itemOf(self);
+    bool any = false;
+    for (const ItemRow& r : kItems)
+        if (item.*r.selected) {
+            putBack(item, r);
+            any = true;
+        }
+    if (any) item.stage().playCue(item.se30);
+}
+
 void zoom(Component& self, std::size_t k) {
     Item& item = itemOf(self);
     const ItemRow& r = rowOf(k);
@@ -75,11 +106,11 @@ void zoom(Component& self, std::size_t k) {
     item.stage().setShown(item.*r.zoomed, true);
 }
 
+}  // namespace
+
 std::string_view stepName(std::size_t k, std::string_view suffix) {
     return game::keepName("PushButton" + std::string(kItemNames[k]) + std::string(suffix));
 }
-
-}  // namespace
 
 int slotOf(const Item& item, ItemId id) {
     int now = item.slotNow[static_cast<std::size_t>(id)];
@@ -159,19 +190,6 @@ bool Item::atRest() const {
     return true;
 }
 
-bool Item::heldSteps(std::vector<std::string_view>& out) const {
-    using namespace items;
-    for (std::size_t k = 0; k < std::size(kItems); ++k) {
-        if (!(this->*kItems[k].selected)) continue;
-        out.push_back(stepName(k, "Dis"));
-        for (const UseRow& u : kUses)
-            if (u.item == kItems[k].id) out.push_back(u.step);
-        for (const CombineRow& c : kCombinations)
-            if (c.needs == kItems[k].id) out.push_back(c.step);
-    }
-    return true;
-}
-
 // What the bar must show whatever was done: an item selected is in the bar
 // with its mark; two items share a slot only when every slot is taken; a
 // slot's backdrop is shown exactly when an item sits in it.
@@ -215,8 +233,10 @@ void addInventorySteps(StepList& steps) {
         steps.push_back({stepName(k, "S"), &select, k});
         steps.push_back({stepName(k, "Dis"), &openDetail, k});
         steps.push_back({stepName(k, "DisF"), &closeDetail, k});
+        steps.push_back({stepName(k, "SF"), &tapSelected, k});
         if (r.zoomed) steps.push_back({stepName(k, "Kaku"), &zoom, k});
     }
+    steps.push_back({"PushButtonPutBack", &putBackAll});
 }
 
 }  // namespace torii::game

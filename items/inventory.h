@@ -44,46 +44,49 @@ using game::hide;
 using game::show;
 using game::swap;
 
-#define TORII_OWN(name) ItemId::name, &I::name##I, &I::name##S, &I::name##Dis, &I::doesHave##name, &I::doesHave##name##S
+// The item's id and the five members named after it: its icon (XxxI), its
+// mark (XxxS), its detail view (XxxDis) and its two flags, held and selected.
+#define TORII_ID_AND_MEMBERS(name) \
+    ItemId::name, &I::name##I, &I::name##S, &I::name##Dis, &I::doesHave##name, &I::doesHave##name##S
 #define TORII_ZOOM(name) &I::name##N, &I::name##Kaku
 #define TORII_NO_ZOOM nullptr, nullptr
 #define TORII_SET(...) itemSet({__VA_ARGS__})
 
 // clang-format off
 inline constexpr ItemRow kItems[] = {
-//   item                slot cover        zoom             exclusion list                                                        pick-up   ConSta further changes
-    {TORII_OWN(Yumi),    1,   &I::YumiL,   TORII_NO_ZOOM,   TORII_SET(Ya, Kasa),                                                  Tested,   true,  {}},
-    {TORII_OWN(Ya),      2,   &I::YaL,     TORII_NO_ZOOM,   TORII_SET(Yumi, Kasa),                                                Tested,   true,  {}},
-    {TORII_OWN(YumiK),   1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(Kasa),                                                      None,     false, {}},
-    {TORII_OWN(Hasa),    1,   &I::HasaL,   TORII_NO_ZOOM,   TORII_SET(Kasa),                                                      Tested,   false, {}},
-    {TORII_OWN(Kasa),    3,   &I::KasaL,   TORII_ZOOM(Kasa),  TORII_SET(Yumi, YumiK, Ya, Hasa),                                   Tested,   true,  {}},
-    {TORII_OWN(KasaK),   1,   nullptr,     TORII_ZOOM(KasaK), TORII_SET(Driver, Flower, Card, MKey, Tu, Match, Oma, Turi),        None,     false, {}},
-    {TORII_OWN(Driver),  2,   &I::DriverL, TORII_NO_ZOOM,   TORII_SET(KasaK, Oma),                                                Tested,   false, {}},
-    {TORII_OWN(Flower),  2,   &I::FlowerL, TORII_NO_ZOOM,   TORII_SET(KasaK, Oma),                                                Tested,   false, {show(&I::RightFlowerE), show(&I::FlowerKan)}},
-    {TORII_OWN(Card),    3,   &I::CardL,   TORII_NO_ZOOM,   TORII_SET(KasaK),                                                     Tested,   false, {}},
-    {TORII_OWN(Oma),     3,   &I::OmaL,    TORII_ZOOM(Oma),   TORII_SET(KasaK, Driver, Flower, Match),                            Tested,   false, {swap(&I::MusuQF, &I::MusuQ)}},
-    {TORII_OWN(Match),   2,   &I::MatchL,  TORII_NO_ZOOM,   TORII_SET(KasaK, Oma, Nuru, Tu, MKey, Turi, Hammer, Ita, Hasi, Zou, OKey, TKey, Scop, Mi, TuriM, Fish), Tested, false, {}},
-    {TORII_OWN(Nuru),    1,   &I::NuruL,   TORII_NO_ZOOM,   TORII_SET(Match, Tu, Turi, Hammer, Ita, Hasi, Zou, OKey, MKey),       Tested,   false, {}},
-    {TORII_OWN(Tu),      3,   nullptr,     TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  None,     false, {}},
-    {TORII_OWN(MKey),    3,   nullptr,     TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  None,     false, {}},
-    {TORII_OWN(Turi),    4,   &I::TuriL,   TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Tu, MKey, Ita, Hammer, Hasi, Zou, OKey, TKey, Scop, Mi), Tested, false, {}},
-    {TORII_OWN(Ita),     3,   &I::ItaL,    TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi, Hammer),                          Untested, false, {}},
-    {TORII_OWN(Hammer),  5,   &I::HammerL, TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi, Ita),                             Untested, false, {}},
-    {TORII_OWN(Hasi),    3,   nullptr,     TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  None,     false, {}},
-    {TORII_OWN(Zou),     3,   &I::ZouL,    TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  Untested, false, {}},
-    {TORII_OWN(OKey),    3,   &I::OKeyL,   TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  Untested, false, {}},
-    {TORII_OWN(TKey),    1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  None,     false, {}},
-    {TORII_OWN(Scop),    1,   &I::ScopL,   TORII_NO_ZOOM,   TORII_SET(Match, Turi),                                               Tested,   false, {}},
-    {TORII_OWN(Mi),      1,   &I::MiL,     TORII_NO_ZOOM,   TORII_SET(Match, Turi),                                               Tested,   false, {}},
-    {TORII_OWN(TuriM),   1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(Match),                                                     None,     false, {}},
-    {TORII_OWN(Fish),    1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(Match),                                                     None,     false, {}},
-    {TORII_OWN(YFish),   1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(),                                                          None,     false, {}},
-    {TORII_OWN(Go),      1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(Den),                                                       Tested,   false, {hide(&I::GoZ)}},
-    {TORII_OWN(Den),     2,   nullptr,     TORII_NO_ZOOM,   TORII_SET(Go),                                                        Tested,   false, {hide(&I::DenZ)}},
+//   item                           slot cover        zoom             exclusion list                                                        pick-up   ConSta further changes
+    {TORII_ID_AND_MEMBERS(Yumi),    1,   &I::YumiL,   TORII_NO_ZOOM,   TORII_SET(Ya, Kasa),                                                  Tested,   true,  {}},
+    {TORII_ID_AND_MEMBERS(Ya),      2,   &I::YaL,     TORII_NO_ZOOM,   TORII_SET(Yumi, Kasa),                                                Tested,   true,  {}},
+    {TORII_ID_AND_MEMBERS(YumiK),   1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(Kasa),                                                      None,     false, {}},
+    {TORII_ID_AND_MEMBERS(Hasa),    1,   &I::HasaL,   TORII_NO_ZOOM,   TORII_SET(Kasa),                                                      Tested,   false, {}},
+    {TORII_ID_AND_MEMBERS(Kasa),    3,   &I::KasaL,   TORII_ZOOM(Kasa),  TORII_SET(Yumi, YumiK, Ya, Hasa),                                   Tested,   true,  {}},
+    {TORII_ID_AND_MEMBERS(KasaK),   1,   nullptr,     TORII_ZOOM(KasaK), TORII_SET(Driver, Flower, Card, MKey, Tu, Match, Oma, Turi),        None,     false, {}},
+    {TORII_ID_AND_MEMBERS(Driver),  2,   &I::DriverL, TORII_NO_ZOOM,   TORII_SET(KasaK, Oma),                                                Tested,   false, {}},
+    {TORII_ID_AND_MEMBERS(Flower),  2,   &I::FlowerL, TORII_NO_ZOOM,   TORII_SET(KasaK, Oma),                                                Tested,   false, {show(&I::RightFlowerE), show(&I::FlowerKan)}},
+    {TORII_ID_AND_MEMBERS(Card),    3,   &I::CardL,   TORII_NO_ZOOM,   TORII_SET(KasaK),                                                     Tested,   false, {}},
+    {TORII_ID_AND_MEMBERS(Oma),     3,   &I::OmaL,    TORII_ZOOM(Oma),   TORII_SET(KasaK, Driver, Flower, Match),                            Tested,   false, {swap(&I::MusuQF, &I::MusuQ)}},
+    {TORII_ID_AND_MEMBERS(Match),   2,   &I::MatchL,  TORII_NO_ZOOM,   TORII_SET(KasaK, Oma, Nuru, Tu, MKey, Turi, Hammer, Ita, Hasi, Zou, OKey, TKey, Scop, Mi, TuriM, Fish), Tested, false, {}},
+    {TORII_ID_AND_MEMBERS(Nuru),    1,   &I::NuruL,   TORII_NO_ZOOM,   TORII_SET(Match, Tu, Turi, Hammer, Ita, Hasi, Zou, OKey, MKey),       Tested,   false, {}},
+    {TORII_ID_AND_MEMBERS(Tu),      3,   nullptr,     TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  None,     false, {}},
+    {TORII_ID_AND_MEMBERS(MKey),    3,   nullptr,     TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  None,     false, {}},
+    {TORII_ID_AND_MEMBERS(Turi),    4,   &I::TuriL,   TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Tu, MKey, Ita, Hammer, Hasi, Zou, OKey, TKey, Scop, Mi), Tested, false, {}},
+    {TORII_ID_AND_MEMBERS(Ita),     3,   &I::ItaL,    TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi, Hammer),                          Untested, false, {}},
+    {TORII_ID_AND_MEMBERS(Hammer),  5,   &I::HammerL, TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi, Ita),                             Untested, false, {}},
+    {TORII_ID_AND_MEMBERS(Hasi),    3,   nullptr,     TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  None,     false, {}},
+    {TORII_ID_AND_MEMBERS(Zou),     3,   &I::ZouL,    TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  Untested, false, {}},
+    {TORII_ID_AND_MEMBERS(OKey),    3,   &I::OKeyL,   TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  Untested, false, {}},
+    {TORII_ID_AND_MEMBERS(TKey),    1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(KasaK, Nuru, Match, Turi),                                  None,     false, {}},
+    {TORII_ID_AND_MEMBERS(Scop),    1,   &I::ScopL,   TORII_NO_ZOOM,   TORII_SET(Match, Turi),                                               Tested,   false, {}},
+    {TORII_ID_AND_MEMBERS(Mi),      1,   &I::MiL,     TORII_NO_ZOOM,   TORII_SET(Match, Turi),                                               Tested,   false, {}},
+    {TORII_ID_AND_MEMBERS(TuriM),   1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(Match),                                                     None,     false, {}},
+    {TORII_ID_AND_MEMBERS(Fish),    1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(Match),                                                     None,     false, {}},
+    {TORII_ID_AND_MEMBERS(YFish),   1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(),                                                          None,     false, {}},
+    {TORII_ID_AND_MEMBERS(Go),      1,   nullptr,     TORII_NO_ZOOM,   TORII_SET(Den),                                                       Tested,   false, {hide(&I::GoZ)}},
+    {TORII_ID_AND_MEMBERS(Den),     2,   nullptr,     TORII_NO_ZOOM,   TORII_SET(Go),                                                        Tested,   false, {hide(&I::DenZ)}},
 };
 // clang-format on
 
-#undef TORII_OWN
+#undef TORII_ID_AND_MEMBERS
 #undef TORII_ZOOM
 #undef TORII_NO_ZOOM
 #undef TORII_SET
@@ -114,6 +117,8 @@ int slotOf(const Item& item, ItemId id);
 void placeInSlot(Item& item, ItemId id);
 // Shows exactly the backdrops of the slots that hold an item.
 void settleBackdrops(Item& item);
+// The name of item k's step with this suffix ("PushButton" + item + suffix).
+std::string_view stepName(std::size_t k, std::string_view suffix);
 
 constexpr bool catalogueIsSound() {
     if (std::size(kItems) != kItemCount) return false;

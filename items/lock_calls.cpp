@@ -1,12 +1,13 @@
 // The three operations of the controller that locks call: the water wheel
 // solved and its grabber handed over, the bells rung.
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "items/uses.h"
 
 namespace torii::game {
 
 void Item::SyakueOn() {
-    i = 0;
+    lockHelpAgain();
     show(KDoorA);
     doesHaveSyakue = true;
     items::swapInKomeQIfDone<&Item::doesHaveKasaKOn>(*this);
@@ -19,7 +20,7 @@ void Item::SyakueOn() {
 // milling again brings none.
 void Item::TuGet() {
     if (doesHaveTu) return;
-    i = 0;
+    lockHelpAgain();
     items::receive(*this, items::ItemId::Tu, false);
 }
 

@@ -1,6 +1,7 @@
 // The scenes' steps, one runner over their table.
 #include "items/scenes.h"
 
+#include "game/item.h"
 #include "game/item_steps.h"
 #include "walls/walls.h"
 

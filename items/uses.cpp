@@ -2,6 +2,7 @@
 // changes, the slot empties, and the scene that follows starts.
 #include "items/uses.h"
 
+#include "game/item.h"
 #include "game/item_steps.h"
 
 namespace torii::items {
@@ -14,7 +15,7 @@ void use(Component& self, std::size_t k) {
     const ItemRow& r = itemRow(u.item);
     if (!(item.*r.selected)) return;
     Stage& stage = item.stage();
-    if (u.resetsHelp) item.i = 0;
+    if (u.resetsHelp) item.lockHelpAgain();
     game::apply(item, u.extra);
     if (u.wall >= 0) walls::showWall(stage, item.panelWalls, u.wall);
     if (u.also) u.also(item);
@@ -37,5 +38,21 @@ void use(Component& self, std::size_t k) {
 namespace torii::game {
 
 void addUseSteps(StepList& steps) { addRowSteps(steps, items::kUses, &items::use); }
+
+// What acts on the item in hand: its own view, putting it back, its uses and
+// what it combines with.
+bool Item::heldSteps(std::vector<std::string_view>& out) const {
+    using namespace items;
+    for (std::size_t k = 0; k < std::size(kItems); ++k) {
+        if (!(this->*kItems[k].selected)) continue;
+        out.push_back(stepName(k, "Dis"));
+        out.push_back(stepName(k, "SF"));
+        for (const UseRow& u : kUses)
+            if (u.item == kItems[k].id) out.push_back(u.step);
+        for (const CombineRow& c : kCombinations)
+            if (c.needs == kItems[k].id) out.push_back(c.step);
+    }
+    return true;
+}
 
 }  // namespace torii::game

@@ -74,6 +74,7 @@ inline constexpr CombineRow kCombinations[] = {
     {"PushButtonYumiKan",  ItemId::Yumi,   ItemId::Ya,     ItemId::YumiK},
     {"PushButtonYaKan",    ItemId::Ya,     ItemId::Yumi,   ItemId::YumiK},
     {"PushButtonKasaKan",  ItemId::Hasa,   ItemId::Kasa,   ItemId::KasaK, {swap(&I::KasaQF, &I::KasaQ)}},
+    {"PushButtonHasaKan",  ItemId::Kasa,   ItemId::Hasa,   ItemId::KasaK, {swap(&I::KasaQF, &I::KasaQ)}},
     {"PushButtonHammerOn", ItemId::Hammer, ItemId::Ita,    ItemId::Hasi},
     {"PushButtonItaOn",    ItemId::Ita,    ItemId::Hammer, ItemId::Hasi},
     {"PushButtonNuruOn",   ItemId::Nuru,   ItemId::OKey,   ItemId::TKey},
@@ -88,9 +89,17 @@ inline constexpr CombineRow kCombinations[] = {
 using table::kCombinations;
 using table::kUses;
 
+// Two items combine whichever of them is selected: every row has its mirror,
+// the other ingredient selected, which makes the same result.
+constexpr bool hasMirror(const CombineRow& c) {
+    for (const CombineRow& d : kCombinations)
+        if (d.needs == c.partner && d.partner == c.needs && d.result == c.result) return true;
+    return false;
+}
+
 // The one ingredient whose slot the result does not reuse.
 constexpr bool usesAreSound() {
-    if (std::size(kUses) != 18 || std::size(kCombinations) != 9) return false;
+    if (std::size(kUses) != 18 || std::size(kCombinations) != 10) return false;
     for (const UseRow& u : kUses) {
         if (!u.scene.empty() && game::rowOf<Item>(kSceneSteps, u.scene) < 0) return false;
         if (u.scene.empty() != (u.after.value == 0)) return false;
@@ -100,6 +109,7 @@ constexpr bool usesAreSound() {
         int slot = itemRow(c.result).slot;
         if ((itemRow(c.needs).slot == slot) == (itemRow(c.partner).slot == slot)) return false;
         if (game::keyOf(itemRow(c.result).have).empty()) return false;
+        if (!hasMirror(c)) return false;
     }
     return true;
 }

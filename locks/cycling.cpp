@@ -91,7 +91,6 @@ constexpr bool openingsAreSound() {
            storyMoveWall("SyakueQ") == 15;
 }
 
-
 }  // namespace
 
 template <std::size_t Row, bool Twin>
@@ -99,10 +98,15 @@ void CyclingLock<Row, Twin>::ChangeButtonColor(int buttonNo) {
     auto k = static_cast<std::size_t>(buttonNo);
     if (++buttonColor[k] > kRow.values - 1) buttonColor[k] = 0;
     stage().setPicture(buttonLamp[k], buttonPicture[static_cast<std::size_t>(buttonColor[k])]);
-    if (!std::equal(buttonColor.begin(), buttonColor.end(), kRow.target.begin())) return;
+    bool right = std::equal(buttonColor.begin(), buttonColor.end(), kRow.target.begin());
     if constexpr (Twin) {
+        // The story has not freed this lock yet: the answer is right, the chain holds it.
+        stage().setShown(Held, right);
+        if (!right) return;
+        stage().playCue(se1);
         if (kRow.twinSaysTrue) stage().debugLine("true");
     } else {
+        if (!right) return;
         game::runTimed(*this, kSolving<CyclingLock>[static_cast<int>(kRow.opening)]);
     }
 }
@@ -112,7 +116,10 @@ ComponentType CyclingLock<Row, Twin>::type() {
     using L = CyclingLock;
     static_assert(openingsAreSound<L>());
     std::vector<FieldInfo> fields = {field<&L::se>("se")};
-    if constexpr (!Twin) {
+    if constexpr (Twin) {
+        fields.push_back(field<&L::se1>("se1"));
+        fields.push_back(field<&L::Held>("Held"));
+    } else {
         fields.push_back(field<&L::se1>("se1"));
         fields.push_back(field<&L::se2>("se2"));
         if (kRow.opening == Opening::Milling) fields.push_back(field<&L::se3>("se3"));
@@ -161,8 +168,7 @@ ComponentType CyclingLock<Row, Twin>::type() {
     }
     std::string name(kRow.name);
     if (Twin) name += "F";
-    return ComponentType(
-        name, of<L>(), std::move(fields), std::move(steps));
+    return ComponentType(name, of<L>(), std::move(fields), std::move(steps));
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // The cycling-symbol locks: a panel of N buttons, each stepping through M
 // symbols; the lock opens when every button shows its target. One component
 // template serves all eleven locks and their inert twins, driven by one row
-// of kCyclingLocks each.
+// of kCyclingLocks each. A twin set to its lock's target opens nothing, but
+// shows its chain and rattles it, so that a right reading never looks wrong.
 #pragma once
 
 #include <array>
@@ -121,7 +122,8 @@ public:
     StageObject panelWalls;
     ComponentRef<game::Item> item;
     StageObject White, Op, FrontOp;
-    StageObject OmaFD, OmaQD;                                              // the knot drawer's back buttons
+    StageObject Held;          // a twin's: the chain that holds the lock shut while the right answer is set
+    StageObject OmaFD, OmaQD;  // the knot drawer's back buttons
     StageObject Seimai, SeimaiS, SuiOp, Black, SeimaiB, SeimaiBF, FD, QD;  // the water wheel's scene
     std::array<StageObject, N> buttonLamp;
     std::array<Picture, M> buttonPicture;

@@ -14,13 +14,20 @@
 namespace torii::locks {
 
 // The progress after a press of button `pressed` (an index into the lock's
-// buttons), given the progress before: the next input of the order moves on;
-// the order's first input, pressed wrongly, starts a new attempt with itself;
-// any other wrong press starts over.
+// buttons), given the progress before: the length of the longest run of last
+// presses that begins the order. A right answer thus opens whatever was
+// pressed before it. The progress alone is enough to judge, since the last
+// `progress` presses are the order's first ones and no longer run begins it.
 constexpr int judge(std::span<const int> order, int progress, int pressed) {
-    if (progress < static_cast<int>(order.size()) && order[static_cast<std::size_t>(progress)] == pressed)
-        return progress + 1;
-    return pressed == order.front() ? 1 : 0;
+    const int n = static_cast<int>(order.size());
+    auto at = [&](int j) { return order[static_cast<std::size_t>(j)]; };
+    for (int k = progress < n ? progress + 1 : n; k > 0; --k) {
+        // The last k presses: the order's inputs progress-k+1 .. progress-1, then this one.
+        bool begins = at(k - 1) == pressed;
+        for (int j = 0; begins && j < k - 1; ++j) begins = at(progress - k + 1 + j) == at(j);
+        if (begins) return k;
+    }
+    return 0;
 }
 
 template <class L>

@@ -27,6 +27,9 @@ public:
         return base_ && base_->keyExists(key);
     }
     void deleteKey(std::string_view key) override { changes_[std::string(key)] = std::nullopt; }
+    void deleteKeys(std::span<const std::string_view> keys) override {
+        for (std::string_view key : keys) deleteKey(key);
+    }
 
 private:
     const SaveStore* base_ = nullptr;

@@ -1,6 +1,8 @@
 // Scene drawing with cairo, librsvg and pango.
 #include "render/renderer.h"
 
+#include "engine/picture_cost.h"
+
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
 #include <zstd.h>
@@ -10,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+
+#include "render/text.h"
 
 namespace torii {
 
@@ -94,6 +98,31 @@ bool opaqueRows(const unsigned char* data, int stride, int width, int rows) {
             if ((row[x] >> 24) != 0xff) return false;
     }
     return true;
+}
+
+// The box a picture is rendered into, with `cr` stretched to it. Snapped to
+// whole pixels, a box is rarely quite the picture's own shape, and librsvg
+// would fit the picture inside it, leaving a column or a row of pixels part
+// transparent: an opaque wall would no longer hide what lies under it, and
+// would be blended rather than copied. Within a pixel of the shape, the
+// picture is stretched to fill the box instead; a box of another shape keeps
+// the picture's own fitting.
+RsvgRectangle stretchedBox(RsvgHandle* handle, cairo_t* cr, double x, double y, double w, double h) {
+    gboolean hasWidth = false, hasHeight = false, hasViewBox = false;
+    RsvgLength width{}, height{};
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
+    double ow = viewBox.width, oh = viewBox.height;
+    if (!hasViewBox && hasWidth && hasHeight && width.unit == RSVG_UNIT_PX && height.unit == RSVG_UNIT_PX) {
+        ow = width.length;
+        oh = height.length;
+    }
+    if (!(ow > 0 && oh > 0 && std::isfinite(ow) && std::isfinite(oh))) return {x, y, w, h};
+    double fit = std::min(w / ow, h / oh);
+    if (!(w - ow * fit < 1 && h - oh * fit < 1)) return {x, y, w, h};
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, w / ow, h / oh);
+    return {0, 0, ow, oh};
 }
 
 // Paints rows [row, row + rows) of a band whose first row lands at y.
@@ -223,8 +252,18 @@ bool Renderer::rasterise(int picture, const Placement& p, const std::string& key
                          bool forDraw) {
     if (picture < 0 || picture >= static_cast<int>(failed_.size()) || failed_[picture]) return false;
     std::string path = (scene_.folder / scene_.pictures[picture]).string();
+    // Read and bounded before librsvg sees it, and drawn from the bytes that
+    // were checked.
+    std::string svg;
+    std::string why = readPicture(path, svg);
+    if (why.empty()) why = pictureCostProblem(svg);
+    if (!why.empty()) {
+        problems_.push_back(path + ": " + why);
+        failed_[picture] = 1;
+        return false;
+    }
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
     if (!handle) {
         problems_.push_back(path + ": " + (error ? error->message : "cannot load"));
         if (error) g_error_free(error);
@@ -242,7 +281,7 @@ bool Renderer::rasterise(int picture, const Placement& p, const std::string& key
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         // The whole picture's box, placed so that this band of the shown part lands on the band.
-        RsvgRectangle viewport{p.x0 - p.vx, p.y0 - p.vy - row, p.w, p.h};
+        RsvgRectangle viewport = stretchedBox(handle, cr, p.x0 - p.vx, p.y0 - p.vy - row, p.w, p.h);
         if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
             problems_.push_back(path + ": " + (error ? error->message : "cannot render"));
             if (error) g_error_free(error);
@@ -279,27 +318,24 @@ void Renderer::drawText(cairo_t* target, const DrawItem& item, const Placement& 
     double size = std::min(static_cast<double>(t.size) * scale, std::max<double>(p.sh, 1) * 2);
     if (!(size >= 0.5) || std::abs(p.vx - p.x0) > (1 << 22) || std::abs(p.vy - p.y0) > (1 << 22)) return;
     std::string key = "text:" + pictureKey(-1, p) + ':' + std::to_string(size) + ':' +
-                      std::to_string(static_cast<int>(t.align)) + (t.bold ? "b:" : ":") + std::to_string(t.colour.r) +
-                      ',' + std::to_string(t.colour.g) + ',' + std::to_string(t.colour.b) + ',' +
-                      std::to_string(t.colour.a) + ':' + *item.textValue;
+                      std::to_string(static_cast<int>(t.align)) + std::to_string(static_cast<int>(t.valign)) +
+                      (t.bold ? "b:" : ":") + std::to_string(t.colour.r) + ',' + std::to_string(t.colour.g) + ',' +
+                      std::to_string(t.colour.b) + ',' + std::to_string(t.colour.a) + ':' + *item.textValue;
     if (const Entry* e = find(key)) return paintEntry(target, *e, p.vx, p.vy, alpha);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.sw, p.sh);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, p.x0 - p.vx, p.y0 - p.vy);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK JP");
-    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-    if (t.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_width(layout, static_cast<int>(std::min(p.w, double(1 << 20)) * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout, t.align == TextDesc::Align::Centre  ? PANGO_ALIGN_CENTER
-                                       : t.align == TextDesc::Align::Right ? PANGO_ALIGN_RIGHT
-                                                                           : PANGO_ALIGN_LEFT);
-    pango_layout_set_text(layout, item.textValue->c_str(), -1);
+    TextStyle style;
+    style.size = size;
+    style.width = std::min(p.w, double(1 << 20));
+    style.bold = t.bold;
+    style.align = t.align == TextDesc::Align::Centre  ? PANGO_ALIGN_CENTER
+                  : t.align == TextDesc::Align::Right ? PANGO_ALIGN_RIGHT
+                                                      : PANGO_ALIGN_LEFT;
+    PangoLayout* layout = layOutText(cr, *item.textValue, style);
+    if (t.valign == TextDesc::VAlign::Middle) cairo_translate(cr, 0, middleOffset(layout, p.h));
     cairo_set_source_rgba(cr, t.colour.r, t.colour.g, t.colour.b, std::min(1.f, t.colour.a));
     pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(font);
     g_object_unref(layout);
     cairo_destroy(cr);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -76,7 +76,7 @@ private:
         std::list<std::string>::iterator age;
     };
     // Rasters are made and drawn in bands of rows this high.
-    static constexpr int kBandRows = 512;
+    static constexpr int kBandRows = 256;
     // Where an item lands in pixels: its whole box, which may be far larger
     // than the target, and the part of it that is shown.
     struct Placement {

@@ -1,10 +1,10 @@
 // Composing the screen: banners, canvas and the services' screens.
 #include "render/screen.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <filesystem>
+
+#include "render/text.h"
 
 namespace torii {
 
@@ -29,28 +29,23 @@ void roundedBox(cairo_t* cr, double x, double y, double w, double h, double r) {
 }
 
 // A text in a box `w` wide (pixels), wrapped as Japanese wraps; `middle`
-// centres it vertically on y instead of hanging it from y.
+// centres its lines vertically on y instead of hanging them from y.
 void label(cairo_t* cr, const std::string& text, double x, double y, double w, double size, unsigned colour, bool bold,
            bool centred, bool middle = false) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK JP");
-    pango_font_description_set_absolute_size(font, std::max(1.0, size) * PANGO_SCALE);
-    if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_width(layout, static_cast<int>(std::max(1.0, w) * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout, centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
-    pango_layout_set_text(layout, text.c_str(), -1);
-    int pw = 0, ph = 0;
-    pango_layout_get_pixel_size(layout, &pw, &ph);
+    TextStyle style;
+    style.size = size;
+    style.width = w;
+    style.bold = bold;
+    style.align = centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT;
+    PangoLayout* layout = layOutText(cr, text, style);
     setColour(cr, colour);
-    cairo_move_to(cr, x, middle ? y - ph / 2.0 : y);
+    cairo_move_to(cr, x, middle ? y + middleOffset(layout, 0) : y);
     pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(font);
     g_object_unref(layout);
 }
 
-void drawBanner(cairo_t* cr, const ScreenLayout& l, double top, double height, const std::string& text) {
+void drawBanner(cairo_t* cr, const ScreenLayout& l, double top, double height, const std::string& text,
+                const std::string& chip) {
     setColour(cr, 0xf6eddc);
     cairo_rectangle(cr, 0, top, l.width, height);
     cairo_fill(cr);
@@ -61,12 +56,39 @@ void drawBanner(cairo_t* cr, const ScreenLayout& l, double top, double height, c
     setColour(cr, 0xf2c230);
     roundedBox(cr, left, middle - 45 * s, 150 * s, 90 * s, 14 * s);
     cairo_fill(cr);
-    label(cr, "広告", left, middle, 150 * s, 50 * s, 0x222222, true, true, true);
+    label(cr, chip, left, middle, 150 * s, 50 * s, 0x222222, true, true, true);
     label(cr, text, left + 190 * s, middle, 1190 * s, 62 * s, 0x3b2a1e, true, false, true);
+}
+
+// Pixels fitted into a box, centred, keeping their shape.
+void drawPicture(cairo_t* cr, const ServicePicture& p, double x, double y, double w, double h) {
+    if (!p.pixels || p.pixels->width <= 0 || p.pixels->height <= 0) return;
+    const ScreenPixels& px = *p.pixels;
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px.data.data()));
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, px.width, px.height, px.width * 4);
+    double scale = std::min(w / px.width, h / px.height);
+    cairo_save(cr);
+    cairo_translate(cr, x + (w - px.width * scale) / 2, y + (h - px.height * scale) / 2);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(s);
 }
 
 void drawServiceScreen(cairo_t* cr, const ServiceScreen& screen, const ScreenLayout& l) {
     if (screen.kind == ServiceScreen::Kind::None) return;
+    if (screen.kind == ServiceScreen::Kind::Flash) {
+        cairo_save(cr);
+        cairo_rectangle(cr, l.ox, l.oy, kCanvasWidth * l.scale, kCanvasHeight * l.scale);
+        cairo_clip(cr);
+        setColour(cr, 0xffffff, std::clamp(double(screen.flash), 0.0, 1.0));
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+    }
     if (screen.dimsGame)
         setColour(cr, 0x000000, 0.55);
     else
@@ -79,6 +101,7 @@ void drawServiceScreen(cairo_t* cr, const ServiceScreen& screen, const ScreenLay
         roundedBox(cr, px(b.x), py(b.y), b.w * l.scale, b.h * l.scale, b.radius * l.scale);
         cairo_fill(cr);
     }
+    for (const ServicePicture& p : screen.pictures) drawPicture(cr, p, px(p.x), py(p.y), p.w * l.scale, p.h * l.scale);
     for (const ServiceLabel& t : screen.labels)
         label(cr, t.text, px(t.x), py(t.y), t.w * l.scale, t.size * l.scale, t.colour, t.bold, t.centred);
     for (const ServiceControl& c : screen.controls) {
@@ -131,8 +154,8 @@ void drawScreen(cairo_t* cr, Renderer& renderer, const std::vector<DrawItem>& it
     cairo_paint(cr);
     renderer.draw(cr, items, l.ox, l.oy, l.scale);
     if (!reveal.empty() && view.screen.kind == ServiceScreen::Kind::None) drawReveal(cr, reveal, l);
-    if (view.bannerTop) drawBanner(cr, l, 0, l.topBand, view.bannerText);
-    if (view.bannerBottom) drawBanner(cr, l, l.height - l.bottomBand, l.bottomBand, view.bannerText);
+    if (view.bannerTop) drawBanner(cr, l, 0, l.topBand, view.bannerText, view.bannerChip);
+    if (view.bannerBottom) drawBanner(cr, l, l.height - l.bottomBand, l.bottomBand, view.bannerText, view.bannerChip);
     drawServiceScreen(cr, view.screen, l);
     cairo_restore(cr);
 }

@@ -19,9 +19,7 @@ for harness in tests/fuzz/*_fuzz.cpp; do names+=("$(basename "$harness" .cpp)");
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${names[@]}"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+source scripts/sanitizers.sh
 for name in "${names[@]}"; do
   work=build/fuzz/work/$name
   mkdir -p "$work/corpus" "$work/crashes"

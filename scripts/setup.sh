@@ -12,11 +12,15 @@ packages=(
   xvfb xauth xdotool                    # a display for the window test
   clang-format
   clang libclang-rt-dev                 # fuzzing: clang with libFuzzer and its sanitizers' run-time
-  emscripten chromium                   # the web build and its browser test
-  fonttools python3-brotli librsvg2-bin # the web build's font subset and icons
+  emscripten                            # the web build
+  fonttools python3-brotli librsvg2-bin # the web build's font subset, icons and compressed copies
+  opus-tools lame                       # the web build's sounds: Opus, and MP3 where Opus does not play
+  nginx libnginx-mod-http-brotli-static openssl  # serving the site as a host does (web.sh serve, --https)
+  chromium firefox-esr webkit2gtk-driver # the browser test in the three engines (WebKit under xvfb)
+  dpkg-dev lintian appstream desktop-file-utils  # the Debian package, and checking it
 )
-# The browser test runs under node with playwright-core from npm; a node
-# already installed serves.
+# The browser test runs under node with playwright-core and puppeteer-core
+# from npm; a node already installed serves.
 command -v node >/dev/null || packages+=(nodejs npm)
 
 missing=()

@@ -48,10 +48,12 @@ void ManualVideoService::finish(std::string_view placement, VideoListener::ShowR
 }
 
 ManualRewardedAd::~ManualRewardedAd() {
+    std::lock_guard lock(network_.delivering_);
     if (network_.latest_ == this) network_.latest_ = nullptr;
 }
 
 void ManualRewardedAd::failToShow(std::string_view message) {
+    loaded_ = false;  // spent, as a shown ad is: the network will not show it again
     onScreen_ = false;
     if (events_.failedToShow) events_.failedToShow(message);
 }
@@ -60,8 +62,16 @@ void ManualRewardedAd::earnReward(const Reward& reward) {
     if (events_.earnedReward) events_.earnedReward(reward);
 }
 
+bool ManualAdNetwork::deliverReward(int serial, const RewardedAd::Reward& reward) {
+    std::lock_guard lock(delivering_);
+    if (!latest_ || latest_->serial() != serial) return false;
+    latest_->earnReward(reward);
+    return true;
+}
+
 std::unique_ptr<RewardedAd> ManualAdNetwork::createRewardedAd(std::string_view adUnitId) {
     auto ad = std::make_unique<ManualRewardedAd>(*this, std::string(adUnitId), ++serials_);
+    std::lock_guard lock(delivering_);
     latest_ = ad.get();
     ++created_;
     return ad;

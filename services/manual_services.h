@@ -98,7 +98,7 @@ public:
     ~ManualRewardedAd() override;
     void show() override { putOnScreen(events_.opening, !refuses_); }
     // An ad that refuses to show does not open; its owner hears failedToShow
-    // when the network reports it.
+    // when the network reports it, and the ad is spent, as a shown one is.
     void refuseShows(bool refuse) { refuses_ = refuse; }
     bool refusesShows() const { return refuses_; }
     void failToShow(std::string_view message);
@@ -150,13 +150,20 @@ public:
     const std::vector<ManualBanner*>& banners() const { return banners_; }
     const std::vector<ManualInterstitial*>& interstitials() const { return interstitials_; }
     // The most recently created ad while its owner still holds it, or null.
+    // Read on the frame loop, which alone makes and releases ads.
     ManualRewardedAd* latest() const { return latest_; }
+    // Hands REWARD to the rewarded ad numbered SERIAL, from the network's own
+    // thread, if its owner still holds it; false when it was released. An
+    // owner that releases the ad meanwhile waits until the delivery is over,
+    // so that no event reaches an ad, or its owner, that is gone.
+    bool deliverReward(int serial, const RewardedAd::Reward& reward);
     int created() const { return created_; }  // rewarded ads made so far
 
 private:
     friend class ManualRewardedAd;
     friend class ManualInterstitial;
     friend class ManualBanner;
+    std::mutex delivering_;  // held by a delivery, and while latest_ changes
     ManualRewardedAd* latest_ = nullptr;
     int created_ = 0, serials_ = 0;
     std::vector<ManualBanner*> banners_;

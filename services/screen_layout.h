@@ -20,15 +20,18 @@ struct ScreenLayout {
     double canvasY(double py) const { return (py - oy) / scale; }
 };
 
-// Fits the canvas into what the banners leave of a width x height screen.
+// Fits the canvas into what the banners' strips leave of a width x height
+// screen. A strip is kept for every banner the game has made, shown or not,
+// filled or not, so the canvas stays where it is when an advertisement comes.
 inline ScreenLayout layoutScreen(double width, double height, const ServiceView& view) {
     ScreenLayout l;
     l.width = width;
     l.height = height;
-    double bands = (view.bannerTop ? kBannerHeight : 0) + (view.bannerBottom ? kBannerHeight : 0);
+    bool top = view.stripTop || view.bannerTop, bottom = view.stripBottom || view.bannerBottom;
+    double bands = (top ? kBannerHeight : 0) + (bottom ? kBannerHeight : 0);
     l.scale = std::max(1e-6, std::min(width / kCanvasWidth, height / (kCanvasHeight + bands)));
-    l.topBand = view.bannerTop ? std::floor(kBannerHeight * l.scale) : 0;
-    l.bottomBand = view.bannerBottom ? std::floor(kBannerHeight * l.scale) : 0;
+    l.topBand = top ? std::floor(kBannerHeight * l.scale) : 0;
+    l.bottomBand = bottom ? std::floor(kBannerHeight * l.scale) : 0;
     double free = height - l.topBand - l.bottomBand;
     l.ox = std::floor((width - kCanvasWidth * l.scale) / 2);
     l.oy = l.topBand + std::floor((free - kCanvasHeight * l.scale) / 2);

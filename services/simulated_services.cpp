@@ -85,6 +85,10 @@ const char* kindName(ServiceScreen::Kind kind) {
         case ServiceScreen::Kind::RewardedAd: return "rewarded";
         case ServiceScreen::Kind::Video: return "video";
         case ServiceScreen::Kind::Review: return "review";
+        case ServiceScreen::Kind::Notice: return "notice";
+        case ServiceScreen::Kind::Album: return "album";
+        case ServiceScreen::Kind::Photo: return "photo";
+        case ServiceScreen::Kind::Flash: return "flash";
     }
     return "none";
 }
@@ -106,6 +110,7 @@ void ServiceSimulator::play(Playing& playing, int serial, double seconds) {
 }
 
 void ServiceSimulator::advance(double seconds) {
+    waitForTheNetwork();
     step_ = std::max(0.0, seconds);
     now_ += step_;
     advanceAds();
@@ -132,6 +137,7 @@ double ServiceSimulator::untilNextEvent() const {
             return 0;
     }
     if (behaviour_.video != ServiceBehaviour::Video::ByHand && video_.playing()) return 0;
+    if (thanksLeft_ >= 0) return thanksLeft_;
     const ManualReviewService::Operation* op = review_.open();
     if (behaviour_.review != ServiceBehaviour::Review::ByHand && op && !op->launch &&
         unseen(-1'000'000 - static_cast<int>(review_.asked().size())))
@@ -177,8 +183,11 @@ void ServiceSimulator::advanceAds() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
         ad->earnReward({"hint", 1});
 #else
-        std::thread network([ad] { ad->earnReward({"hint", 1}); });
-        network.join();
+        // It runs alongside the game's frame, and is waited for at the next
+        // advance: by then the reward has reached the ad, or the ad was
+        // released and the reward is dropped, as a network's would be.
+        waitForTheNetwork();
+        network_ = std::thread([this, serial = ad->serial()] { ads_.deliverReward(serial, {"hint", 1}); });
 #endif
     }
 }
@@ -200,6 +209,16 @@ void ServiceSimulator::advanceVideo() {
 
 void ServiceSimulator::advanceReview() {
     const ManualReviewService::Operation* op = review_.open();
+    if (thanksLeft_ >= 0) {
+        // The launch ends once the player has been thanked, or when the
+        // operation went with its scene.
+        thanksLeft_ = op && op->launch ? thanksLeft_ - step_ : 0;
+        if (thanksLeft_ > 1e-9) return;  // frames of 1/60 s add up to the whole time
+        thanksLeft_ = -1;
+        stars_ = 0;
+        if (op && op->launch) review_.complete(false);
+        return;
+    }
     if (behaviour_.review == ServiceBehaviour::Review::ByHand || !op || op->launch) return;
     // Requests are keyed below every ad and video: -1'000'000 less the request's number.
     int key = -1'000'000 - static_cast<int>(review_.asked().size());
@@ -232,21 +251,95 @@ bool ServiceSimulator::reviewDialog() const {
 
 namespace {
 
+// What our services' screens say, in Japanese and in English: they are not
+// the game's, so they speak for themselves, as an ad network's or a store's
+// screens do, in the language the game is shown in.
+enum class Say {
+    TeaHouse,
+    TeaHouseLine,
+    Fortune,
+    FortuneTitle,
+    FortuneLine,
+    Banner,
+    Ad,
+    Video,
+    RewardEarned,
+    RewardIn,
+    RewardSeconds,
+    WatchToTheEnd,
+    ThanksForWatching,
+    Skip,
+    Rate,
+    RatePrompt,
+    ThanksForRating,
+    Later,
+    Send
+};
+// clang-format off
+constexpr const char* kSay[][2] = {
+    {"茶屋 こもれび",                                    "Komorebi Tea House"},
+    {"抹茶と季節の和菓子。鳥居をくぐって、ひと休み。",   "Matcha and seasonal sweets. Step through the torii and rest a while."},
+    {"大吉",                                             "LUCK"},
+    {"おみくじ日和",                                     "A Day for Fortunes"},
+    {"今日の運勢を、境内の小さな社で。",                 "Draw today's fortune at the little shrine."},
+    {"茶屋 こもれび ― 季節の和菓子と抹茶",               "Komorebi Tea House: matcha"},
+    {"広告",                                             "Ad"},
+    {"動画",                                             "Video"},
+    {"報酬を獲得しました",                               "Reward earned"},
+    {"あと ",                                            "Reward in "},
+    {" 秒で報酬を獲得",                                  " s"},
+    {"最後まで見るとヒントが開きます",                   "Watch to the end to unlock the hint"},
+    {"ご視聴ありがとうございました",                     "Thanks for watching"},
+    {"スキップ ▶",                                       "Skip ▶"},
+    {"torii を評価",                                     "Rate torii"},
+    {"楽しんでいただけましたか？\n星をタップして評価してください。", "Did you enjoy it?\nTap a star to rate it."},
+    {"ご評価ありがとうございました",                     "Thanks for your rating"},
+    {"後で",                                             "Later"},
+    {"送信",                                             "Send"},
+};
+// clang-format on
+static_assert(std::size(kSay) == static_cast<std::size_t>(Say::Send) + 1);
+
+constexpr const char* kSayNames[] = {"teaHouse",
+                                     "teaHouseLine",
+                                     "fortune",
+                                     "fortuneTitle",
+                                     "fortuneLine",
+                                     "banner",
+                                     "ad",
+                                     "video",
+                                     "rewardEarned",
+                                     "rewardIn",
+                                     "rewardSeconds",
+                                     "watchToTheEnd",
+                                     "thanksForWatching",
+                                     "skip",
+                                     "rate",
+                                     "ratePrompt",
+                                     "thanksForRating",
+                                     "later",
+                                     "send"};
+static_assert(std::size(kSayNames) == std::size(kSay));
+
+const char* say(Say what, bool english) { return kSay[static_cast<std::size_t>(what)][english ? 1 : 0]; }
+
 // Our own advertisements: a tea house and a shrine's fortune slips, made up
 // for the simulation.
-void advertCard(ServiceScreen& s, float top, bool teaHouse) {
+void advertCard(ServiceScreen& s, float top, bool teaHouse, bool english) {
     s.boxes.push_back({150, top, 1200, 1300, 0xf6eddc, 48});
     if (teaHouse) {
         s.boxes.push_back({450, top + 160, 600, 600, 0x5b3a29, 300});
         s.boxes.push_back({510, top + 220, 480, 480, 0x7fa34a, 240});
-        s.labels.push_back({"茶屋 こもれび", 150, top + 860, 1200, 110, 0x3b2a1e, true});
-        s.labels.push_back({"抹茶と季節の和菓子。鳥居をくぐって、ひと休み。", 230, top + 1040, 1040, 58, 0x5a4636});
+        s.labels.push_back({say(Say::TeaHouse, english), 150, top + 860, 1200, 110, 0x3b2a1e, true});
+        s.labels.push_back({say(Say::TeaHouseLine, english), 230, top + 1040, 1040, 58, 0x5a4636});
     } else {
         s.boxes.push_back({560, top + 140, 380, 640, 0xb8322a, 24});
         s.boxes.push_back({620, top + 200, 260, 520, 0xfdf8ee, 12});
-        s.labels.push_back({"大吉", 620, top + 330, 260, 120, 0xb8322a, true});
-        s.labels.push_back({"おみくじ日和", 150, top + 860, 1200, 110, 0x3b2a1e, true});
-        s.labels.push_back({"今日の運勢を、境内の小さな社で。", 230, top + 1040, 1040, 58, 0x5a4636});
+        // Two kanji fill the slip; a word of Latin letters takes smaller ones.
+        s.labels.push_back({say(Say::Fortune, english), 620, top + (english ? 360.f : 330.f), 260,
+                            english ? 64.f : 120.f, 0xb8322a, true});
+        s.labels.push_back({say(Say::FortuneTitle, english), 150, top + 860, 1200, 110, 0x3b2a1e, true});
+        s.labels.push_back({say(Say::FortuneLine, english), 230, top + 1040, 1040, 58, 0x5a4636});
     }
 }
 
@@ -266,13 +359,23 @@ std::string secondsText(double left) { return std::to_string(static_cast<int>(st
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> serviceTexts(std::string_view language) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t k = 0; k < std::size(kSay); ++k)
+        out.emplace_back(std::string("service.") + kSayNames[k], kSay[k][language == "en" ? 1 : 0]);
+    return out;
+}
+
 ServiceView ServiceSimulator::view() const {
     ServiceView v;
     for (const ManualBanner* b : ads_.banners()) {
-        if (!b->filled() || !b->visible()) continue;
-        (b->position() == BannerView::Position::Top ? v.bannerTop : v.bannerBottom) = true;
+        bool top = b->position() == BannerView::Position::Top;
+        (top ? v.stripTop : v.stripBottom) = true;
+        if (b->filled() && b->visible()) (top ? v.bannerTop : v.bannerBottom) = true;
     }
-    v.bannerText = "茶屋 こもれび ― 季節の和菓子と抹茶";
+    const bool english = english_;
+    v.bannerText = say(Say::Banner, english);
+    v.bannerChip = say(Say::Ad, english);
     ServiceScreen& s = v.screen;
     double length = std::max(behaviour_.playSeconds, 1e-9);
     if (ManualRewardedAd* ad = rewardedOnScreen()) {
@@ -280,47 +383,57 @@ ServiceView ServiceSimulator::view() const {
         Playing now = rewardedPlay_.serial == ad->serial() ? rewardedPlay_ : Playing{0, behaviour_.playSeconds, false};
         s.kind = ServiceScreen::Kind::RewardedAd;
         s.background = 0x14232d;
-        adChip(s, "広告");
-        advertCard(s, 420, false);
+        adChip(s, say(Say::Ad, english));
+        advertCard(s, 420, false, english);
         bool ended = now.ended;
-        s.labels.push_back({ended ? "報酬を獲得しました" : "あと " + secondsText(now.left) + " 秒で報酬を獲得", 150,
-                            1840, 1200, 72, 0xffffff, true});
-        if (!ended) s.labels.push_back({"最後まで見るとヒントが開きます", 150, 2090, 1200, 56, 0xc9d3da});
+        s.labels.push_back(
+            {ended ? std::string(say(Say::RewardEarned, english))
+                   : say(Say::RewardIn, english) + secondsText(now.left) + say(Say::RewardSeconds, english),
+             150, 1840, 1200, 72, 0xffffff, true});
+        if (!ended) s.labels.push_back({say(Say::WatchToTheEnd, english), 150, 2090, 1200, 56, 0xc9d3da});
         progress(s, 1 - now.left / length);
         s.controls.push_back(closeControl());
     } else if (interstitialOnScreen()) {
         s.kind = ServiceScreen::Kind::Interstitial;
         s.background = 0x1d2b3a;
-        adChip(s, "広告");
-        advertCard(s, 560, true);
+        adChip(s, say(Say::Ad, english));
+        advertCard(s, 560, true, english);
         s.controls.push_back(closeControl());
     } else if (videoOnScreen()) {
         int serial = -static_cast<int>(video_.shown().size());
         Playing now = videoPlay_.serial == serial ? videoPlay_ : Playing{serial, behaviour_.playSeconds, false};
         s.kind = ServiceScreen::Kind::Video;
         s.background = 0x000000;
-        adChip(s, "動画");
-        advertCard(s, 420, true);
+        adChip(s, say(Say::Video, english));
+        advertCard(s, 420, true, english);
         progress(s, 1 - now.left / length);
         if (now.ended) {
-            s.labels.push_back({"ご視聴ありがとうございました", 150, 1840, 1200, 72, 0xffffff, true});
+            s.labels.push_back({say(Say::ThanksForWatching, english), 150, 1840, 1200, 72, 0xffffff, true});
             s.controls.push_back(closeControl());
         } else {
             s.labels.push_back({secondsText(now.left), 150, 1840, 1200, 72, 0xffffff, true});
-            s.controls.push_back({"skip", "スキップ ▶", 980, 2160, 420, 150, 0x33414c, 0xffffff});
+            s.controls.push_back({"skip", say(Say::Skip, english), 980, 2160, 420, 150, 0x33414c, 0xffffff});
         }
     } else if (reviewDialog()) {
         s.kind = ServiceScreen::Kind::Review;
         s.dimsGame = true;
         s.boxes.push_back({150, 760, 1200, 980, 0xffffff, 48});
-        s.labels.push_back({"torii を評価", 150, 840, 1200, 96, 0x202124, true});
-        s.labels.push_back(
-            {"楽しんでいただけましたか？\n星をタップして評価してください。", 230, 990, 1040, 58, 0x5f6368});
+        s.labels.push_back({say(Say::Rate, english), 150, 840, 1200, 96, 0x202124, true});
+        s.labels.push_back({say(Say::RatePrompt, english), 230, 990, 1040, 58, 0x5f6368});
+        if (thanksLeft_ >= 0) {
+            // Sent: the stars as chosen, and thanks, with nothing left to press.
+            for (int i = 1; i <= 5; ++i)
+                s.labels.push_back(
+                    {"★", 215.f + (i - 1) * 220.f, 1220, 190, 95, i <= stars_ ? 0xf2b600u : 0xc8c8c8u, true});
+            s.labels.push_back({say(Say::ThanksForRating, english), 150, 1500, 1200, 72, 0x1a73e8, true});
+            return v;
+        }
         for (int i = 1; i <= 5; ++i)
             s.controls.push_back({"star" + std::to_string(i), "★", 215.f + (i - 1) * 220.f, 1190, 190, 190, 0xffffff,
                                   i <= stars_ ? 0xf2b600u : 0xc8c8c8u});
-        s.controls.push_back({"later", "後で", 230, 1480, 480, 150, 0xeeeeee, 0x1a73e8});
-        if (stars_ > 0) s.controls.push_back({"send", "送信", 790, 1480, 480, 150, 0x1a73e8, 0xffffff});
+        s.controls.push_back({"later", say(Say::Later, english), 230, 1480, 480, 150, 0xeeeeee, 0x1a73e8});
+        if (stars_ > 0)
+            s.controls.push_back({"send", say(Say::Send, english), 790, 1480, 480, 150, 0x1a73e8, 0xffffff});
     }
     return v;
 }
@@ -340,12 +453,18 @@ bool ServiceSimulator::press(std::string_view control) {
         case ServiceScreen::Kind::Review:
             if (control.substr(0, 4) == "star") {
                 stars_ = control.back() - '0';
+            } else if (control == "send") {
+                thanksLeft_ = std::max(0.0, behaviour_.thanksSeconds);  // the launch ends after the thanks
             } else {
                 stars_ = 0;
-                review_.complete(false);  // sent or put off, the store answers the same
+                review_.complete(false);  // put off or sent, the store answers the same
             }
             break;
-        case ServiceScreen::Kind::None: return false;
+        case ServiceScreen::Kind::None:
+        case ServiceScreen::Kind::Notice:
+        case ServiceScreen::Kind::Album:
+        case ServiceScreen::Kind::Photo:
+        case ServiceScreen::Kind::Flash: return false;
     }
     return true;
 }

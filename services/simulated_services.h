@@ -6,9 +6,13 @@
 // that drive it event by event.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "services/manual_services.h"
@@ -28,6 +32,7 @@ struct ServiceBehaviour {
     double loadSeconds = 1.5;    // from a request to an advertisement that is there
     double playSeconds = 5;      // a rewarded ad or a video, from start to end
     double reviewSeconds = 0.5;  // the store's answer to a review request
+    double thanksSeconds = 1.5;  // the review dialog thanks the player for a rating this long before it goes
 
     // Every service acting by itself, as a player meets them.
     static ServiceBehaviour playing();
@@ -63,14 +68,29 @@ struct ServiceControl {
     unsigned colour, textColour;
     bool operator==(const ServiceControl&) const = default;
 };
+// Pixels a host shows on a screen of its own (the album's photos): rows of
+// 0x00RRGGBB, as cairo keeps an RGB picture.
+struct ScreenPixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> data;
+};
+struct ServicePicture {
+    std::shared_ptr<const ScreenPixels> pixels;
+    float x, y, w, h;  // fitted into this box, keeping its shape
+    bool operator==(const ServicePicture&) const = default;
+};
 struct ServiceScreen {
-    enum class Kind { None, Interstitial, RewardedAd, Video, Review };
+    // Notice, Album, Photo, Flash: the host's own screens (about the save; the
+    // photos kept; one photo; the camera's flash, which takes no tap).
+    enum class Kind { None, Interstitial, RewardedAd, Video, Review, Notice, Album, Photo, Flash };
     Kind kind = Kind::None;
     unsigned background = 0;  // of the whole screen when the kind covers it
     bool dimsGame = false;    // a dialog over the game instead of a full screen
     std::vector<ServiceBox> boxes;
     std::vector<ServiceLabel> labels;
     std::vector<ServiceControl> controls;
+    std::vector<ServicePicture> pictures;  // drawn over the boxes, under the labels
+    float flash = 0;                       // Flash: how white the canvas is, 0..1
     bool operator==(const ServiceScreen&) const = default;
 };
 const char* kindName(ServiceScreen::Kind kind);
@@ -81,24 +101,44 @@ inline constexpr float kBannerHeight = 230;
 
 struct ServiceView {
     bool bannerTop = false, bannerBottom = false;  // a filled banner is shown there
+    // A banner is docked there, filled or not: its strip is kept for it from
+    // the moment the game makes it, so that the game does not move when an
+    // advertisement arrives.
+    bool stripTop = false, stripBottom = false;
     std::string bannerText;
+    std::string bannerChip = "広告";  // the mark that says the banner is an advertisement
     ServiceScreen screen;
     bool operator==(const ServiceView&) const = default;
 };
+
+// Every text our services' screens can show in LANGUAGE ("en", or else
+// Japanese), by a name of its own, for `torii texts` to list.
+std::vector<std::pair<std::string, std::string>> serviceTexts(std::string_view language);
 
 class ServiceSimulator {
 public:
     ServiceSimulator(ManualVideoService& video, ManualAdNetwork& ads, ManualReviewService& review)
         : video_(video), ads_(ads), review_(review) {}
+    ~ServiceSimulator() { waitForTheNetwork(); }
+    ServiceSimulator(const ServiceSimulator&) = delete;
+    ServiceSimulator& operator=(const ServiceSimulator&) = delete;
 
     void setBehaviour(const ServiceBehaviour& behaviour);
     const ServiceBehaviour& behaviour() const { return behaviour_; }
+    // The language the screens speak: "en" for English; any other, Japanese.
+    void setLanguage(std::string_view code) { english_ = code == "en"; }
 
     // Lets time pass for the services: loads finish, videos play, the store
     // answers. Runs on the frame loop, before the game's frame; every event
     // reaches the game here, except the earned reward, which comes from a
-    // thread of the ad network as it would on a phone.
+    // thread of the ad network as it would on a phone, while the game's
+    // frame runs.
     void advance(double seconds);
+    // Waits for a reward the network's thread is still delivering; the next
+    // advance does so first, before it lets time pass.
+    void waitForTheNetwork() {
+        if (network_.joinable()) network_.join();
+    }
 
     // Seconds until the next event an advance will deliver by itself (a load
     // that finishes, the store's answer), or -1 when none is on its way. A
@@ -135,11 +175,14 @@ private:
     ManualAdNetwork& ads_;
     ManualReviewService& review_;
     ServiceBehaviour behaviour_;
+    bool english_ = false;
     double now_ = 0;
     std::map<int, double> due_;  // serial of an ad (or -1 for a review request) -> when it answers
     Playing rewardedPlay_, videoPlay_;
-    double step_ = 0;  // the time passing in this advance
-    int stars_ = 0;    // chosen in the review dialog
+    double step_ = 0;         // the time passing in this advance
+    int stars_ = 0;           // chosen in the review dialog
+    double thanksLeft_ = -1;  // while the dialog thanks for a rating sent: how long it stays
+    std::thread network_;     // the network delivering a reward, alongside the frame loop
 };
 
 }  // namespace torii

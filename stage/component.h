@@ -21,8 +21,9 @@ namespace torii {
 
 // A game component. The engine calls created() once the scene has assigned
 // every field, started() before the first frame in which its object is
-// visible, frame() in every later frame while its object is visible, and
-// destroyed() when the scene is torn down. A host runs no frames while
+// visible, serviceEvents() in every later frame whether its object is visible
+// or not, then frame() while its object is visible, and destroyed() when the
+// scene is torn down. A host runs no frames while
 // nothing changes and no step is due, so a frame() that acts by itself
 // changes the stage or schedules a step.
 class Component {
@@ -31,6 +32,11 @@ public:
     virtual void created() {}
     virtual void started() {}
     virtual void frame() {}
+    // Hands over what the advertising services reported since the last frame.
+    // A service reports whatever the player is looking at, so its events must
+    // not wait for the component's object to be shown again (an interstitial
+    // closes while the menu hides its object, and the next must be loaded).
+    virtual void serviceEvents() {}
     virtual void destroyed() {}
     // The app was sent to the background (true) or came back (false).
     virtual void paused(bool) {}

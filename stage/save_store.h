@@ -1,6 +1,7 @@
 // The persistent map of boolean progress keys.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace torii {
@@ -18,13 +19,17 @@ constexpr bool isStorableKey(std::string_view key) {
 // Called by the controller's progress, restore and delete steps, on the frame
 // loop. Each save and deleteKey is durable on its own: a crash right after the
 // call keeps it. load is only called for a key keyExists just confirmed.
+// deleteKeys is the new game's delete: the keys go as one change, so that a
+// crash in the middle keeps all of them or none, never half an old game that
+// a continue would rebuild.
 class SaveStore {
 public:
     virtual ~SaveStore() = default;
     virtual void save(std::string_view key, bool value) = 0;
     virtual bool load(std::string_view key) const = 0;
     virtual bool keyExists(std::string_view key) const = 0;
-    virtual void deleteKey(std::string_view key) = 0;  // harmless for a missing key
+    virtual void deleteKey(std::string_view key) = 0;                     // harmless for a missing key
+    virtual void deleteKeys(std::span<const std::string_view> keys) = 0;  // missing ones are passed over
 };
 
 }  // namespace torii

@@ -31,7 +31,9 @@ public:
     // Locks: replaces the picture shown on the object.
     virtual void setPicture(StageObject object, Picture picture) = 0;
 
-    // Hints: replaces the whole text.
+    // Hints: replaces the whole text. A key of the scene's texts shows that
+    // text in the language chosen, and follows a change of language; any
+    // other text is shown as it is.
     virtual void setText(TextBox box, std::string_view text) = 0;
 
     // Every step: fire and forget; cues overlap each other and the music.
@@ -53,6 +55,11 @@ public:
 
     // Sound option: an exposed parameter of the music mixer.
     virtual void setMixerParameter(std::string_view name, float value) = 0;
+
+    // Language option: every text and picture with words is shown at once in
+    // the next of the scene's languages (after the last, the first again).
+    // A setting like the mixer's: reloads and restarts keep it.
+    virtual void switchLanguage() = 0;
 
     // Fading overlays: the colour of the image on this component's own object.
     // Channels are 0..1; an alpha of 1 or more draws fully opaque.

@@ -311,6 +311,19 @@ def card_beep(rng):
     return out
 
 
+def shutter(rng):
+    """The camera keeps a photo: the blind's sharp click open, a breath of
+    its slide, and the softer click shut."""
+    out = silence(0.2)
+    place(out, tick(rng, 3200, 0.01, 1.5), 0.0, 1.0)
+    place(out, tick(rng, 900, 0.02, 1.2), 0.002, 0.5)
+    slide = shaped(bandpass(noise(rng, int(0.05 * RATE)), 5000, 0.8), lambda t: math.sin(math.pi * t / 0.05) ** 2)
+    place(out, slide, 0.01, 0.12)
+    place(out, tick(rng, 2400, 0.012, 1.5), 0.07, 0.7)
+    place(out, tick(rng, 700, 0.02, 1.2), 0.072, 0.4)
+    return fade_out(out)
+
+
 def zip_open(rng):
     """A rucksack zip pulled open: a quickening run of teeth, then the flap."""
     out = silence(0.7)
@@ -587,8 +600,39 @@ def shrine_open(rng):
     return fade_out(out, 0.15)
 
 
+def no_pair(rng):
+    """Two things that do not go together: a dull, short double knock."""
+    out = silence(0.22)
+    for at, gain in ((0.0, 1.0), (0.09, 0.7)):
+        knock = struck(0.12, ((220, 1.0, 38.0), (330, 0.35, 55.0), (610, 0.12, 80.0)), attack=0.002)
+        place(out, knock, at, gain)
+        place(out, lowpass(tick(rng, 900, 0.01), 2500), at, 0.2 * gain)
+    return fade_out(out, 0.02)
+
+
+def put_back(rng):
+    """An item is put back: the select tick, falling and a little lower."""
+    out = struck(0.12, ((980, 0.6, 60.0), (760, 0.35, 45.0), (1900, 0.12, 100.0)), attack=0.002)
+    place(out, tick(rng, 2200, 0.008), 0.0, 0.2)
+    return fade_out(out, 0.015)
+
+def lock_held(rng):
+    """A lock set right but held by its chain: the latch knocks against the padlock and the chain's links jangle."""
+    out = silence(0.6)
+    for k, at in enumerate((0.0, 0.13)):
+        place(out, level(struck(0.12, ((180, 1.0, 40.0), (420, 0.5, 60.0))), 0.6 - 0.15 * k), at)
+        place(out, level(tick(rng, 1500, 0.01, 2.0), 0.4), at)
+    at = 0.03
+    while at < 0.45:
+        f = rng.uniform(2600, 4800)
+        place(out, level(struck(0.05, ((f, 1.0, 90.0), (f * 1.37, 0.5, 120.0))), rng.uniform(0.15, 0.35) * (1 - at)), at)
+        at += rng.uniform(0.02, 0.06)
+    return fade_out(out, 0.03)
+
+
 NEW_CUES = (
     ("item_get.wav", item_get),
+    ("lock_held.wav", lock_held),
     ("item_select.wav", item_select),
     ("view_open.wav", view_open),
     ("view_close.wav", view_close),
@@ -622,6 +666,9 @@ NEW_CUES = (
     ("mill.wav", mill),
     ("suzu_bell.wav", suzu_bell),
     ("shrine_open.wav", shrine_open),
+    ("no_pair.wav", no_pair),
+    ("put_back.wav", put_back),
+    ("shutter.wav", shutter),
 )
 
 

@@ -45,8 +45,7 @@ ComponentType Move::type() {
         steps.push_back({w.handler, &Move::handler, static_cast<std::size_t>(w.number)});
         steps.push_back({displayWallName(w.number), &Move::displayWall, static_cast<std::size_t>(w.number)});
     }
-    return ComponentType(
-        kTypeName, of<Move>(), std::move(fields), std::move(steps));
+    return ComponentType(kTypeName, of<Move>(), std::move(fields), std::move(steps));
 }
 
 }  // namespace torii::walls

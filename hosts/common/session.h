@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,24 @@ std::filesystem::path defaultSceneFolder();
 // Loads a scene, or throws std::runtime_error listing every problem.
 std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder);
 
+// The language the system asks for, as a code ("en" from "en_US.UTF-8"), from
+// the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty; empty
+// when that is "C" or "POSIX" (no preference) or none is set.
+std::string systemLanguage(const char* lcAll, const char* lcMessages, const char* lang);
+
+// The pack a window may start from instead of the folder's YAML: FOLDER's
+// scene.pack (installed beside the files, as on the web), else, for the
+// scene this build was configured with, the pack the build wrote. Empty
+// when there is none, or when any YAML file of FOLDER is newer than it, so
+// that an edit of the scene is never hidden behind an old pack.
+std::filesystem::path freshPack(const std::filesystem::path& folder);
+
+// The scene to play: from its fresh pack when there is one (read without
+// YAML, some 30 times faster), else from its files as loadOrThrow reads
+// them. A pack that does not read falls back to the files, with a warning
+// naming it on WARN.
+std::shared_ptr<const SceneDesc> loadForPlay(const std::filesystem::path& folder, std::ostream& warn);
+
 class Session {
 public:
     // The game's component types unless told others (tests bring scenes of their own).
@@ -34,7 +53,11 @@ public:
     ManualAdNetwork& ads() { return manual_.ads; }
     ManualReviewService& review() { return manual_.review; }
     // Makes the services act by themselves; all are driven by hand at first.
-    ServiceSimulator& simulator() { return simulator_; }
+    // Their screens speak the language the game is shown in, whenever asked.
+    ServiceSimulator& simulator() {
+        simulator_.setLanguage(engine_.language());
+        return simulator_;
+    }
 
 private:
     ManualServices manual_;

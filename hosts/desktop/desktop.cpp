@@ -1,7 +1,8 @@
 // The desktop host: an SDL2 window showing the portrait canvas scaled to fit,
 // mouse and touch input through the engine's hit test, cues through
 // SDL_mixer; it sleeps while nothing moves and rasterises the screens one
-// tap away meanwhile.
+// tap away meanwhile. What the game does with presses and time is
+// LiveGame's; this file turns SDL's events into its calls and draws.
 #include "hosts/desktop/desktop.h"
 
 #include <SDL.h>
@@ -13,185 +14,45 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <variant>
 
 #include "engine/file_store.h"
+#include "hosts/common/live_game.h"
 #include "hosts/common/numbers.h"
 #include "hosts/common/session.h"
+#include "hosts/desktop/audio.h"
+#include "hosts/desktop/window_pixels.h"
 #include "render/foresight.h"
 #include "render/renderer.h"
 #include "render/screen.h"
+#include "render/text.h"
 
 namespace torii {
 
 namespace {
 
-// Plays cues; stays silent (with one warning) when there is no audio device.
-// The device is opened once the first frame is on screen: finding it takes
-// longer than everything else the first frame needs.
-class Audio {
-public:
-    explicit Audio(std::filesystem::path folder) : folder_(std::move(folder)) {}
-    void open() {
-        if (tried_) return;
-        tried_ = true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            std::cerr << "torii: no sound (" << SDL_GetError() << ")\n";
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // its thread would look for sound cards coming and going
-            return;
-        }
-        Mix_AllocateChannels(16);
-        open_ = true;
-    }
-    ~Audio() {
-        if (music_) {
-            Mix_HaltMusic();
-            Mix_FreeMusic(music_);
-        }
-        for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
-        if (open_) Mix_CloseAudio();
-    }
-    // Plays, looping, the music of the music object that is visible (the
-    // last one in drawing order, if several), at the mixer's "BGMVol" (0..1,
-    // full when never set); stops when none is.
-    void follow(const Engine& engine) {
-        if (!open_) return;
-        std::vector<int> playing = engine.visibleMusic();
-        std::string want = playing.empty() ? std::string() : engine.scene().objects[playing.back()].music;
-        if (want != current_) {
-            if (music_) {
-                Mix_HaltMusic();
-                Mix_FreeMusic(music_);
-                music_ = nullptr;
-            }
-            current_ = want;
-            if (!want.empty()) {
-                music_ = Mix_LoadMUS((folder_ / want).string().c_str());
-                if (!music_) std::cerr << "torii: " << (folder_ / want).string() << ": " << Mix_GetError() << "\n";
-                if (music_) Mix_PlayMusic(music_, -1);
-            }
-        }
-        float volume = std::clamp(engine.mixerParameter("BGMVol").value_or(1.f), 0.f, 1.f);
-        int level = static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f);
-        if (level != level_) Mix_VolumeMusic(level_ = level);
-    }
-    void play(const std::string& sound) {
-        if (!open_) return;
-        auto it = chunks_.find(sound);
-        if (it == chunks_.end()) {
-            Mix_Chunk* chunk = Mix_LoadWAV((folder_ / sound).string().c_str());
-            if (!chunk) std::cerr << "torii: " << (folder_ / sound).string() << ": " << Mix_GetError() << "\n";
-            it = chunks_.emplace(sound, chunk).first;
-        }
-        if (it->second) Mix_PlayChannel(-1, it->second, 0);
-    }
-
-private:
-    std::filesystem::path folder_;
-    std::map<std::string, Mix_Chunk*> chunks_;
-    Mix_Music* music_ = nullptr;
-    std::string current_;
-    int level_ = -1;
-    bool open_ = false, tried_ = false;
-};
-
-// The window's pixels as cairo draws them: the window's own surface when its
-// pixels are 32-bit xRGB (as on X11), else a surface of ours that is
-// converted into the window's on the way.
-class WindowPixels {
-public:
-    explicit WindowPixels(SDL_Window* window) : window_(window) {}
-    ~WindowPixels() { drop(); }
-    WindowPixels(const WindowPixels&) = delete;
-    WindowPixels& operator=(const WindowPixels&) = delete;
-
-    int width() {
-        SDL_Surface* s = surface();
-        return s ? s->w : 0;
-    }
-    int height() {
-        SDL_Surface* s = surface();
-        return s ? s->h : 0;
-    }
-    std::size_t bytes() { return std::size_t(4) * width() * height(); }
-    // The window's size changed since the last frame drawn.
-    bool resized() { return surface() != drawnFor_ || width() != drawnW_ || height() != drawnH_; }
-
-    // The surface to draw the next frame into, or null when there is none.
-    cairo_surface_t* begin() {
-        SDL_Surface* s = surface();
-        if (!s) return nullptr;
-        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return nullptr;
-        const SDL_PixelFormat* f = s->format;
-        bool xrgb = f->BytesPerPixel == 4 && f->Rmask == 0xff0000 && f->Gmask == 0xff00 && f->Bmask == 0xff &&
-                    s->pitch % 4 == 0 && s->pitch >= 4 * s->w;
-        if (xrgb) {
-            cairo_ = cairo_image_surface_create_for_data(static_cast<unsigned char*>(s->pixels), CAIRO_FORMAT_RGB24,
-                                                         s->w, s->h, s->pitch);
-        } else {
-            if (!own_ || cairo_image_surface_get_width(own_) != s->w || cairo_image_surface_get_height(own_) != s->h) {
-                drop();
-                own_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s->w, s->h);
-            }
-            cairo_ = cairo_surface_reference(own_);
-        }
-        return cairo_;
-    }
-    // Shows what was drawn since begin.
-    void end() {
-        SDL_Surface* s = surface();
-        cairo_surface_flush(cairo_);
-        if (own_) {
-            SDL_Surface* from =
-                SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(own_), s->w, s->h, 32,
-                                                   cairo_image_surface_get_stride(own_), SDL_PIXELFORMAT_RGB888);
-            if (from) SDL_BlitSurface(from, nullptr, s, nullptr);
-            SDL_FreeSurface(from);
-        }
-        cairo_surface_destroy(cairo_);
-        cairo_ = nullptr;
-        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-        SDL_UpdateWindowSurface(window_);
-        drawnFor_ = s;
-        drawnW_ = s->w;
-        drawnH_ = s->h;
-    }
-
-private:
-    // The window's surface; SDL makes a new one when the window's size changes.
-    SDL_Surface* surface() {
-        SDL_Surface* s = SDL_GetWindowSurface(window_);
-        return s && s->w > 0 && s->h > 0 ? s : nullptr;
-    }
-    void drop() {
-        if (own_) cairo_surface_destroy(own_);
-        own_ = nullptr;
-    }
-
-    SDL_Window* window_;
-    cairo_surface_t* cairo_ = nullptr;
-    cairo_surface_t* own_ = nullptr;
-    const SDL_Surface* drawnFor_ = nullptr;
-    int drawnW_ = 0, drawnH_ = 0;
-};
-
 // The rasters kept, in screens' worth of the window's pixels: the screen in
 // view with the bar and the arrows over it, and the screens one tap away
 // that fit beside it.
-constexpr std::size_t kCachedScreens = 2;
+constexpr std::size_t kCachedScreens = 1;
 
-}  // namespace
-
-int runDesktop(const std::vector<std::string>& args) {
-    std::filesystem::path sceneFolder = defaultSceneFolder();
+struct DesktopOptions {
+    std::filesystem::path scene = defaultSceneFolder();
     bool fullscreen = false, verbose = false;
+    bool yaml = false;     // the scene's YAML files even where a fresh pack lies beside them
     double quitAfter = 0;  // seconds of real time; 0 runs until the window closes
     ServiceBehaviour services = ServiceBehaviour::playing();
+};
+
+// The options, or the exit status of a command line that is wrong.
+std::variant<DesktopOptions, int> parseOptions(const std::vector<std::string>& args) {
+    DesktopOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i].rfind("--", 0) == 0 && isService(args[i].substr(2))) {  // as --rewarded empty
-            std::string problem = i + 1 < args.size() ? setBehaviour(services, args[i].substr(2), args[i + 1])
+            std::string problem = i + 1 < args.size() ? setBehaviour(o.services, args[i].substr(2), args[i + 1])
                                                       : args[i] + " needs a value";
             if (!problem.empty()) {
                 std::cerr << "torii: " << problem << " (try torii --help)\n";
@@ -199,14 +60,17 @@ int runDesktop(const std::vector<std::string>& args) {
             }
             ++i;
         } else if (args[i] == "--scene" && i + 1 < args.size()) {
-            sceneFolder = args[++i];
+            o.scene = args[++i];
+        } else if (args[i] == "--yaml") {
+            o.yaml = true;
         } else if (args[i] == "--fullscreen") {
-            fullscreen = true;
+            o.fullscreen = true;
         } else if (args[i] == "--verbose") {
-            verbose = true;
+            o.verbose = true;
         } else if (args[i] == "--quit-after") {
             // Checked whole: "abc" or "5s" must not read as 0, never quitting.
-            if (i + 1 == args.size() || !parseDecimal(args[i + 1], quitAfter) || !(quitAfter > 0) || quitAfter > 1e6) {
+            if (i + 1 == args.size() || !parseDecimal(args[i + 1], o.quitAfter) || !(o.quitAfter > 0) ||
+                o.quitAfter > 1e6) {
                 std::cerr << "torii: --quit-after takes a number of seconds above 0 and up to 1000000"
                           << (i + 1 < args.size() ? ", not '" + args[i + 1] + "'" : std::string()) << "\n";
                 return 2;
@@ -217,7 +81,333 @@ int runDesktop(const std::vector<std::string>& args) {
             return 2;
         }
     }
+    return o;
+}
 
+// The host's clock, in seconds: SDL's milliseconds, which also stamp its
+// events.
+double clockNow() { return double(SDL_GetTicks64()) / 1000; }
+double stampOf(const SDL_Event& ev) {
+    Uint64 now = SDL_GetTicks64();
+    Uint32 ago = Uint32(now) - ev.common.timestamp;  // the stamp is the low 32 bits of the same clock
+    return ago > now ? 0 : double(now - ago) / 1000;
+}
+
+// The saved game's troubles, told in the game's own screen: the heading in
+// the language chosen, the detail as the store words it.
+// Each trouble is told once: the save that did not load, and the first
+// failure of each kind to write.
+struct SaveTelling {
+    bool load = false;
+    std::string write;
+};
+void tellAboutTheSave(LiveGame& game, const FileStore& store, SaveTelling& told, int& status) {
+    if (!told.load && !store.loadProblem().empty()) {
+        told.load = true;
+        std::cerr << "torii: " << printable(store.loadProblem()) << "\n";
+        game.tell(
+            {store.openElsewhere() ? "notice.openElsewhere" : "notice.unreadable", printable(store.loadProblem())});
+    }
+    // Open in another window, nothing is saved here, as the player was told.
+    if (!store.openElsewhere() && store.writeProblem() != told.write) {
+        told.write = store.writeProblem();
+        if (!told.write.empty()) {
+            std::cerr << "torii: " << printable(told.write) << "\n";
+            game.tell({"notice.notSaved", printable(told.write)});
+            status = 1;
+        }
+    }
+}
+
+// Writes the photos taken since the last call; tells the player when one
+// could not be kept.
+void keepPhotos(LiveGame& game, Album& album) {
+    std::vector<std::string> problems = album.writePending();
+    for (const std::string& p : problems) std::cerr << "torii: " << printable(p) << "\n";
+    if (!problems.empty()) game.tell({"写真を保存できませんでした", printable(problems.front())});
+}
+
+// One window and everything drawn into it.
+class Window {
+public:
+    Window(SDL_Window* window, const SceneDesc& scene) : window_(window), pixels_(window), renderer_(scene) {}
+
+    // Canvas units under a window point (SDL's window coordinates).
+    CanvasPoint toCanvas(double wx, double wy, const ServiceView& view) {
+        int winW = 0, winH = 0;
+        SDL_GetWindowSize(window_, &winW, &winH);
+        double px = winW > 0 ? wx * pixels_.width() / winW : wx, py = winH > 0 ? wy * pixels_.height() / winH : wy;
+        ScreenLayout l = layoutScreen(pixels_.width(), pixels_.height(), view);
+        return {static_cast<float>(l.canvasX(px)), static_cast<float>(l.canvasY(py))};
+    }
+    // Canvas units under a finger (SDL's 0..1 of the window).
+    CanvasPoint fingerToCanvas(double fx, double fy, const ServiceView& view) {
+        ScreenLayout l = layoutScreen(pixels_.width(), pixels_.height(), view);
+        return {static_cast<float>(l.canvasX(fx * pixels_.width())),
+                static_cast<float>(l.canvasY(fy * pixels_.height()))};
+    }
+
+    // Draws when anything shown differs from the last frame drawn. Returns
+    // false when there was nothing new to draw.
+    // CAMERA: the camera takes a photo now (said with --verbose, as a control).
+    bool draw(const Engine& engine, const ServiceView& view, bool reveal, bool camera, bool verbose) {
+        bool present = drawn_ != engine.revision() || drawnView_ != view || drawnReveal_ != reveal ||
+                       (verbose && drawnCamera_ != camera) || pixels_.resized();
+        if (!present) return false;
+        cairo_surface_t* surface = pixels_.begin();
+        if (!surface) return false;
+        Uint64 began = SDL_GetPerformanceCounter();
+        renderer_.setCacheLimit(kCachedScreens * pixels_.bytes());
+        ScreenLayout l = layoutScreen(pixels_.width(), pixels_.height(), view);
+        cairo_t* cr = cairo_create(surface);
+        drawScreen(cr, renderer_, engine.drawList(), view, l,
+                   reveal ? tappablePlaces(engine) : std::vector<CanvasRect>{});
+        cairo_destroy(cr);
+        pixels_.end();
+        for (; reported_ < renderer_.problems().size(); ++reported_)
+            std::cerr << "torii: " << renderer_.problems()[reported_] << "\n";
+        if (verbose) {
+            std::cerr << "drawn " << pixels_.width() << "x" << pixels_.height() << " in "
+                      << 1000 * double(SDL_GetPerformanceCounter() - began) / double(SDL_GetPerformanceFrequency())
+                      << " ms, cache " << renderer_.cachedBytes() / 1024 << " KiB of " << renderer_.cacheLimit() / 1024
+                      << ", largest raster " << renderer_.stats().widest << "x" << renderer_.stats().tallest << "\n";
+            tellScreen(engine, view, l, reveal, camera);
+        }
+        drawn_ = engine.revision();
+        drawnView_ = view;
+        drawnReveal_ = reveal;
+        drawnCamera_ = camera;
+        ahead_.clear();
+        foreseen_ = false;
+        return true;
+    }
+
+    // Idle work: finds where the taps lead, then rasterises one picture of
+    // those screens a call. False once there is nothing left to do.
+    bool prepare(Foresight& foresight, const Engine& engine, SaveStore& store) {
+        if (foreseen_ && aheadAt_ >= ahead_.size()) return false;
+        if (!foreseen_) {
+            ahead_ = foresight.next(engine, store);
+            aheadAt_ = 0;
+            foreseen_ = true;
+            return true;
+        }
+        ScreenLayout l = layoutScreen(pixels_.width(), pixels_.height(), drawnView_);
+        Renderer::Ahead a = renderer_.prepare(ahead_[aheadAt_], l.ox, l.oy, l.scale, pixels_.width(), pixels_.height());
+        if (a == Renderer::Ahead::Nothing) ++aheadAt_;
+        if (a == Renderer::Ahead::NoRoom) aheadAt_ = ahead_.size();
+        return true;
+    }
+    bool preparing() const { return !foreseen_ || aheadAt_ < ahead_.size(); }
+    // The canvas as the last frame drew it, without the bar, from the
+    // pictures just drawn at the window's scale.
+    ScreenPixels photo(const Engine& engine, int camera) {
+        ScreenLayout l = layoutScreen(pixels_.width(), pixels_.height(), drawnView_);
+        return drawPhoto(renderer_, engine, camera, l.scale);
+    }
+    void redraw() { drawn_ = ~std::uint64_t{0}; }
+
+private:
+    // For tools that drive the window (tests, benchmarks): what is up now,
+    // where the canvas lies, and every control a tap reaches.
+    void tellScreen(const Engine& engine, const ServiceView& view, const ScreenLayout& l, bool reveal, bool camera) {
+        // A screen over the game takes every tap: only its controls count.
+        std::string controls, says;
+        if (view.screen.kind == ServiceScreen::Kind::None)
+            for (int o : engine.controlsOnTop())
+                controls += (controls.empty() ? "" : ",") + engine.scene().objects[o].name;
+        if (camera) {  // the host's own control
+            if (!controls.empty()) controls += ',';
+            controls += "camera";
+        }
+        for (const ServiceControl& c : view.screen.controls) controls += (controls.empty() ? "" : ",") + c.name;
+        for (const ServiceLabel& t : view.screen.labels) says += (says.empty() ? "" : " | ") + t.text;
+        std::replace(says.begin(), says.end(), '\n', ' ');
+        std::cerr << "screen " << kindName(view.screen.kind) << " reveal=" << reveal << " canvas " << l.ox << " "
+                  << l.oy << " " << l.scale << " controls " << (controls.empty() ? "-" : controls)
+                  << (says.empty() ? "" : " says " + says) << "\n";
+    }
+
+    SDL_Window* window_;
+    WindowPixels pixels_;
+    Renderer renderer_;
+    std::uint64_t drawn_ = ~std::uint64_t{0};
+    ServiceView drawnView_;
+    bool drawnReveal_ = false, drawnCamera_ = false;
+    std::size_t reported_ = 0;
+    std::vector<std::vector<DrawItem>> ahead_;  // the screens one tap away, rasterised while idle
+    std::size_t aheadAt_ = 0;
+    bool foreseen_ = true;  // nothing to look ahead at before the first frame
+};
+
+// Turns one SDL event into the game's input. False when the window closes.
+bool handle(const SDL_Event& ev, LiveGame& game, Window& window, SDL_Window* sdl) {
+    double at = stampOf(ev);
+    ServiceView view = game.view();
+    switch (ev.type) {
+        case SDL_QUIT: return false;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) game.setPaused(true, at);  // to the background
+            if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                ev.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                game.setPaused(false, at);
+            window.redraw();
+            break;
+        case SDL_KEYUP:
+            if (ev.key.keysym.sym == SDLK_SPACE) game.setRevealKey(false);
+            break;
+        case SDL_KEYDOWN:
+            if (ev.key.keysym.sym == SDLK_SPACE) game.setRevealKey(true);
+            if (ev.key.keysym.sym == SDLK_F11) {
+                bool isFull = SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(sdl, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+                CanvasPoint p = window.toCanvas(ev.button.x, ev.button.y, view);
+                game.press(p.x, p.y, at);
+            }
+            break;
+        case SDL_FINGERDOWN: {
+            CanvasPoint p = window.fingerToCanvas(ev.tfinger.x, ev.tfinger.y, view);
+            game.press(p.x, p.y, at);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if ((ev.motion.state & SDL_BUTTON_LMASK) && ev.motion.which != SDL_TOUCH_MOUSEID) {
+                CanvasPoint p = window.toCanvas(ev.motion.x, ev.motion.y, view);
+                game.move(p.x, p.y, at);
+            }
+            break;
+        case SDL_FINGERMOTION: {
+            CanvasPoint p = window.fingerToCanvas(ev.tfinger.x, ev.tfinger.y, view);
+            game.move(p.x, p.y, at);
+            break;
+        }
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) game.release(at);
+            break;
+        case SDL_FINGERUP: game.release(at); break;
+        default: break;
+    }
+    return true;
+}
+
+// Waits for the next event, at most `wait` seconds (-1: until one comes).
+std::optional<SDL_Event> nextEvent(double wait) {
+    SDL_Event ev;
+    bool got = wait == 0  ? SDL_PollEvent(&ev) == 1
+               : wait < 0 ? SDL_WaitEvent(&ev) == 1
+                          : SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait * 1000))) == 1;
+    return got ? std::optional<SDL_Event>(ev) : std::nullopt;
+}
+
+SDL_Window* openWindow(bool fullscreen) {
+    SDL_DisplayMode mode{};
+    int height = 900;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) height = std::max(500, mode.h * 4 / 5);
+    int width = static_cast<int>(height * kCanvasWidth / (kCanvasHeight + kBannerHeight));
+    return SDL_CreateWindow(
+        "torii", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+}
+
+// The game in an open window until it closes. Returns the exit status.
+int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, SDL_Window* sdl) {
+    FileStore store(FileStore::defaultPath());
+    Audio audio(scene->folder);
+    EngineEvents events;
+    events.cue = [&](const CueEvent& e) { audio.play(e.sound); };
+    events.log = [](LogLevel level, std::string_view line) {
+        std::cerr << (level == LogLevel::Warning ? "warning: " : "info: ") << line << "\n";
+    };
+    events.fault = [](std::string_view f) { std::cerr << "torii: game fault: " << f << "\n"; };
+    // The photos lie beside the save; a window that does not keep the save
+    // keeps its photos in memory only.
+    FolderPhotoStore photoStore(FileStore::defaultPath().parent_path(), !store.openElsewhere());
+    Album album(photoStore);
+    SaveWithPhotos saveWithPhotos(store, album);
+    Session session(scene, saveWithPhotos, std::move(events));
+    session.simulator().setBehaviour(options.services);
+    // The system's language when the game has it; the game's own otherwise.
+    session.engine().setLanguage(
+        systemLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+    session.engine().build();
+    const double began = clockNow();
+    LiveGame game(session, began);
+    if (options.verbose) game.onTapLine = [](const std::string& line) { std::cerr << line << "\n"; };
+    Window window(sdl, *scene);
+    const int camera = scene->camera.empty() ? -1 : session.engine().findObject(scene->camera);
+    game.keepPhotos(
+        album, [&] { return window.photo(session.engine(), camera); },
+        [&] {
+            if (!scene->shutter.empty()) audio.play(scene->shutter);
+        });
+    if (std::vector<std::string> damaged = album.reload(); !damaged.empty()) {
+        for (const std::string& p : damaged) std::cerr << "torii: " << printable(p) << "\n";
+        game.tell({"写真を読めませんでした", printable(damaged.front())});
+    }
+    std::unique_ptr<Foresight> foresight;  // made once the first frame is on screen
+    SaveTelling told;
+    int status = 0;
+    bool quiet = false;     // the last pass drew nothing new
+    double passAt = began;  // when the last pass began
+
+    for (;;) {
+        // Nothing moves: sleep until an event, or until something is due (a
+        // step, a service's answer, a press becoming a hold) or it is time
+        // to quit. While the picture changes, pace at 60 a second.
+        double now = clockNow(), wait = game.untilDue(now);
+        if (!quiet) wait = std::max(0.0, std::min(wait < 0 ? 1.0 : wait, 1.0 / 60 - (now - passAt)));
+        if (options.quitAfter > 0)
+            wait = std::max(
+                0.0, wait < 0 ? began + options.quitAfter - now : std::min(wait, began + options.quitAfter - now));
+        // Idle with nothing due soon: look ahead, one picture a pass,
+        // looking for events in between.
+        bool preparing = quiet && foresight && window.preparing() && !game.paused() && !(wait >= 0 && wait < 0.002);
+        std::optional<SDL_Event> ev = nextEvent(preparing ? 0 : wait);
+        passAt = clockNow();
+        if (preparing && !ev) {
+            window.prepare(*foresight, session.engine(), store);
+            continue;
+        }
+        for (; ev; ev = nextEvent(0))
+            if (!handle(*ev, game, window, sdl)) {
+                keepPhotos(game, album);
+                return status;
+            }
+        now = clockNow();
+        if (options.quitAfter > 0 && now - began > options.quitAfter) {
+            keepPhotos(game, album);
+            return status;
+        }
+        if (game.paused()) continue;
+        game.advanceTo(now);
+        audio.follow(session.engine());
+        quiet = !window.draw(session.engine(), game.view(), game.revealing(now), game.cameraOffered(), options.verbose);
+        if (quiet) {  // a photo's PNG is made once the flash is over, between frames
+            keepPhotos(game, album);
+            continue;
+        }
+        if (!foresight) {  // the first frame is on screen
+            audio.open();
+            audio.follow(session.engine());
+            foresight = std::make_unique<Foresight>(scene, gameRegistry());
+        }
+        tellAboutTheSave(game, store, told, status);
+    }
+}
+
+}  // namespace
+
+int runDesktop(const std::vector<std::string>& args) {
+    auto parsed = parseOptions(args);
+    if (const int* status = std::get_if<int>(&parsed)) return *status;
+    const DesktopOptions& options = std::get<DesktopOptions>(parsed);
+
+    // Beside SDL's start and the scene's, joined at the end of this scope.
+    std::jthread fonts(loadFontConfiguration);
 #ifdef __GLIBC__
     // Rasters come and go by megabytes: each is mapped on its own and given
     // back when freed, rather than left behind in the heap, where glibc's
@@ -227,7 +417,8 @@ int runDesktop(const std::vector<std::string>& args) {
     // Drawing goes straight into the window's own pixels (shared memory on
     // X11), never through a GL context: the frame is drawn by cairo on the
     // processor either way, and a GL driver without a GPU (Mesa's llvmpipe)
-    // costs some 110 MB and 70 ms at start for one copy per frame. The
+    // costs about 100 MiB and 70 ms at start for one copy per frame
+    // (docs/measurements.md). The
     // environment variable SDL_FRAMEBUFFER_ACCELERATION=1 still chooses it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -235,274 +426,21 @@ int runDesktop(const std::vector<std::string>& args) {
         std::cerr << "torii: no display to open a window on; run `torii test PATH...` to play scripts headless\n";
         return 1;
     }
-
     std::shared_ptr<const SceneDesc> scene;
     try {
-        scene = loadOrThrow(sceneFolder);
+        scene = options.yaml ? loadOrThrow(options.scene) : loadForPlay(options.scene, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "torii: " << e.what() << "\n";
         SDL_Quit();
         return 1;
     }
-
-    FileStore store(FileStore::defaultPath());
-
-    SDL_DisplayMode mode{};
-    int height = 900;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) height = std::max(500, mode.h * 4 / 5);
-    int width = static_cast<int>(height * kCanvasWidth / (kCanvasHeight + kBannerHeight));
-    SDL_Window* window = SDL_CreateWindow(
-        "torii", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    SDL_Window* window = openWindow(options.fullscreen);
     if (!window) {
         std::cerr << "torii: cannot open a window: " << SDL_GetError() << "\n";
         SDL_Quit();
         return 1;
     }
-
-    int status = 0;
-    // What becomes of the player's save is told to the player, not only to
-    // the log: a save that did not load, once the first frame is up, and the
-    // first failure of each kind to write.
-    auto tell = [window](const std::string& what) {
-        std::cerr << "torii: " << what << "\n";
-        // The box does not wrap its text: lines of a readable width.
-        std::string wrapped;
-        std::size_t line = 0;
-        for (std::size_t at = 0; at < what.size();) {
-            std::size_t end = std::min(what.find(' ', at), what.size());
-            if (line > 0 && line + (end - at) > 60)
-                wrapped += '\n', line = 0;
-            else if (line > 0)
-                wrapped += ' ', ++line;
-            wrapped.append(what, at, end - at);
-            line += end - at;
-            at = end + 1;
-        }
-        if (!wrapped.empty() && wrapped[0] >= 'a' && wrapped[0] <= 'z') wrapped[0] = char(wrapped[0] - 'a' + 'A');
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "torii: your saved game", wrapped.c_str(), window);
-    };
-    std::string toldWrite;
-    {
-        Audio audio(scene->folder);
-        EngineEvents events;
-        events.cue = [&](const CueEvent& e) { audio.play(e.sound); };
-        events.log = [](LogLevel level, std::string_view line) {
-            std::cerr << (level == LogLevel::Warning ? "warning: " : "info: ") << line << "\n";
-        };
-        events.fault = [](std::string_view f) { std::cerr << "torii: game fault: " << f << "\n"; };
-        Session session(scene, store, std::move(events));
-        session.simulator().setBehaviour(services);
-        Engine& engine = session.engine();
-        engine.build();
-        Renderer renderer(*scene);
-        WindowPixels pixels(window);
-        std::unique_ptr<Foresight> foresight;      // made once the first frame is on screen
-        std::vector<std::vector<DrawItem>> ahead;  // the screens one tap away, rasterised while idle
-        std::size_t aheadAt = 0;
-        bool foreseen = false;
-
-        std::uint64_t drawn = ~std::uint64_t{0};
-        ServiceView drawnView;  // what the services showed when last drawn
-        bool paused = false, running = true;
-        int dragging = -1;  // the slider a finger or the mouse holds
-        // A press becomes a tap when it is let go; held longer, it shows every
-        // place that can be tapped instead, and taps nothing. So does Space.
-        struct Press {
-            float x, y;
-            Uint64 at;
-        };
-        std::optional<Press> press;
-        bool holding = false, spaceHeld = false, drawnReveal = false;
-        const double kHoldSeconds = 0.45;
-        std::size_t reported = 0;
-        const double frequency = double(SDL_GetPerformanceFrequency());
-        auto since = [&](Uint64 count) { return double(SDL_GetPerformanceCounter() - count) / frequency; };
-        Uint64 last = SDL_GetPerformanceCounter();
-        const Uint64 began = last;
-        double carry = 0;      // ticks not yet handed to the engine
-        bool quiet = false;    // the last pass showed nothing new
-        double waited = 0;     // the longest the last wait was meant to take, in seconds
-        Uint64 passAt = last;  // when the last pass began
-
-        while (running) {
-            // Nothing moves: sleep until an event, or until the engine or the
-            // services have something due, the held press becomes a hold, or
-            // it is time to quit. Otherwise pace at 60 a second.
-            double wait = -1;  // seconds; -1 waits for an event
-            auto soonest = [&](double s) {
-                if (s >= 0 && (wait < 0 || s < wait)) wait = s;
-            };
-            if (!paused) {
-                if (!quiet) {
-                    soonest(std::max(0.0, 1.0 / 60 - since(passAt)));
-                } else {
-                    Ticks step = engine.untilNextStep();
-                    if (step >= 0) soonest(std::max(0.0, (double(step) - carry) / kTicksPerSecond));
-                    soonest(session.simulator().untilNextEvent());
-                    if (press && !holding) soonest(std::max(0.0, kHoldSeconds - since(press->at)));
-                    if (quitAfter > 0) soonest(std::max(0.0, quitAfter - since(began)));
-                }
-            }
-            // Idle with nothing due yet: find where the taps lead, then
-            // rasterise one picture of those screens a pass, looking for
-            // events in between.
-            bool preparing =
-                quiet && !paused && foresight && (!foreseen || aheadAt < ahead.size()) && !(wait >= 0 && wait < 0.002);
-            waited = wait;
-            SDL_Event ev;
-            bool got = preparing || wait == 0 ? SDL_PollEvent(&ev) == 1
-                       : wait < 0             ? SDL_WaitEvent(&ev) == 1
-                                  : SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait * 1000))) == 1;
-            passAt = SDL_GetPerformanceCounter();
-            if (preparing && !got) {
-                ScreenLayout l = layoutScreen(pixels.width(), pixels.height(), drawnView);
-                if (!foreseen) {
-                    ahead = foresight->next(engine, store);
-                    aheadAt = 0;
-                    foreseen = true;
-                } else {
-                    Renderer::Ahead a =
-                        renderer.prepare(ahead[aheadAt], l.ox, l.oy, l.scale, pixels.width(), pixels.height());
-                    if (a == Renderer::Ahead::Nothing) ++aheadAt;
-                    if (a == Renderer::Ahead::NoRoom) aheadAt = ahead.size();
-                }
-                continue;
-            }
-            while (got) {
-                int outW = pixels.width(), outH = pixels.height(), winW = 0, winH = 0;
-                SDL_GetWindowSize(window, &winW, &winH);
-                ScreenLayout l = layoutScreen(outW, outH, session.simulator().view());
-                auto canvasX = [&](double px) { return static_cast<float>(l.canvasX(px)); };
-                auto tapAt = [&](float x, float y) {
-                    int hit = engine.tap(x, y);
-                    dragging = hit >= 0 && scene->objects[hit].slider ? hit : -1;  // a slider follows the finger
-                    if (verbose)
-                        std::cerr << "tap " << int(x) << " " << int(y) << ": "
-                                  << (hit >= 0 ? scene->objects[hit].name : std::string("nothing")) << "\n";
-                };
-                auto pressAt = [&](double px, double py) {
-                    float x = canvasX(px), y = static_cast<float>(l.canvasY(py));
-                    if (session.simulator().tap(x, y)) {  // an ad or the review dialog covers the game
-                        dragging = -1;
-                        if (verbose) std::cerr << "tap " << int(x) << " " << int(y) << ": services\n";
-                        return;
-                    }
-                    int hit = engine.hitTest(x, y);
-                    if (hit >= 0 && scene->objects[hit].slider)
-                        tapAt(x, y);  // a slider moves at once and follows the finger
-                    else
-                        press = Press{x, y, SDL_GetPerformanceCounter()};
-                };
-                auto release = [&] {
-                    if (press && !holding) tapAt(press->x, press->y);
-                    press.reset();
-                    holding = false;
-                    dragging = -1;
-                };
-                switch (ev.type) {
-                    case SDL_QUIT: running = false; break;
-                    case SDL_WINDOWEVENT:
-                        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED && !paused) {
-                            paused = true;
-                            engine.setPaused(true);  // the app goes to the background
-                        }
-                        if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
-                            ev.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
-                            if (paused) {
-                                last = SDL_GetPerformanceCounter();  // no game time passes while minimised
-                                paused = false;
-                                engine.setPaused(false);
-                            }
-                        }
-                        drawn = ~std::uint64_t{0};
-                        break;
-                    case SDL_KEYUP:
-                        if (ev.key.keysym.sym == SDLK_SPACE) spaceHeld = false;
-                        break;
-                    case SDL_KEYDOWN:
-                        if (ev.key.keysym.sym == SDLK_SPACE) spaceHeld = true;
-                        if (ev.key.keysym.sym == SDLK_F11) {
-                            bool isFull = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                            SDL_SetWindowFullscreen(window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                        }
-                        break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID && winW > 0)
-                            pressAt(ev.button.x * double(outW) / winW, ev.button.y * double(outH) / winH);
-                        break;
-                    case SDL_FINGERDOWN: pressAt(ev.tfinger.x * outW, ev.tfinger.y * outH); break;
-                    case SDL_MOUSEMOTION:
-                        if (dragging >= 0 && (ev.motion.state & SDL_BUTTON_LMASK) &&
-                            ev.motion.which != SDL_TOUCH_MOUSEID && winW > 0)
-                            engine.slideTo(dragging, canvasX(ev.motion.x * double(outW) / winW));
-                        break;
-                    case SDL_FINGERMOTION:
-                        if (dragging >= 0) engine.slideTo(dragging, canvasX(ev.tfinger.x * outW));
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) release();
-                        break;
-                    case SDL_FINGERUP: release(); break;
-                    default: break;
-                }
-                got = SDL_PollEvent(&ev) == 1;
-            }
-            if (!running || paused) continue;
-            if (quitAfter > 0 && since(began) > quitAfter) running = false;
-
-            Uint64 nowCount = SDL_GetPerformanceCounter();
-            double elapsed = double(nowCount - last) / frequency;
-            last = nowCount;
-            // A stall (a window dragged, a slow disk) is not played as game
-            // time; a wait for a due step is, and so is any wait while
-            // nothing was due at all.
-            carry += (waited < 0 ? elapsed : std::min(elapsed, std::max(0.25, waited + 0.05))) * kTicksPerSecond;
-            Ticks dt = static_cast<Ticks>(carry);
-            carry -= static_cast<double>(dt);
-            session.simulator().advance(double(dt) / kTicksPerSecond);
-            engine.frame(dt);
-            audio.follow(engine);
-            ServiceView shown = session.simulator().view();
-            if (press && !holding && since(press->at) >= kHoldSeconds) holding = true;
-            bool reveal = (holding || spaceHeld) && shown.screen.kind == ServiceScreen::Kind::None;
-
-            bool present =
-                drawn != engine.revision() || drawnView != shown || drawnReveal != reveal || pixels.resized();
-            quiet = !present;
-            if (!present) continue;
-            cairo_surface_t* surface = pixels.begin();
-            if (!surface) continue;
-            renderer.setCacheLimit(kCachedScreens * pixels.bytes());
-            cairo_t* cr = cairo_create(surface);
-            drawScreen(cr, renderer, engine.drawList(), shown, layoutScreen(pixels.width(), pixels.height(), shown),
-                       reveal ? tappablePlaces(engine) : std::vector<CanvasRect>{});
-            cairo_destroy(cr);
-            pixels.end();
-            for (; reported < renderer.problems().size(); ++reported)
-                std::cerr << "torii: " << renderer.problems()[reported] << "\n";
-            if (verbose)
-                std::cerr << "drawn " << pixels.width() << "x" << pixels.height() << " in "
-                          << 1000 * double(SDL_GetPerformanceCounter() - nowCount) / frequency << " ms, cache "
-                          << renderer.cachedBytes() / 1024 << " KiB of " << renderer.cacheLimit() / 1024
-                          << ", largest raster " << renderer.stats().widest << "x" << renderer.stats().tallest << "\n";
-            drawn = engine.revision();
-            drawnView = shown;
-            drawnReveal = reveal;
-            foreseen = false;
-            ahead.clear();
-            if (!foresight) {
-                if (!store.loadProblem().empty()) tell(store.loadProblem());
-                audio.open();
-                audio.follow(engine);
-                foresight = std::make_unique<Foresight>(scene, gameRegistry());
-            }
-            if (store.writeProblem() != toldWrite) {
-                toldWrite = store.writeProblem();
-                if (!toldWrite.empty()) tell(toldWrite), status = 1;
-            }
-        }
-    }
+    int status = play(options, scene, window);
     SDL_DestroyWindow(window);
     Mix_Quit();
     SDL_Quit();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/scene_desc.h"
+#include "hosts/headless/script_words.h"
 
 namespace torii {
 
@@ -18,26 +19,11 @@ struct ScriptOutcome {
     std::string reason;  // why it failed
 };
 
-struct RunOptions {
-    std::filesystem::path shotFolder = "shots";  // where relative `shot` paths go
-};
-
 // `wait` and `frames` run at most an hour of game time at a time.
 inline constexpr double kMaxWaitSeconds = 3600;
 inline constexpr long long kMaxFrames = 3600 * 60;
 // A script is a page or two of commands; a file far larger is not one.
 inline constexpr std::size_t kMaxScriptBytes = 4 << 20;
-
-struct ScriptWord {
-    std::string text;
-    bool quoted = false;
-};
-
-struct ScriptCommand {
-    int line = 0;
-    std::vector<ScriptWord> words;  // the command's name, then its arguments
-    long long frames = 0;           // `wait` and `frames`: how many frames to run
-};
 
 struct ParsedScript {
     std::vector<ScriptCommand> commands;
@@ -55,6 +41,10 @@ ParsedScript parsePlayScript(std::string_view text);
 // save store and hand-driven services.
 ScriptOutcome runPlayScript(const std::filesystem::path& script, std::shared_ptr<const SceneDesc> scene,
                             const RunOptions& options = {});
+
+// Every form of every command and expectation, as docs/play-scripts.md
+// writes them ("store KEY", "expect buttons COMPONENT [NAME ...]").
+std::vector<std::string> playScriptForms();
 
 // The files named: scripts as given, folders searched for *.play, sorted. A
 // folder with no script, a folder named like a script, a folder that cannot

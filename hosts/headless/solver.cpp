@@ -926,10 +926,10 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
     std::vector<std::unique_ptr<Worker>> workers;
     for (unsigned k = 0; k < jobs; ++k) workers.push_back(std::make_unique<Worker>(facts, shared));
-    for (const auto& [lock, objects] : scene->clues) {
-        int instance = workers.front()->engine().findInstance(lock);
-        SceneFacts::Clue clue{lock, instance, {}};
-        for (const std::string& name : objects)
+    for (const ClueDesc& c : scene->clues) {
+        int instance = workers.front()->engine().findInstance(c.lock);
+        SceneFacts::Clue clue{c.lock, instance, {}};
+        for (const std::string& name : c.objects)
             for (std::size_t o = 0; o < scene->objects.size(); ++o)
                 if (scene->objects[o].name == name) clue.objects.push_back(int(o));
         if (instance >= 0) facts.clues.push_back(std::move(clue));

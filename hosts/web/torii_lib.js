@@ -24,6 +24,15 @@ mergeInto(LibraryManager.library, {
   torii_js_redraw_wanted: function () {
     return Module.torii.takeRedraw() ? 1 : 0;
   },
+  torii_js_opaque: function (picture) {
+    return Module.torii.opaque(picture) ? 1 : 0;
+  },
+  torii_js_look_ahead: function () {
+    Module.torii.lookAhead();
+  },
+  torii_js_ahead: function (picture, x, y, w, h) {
+    Module.torii.ahead(picture, x, y, w, h);
+  },
   torii_js_begin: function (ox, oy, scale) {
     Module.torii.begin(ox, oy, scale);
   },
@@ -33,8 +42,8 @@ mergeInto(LibraryManager.library, {
   torii_js_picture: function (picture, x, y, w, h, alpha) {
     Module.torii.picture(picture, x, y, w, h, alpha);
   },
-  torii_js_text: function (text, x, y, w, size, rgb, alpha, align, bold) {
-    Module.torii.text(UTF8ToString(text), x, y, w, size, rgb, alpha, align, bold);
+  torii_js_text: function (text, x, y, w, h, size, rgb, alpha, align, bold, middle) {
+    Module.torii.text(UTF8ToString(text), x, y, w, h, size, rgb, alpha, align, bold, middle);
   },
   torii_js_unclip: function () {
     Module.torii.unclip();

@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/line_breaks.h"
 #include "engine/scene_pack.h"
+#include "hosts/common/notice.h"
 #include "registry/components.h"
+#include "render/foresight.h"
 #include "services/screen_layout.h"
 #include "services/simulated_services.h"
 
@@ -29,11 +32,18 @@ void torii_js_store_set(const char* key, int value);
 void torii_js_store_remove(const char* key);
 void torii_js_store_set_aside(const char* why);  // the saved keys are damaged: keep them apart, start afresh
 int torii_js_redraw_wanted();                    // a picture or the font arrived since the last frame
+int torii_js_opaque(int picture);                // the picture has arrived and covers all of its box
+void torii_js_look_ahead();                      // the screen changed: look one tap ahead when the page is idle
+// A picture a screen one tap away draws, at this place in canvas units: worth
+// fetching, decoding and rastering while nothing else is asked.
+void torii_js_ahead(int picture, double x, double y, double w, double h);
 void torii_js_begin(double ox, double oy, double scale);
 void torii_js_rect(double x, double y, double w, double h, unsigned rgb, double alpha, double radius);
 void torii_js_picture(int picture, double x, double y, double w, double h, double alpha);
-void torii_js_text(const char* text, double x, double y, double w, double size, unsigned rgb, double alpha, int align,
-                   int bold);
+// TEXT carries U+200B where a line may break (engine/line_breaks.h); MIDDLE
+// centres its lines in the box h high, else they hang from y.
+void torii_js_text(const char* text, double x, double y, double w, double h, double size, unsigned rgb, double alpha,
+                   int align, int bold, int middle);
 void torii_js_unclip();  // what follows may lie outside the canvas (the banners)
 void torii_js_end();
 void torii_js_cue(const char* sound);
@@ -49,6 +59,9 @@ namespace {
 // file is on the desktop: kept aside, and the game starts with none.
 class WebStore final : public SaveStore {
 public:
+    // Whether what was stored had to be set aside, which the player is told.
+    bool setAside() const { return setAside_; }
+
     WebStore() {
         char* all = torii_js_store_all();
         std::string text = all ? all : "";
@@ -73,6 +86,7 @@ public:
         if (!problem.empty()) {
             keys_.clear();
             torii_js_store_set_aside(problem.c_str());
+            setAside_ = true;
         }
     }
     void save(std::string_view key, bool value) override {
@@ -90,9 +104,15 @@ public:
         std::string k(key);
         if (keys_.erase(k)) torii_js_store_remove(k.c_str());
     }
+    // In one turn of the page's script: nothing runs between the removals. The
+    // browser keeps its storage as it likes; a page has no fsync.
+    void deleteKeys(std::span<const std::string_view> keys) override {
+        for (std::string_view key : keys) deleteKey(key);
+    }
 
 private:
     std::map<std::string, bool> keys_;
+    bool setAside_ = false;
 };
 
 unsigned rgbOf(const Colour& c) {
@@ -101,6 +121,32 @@ unsigned rgbOf(const Colour& c) {
 }
 
 constexpr double kHoldSeconds = 0.45;  // a press held this long shows the places to tap instead of tapping
+
+// Which items of a draw list show: whatever lies wholly under a later opaque
+// fill or opaque picture, or is transparent or empty, is not drawn (nor
+// fetched: a wall under a close-up waits until it shows).
+std::vector<char> shownItems(const std::vector<DrawItem>& items) {
+    std::vector<char> shown(items.size(), 1);
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (items[k].colour.a <= 0 || items[k].w <= 0 || items[k].h <= 0) shown[k] = 0;
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        const DrawItem& top = items[j];
+        if (!shown[j] || top.colour.a < 1 || !(top.filled || top.picture >= 0)) continue;
+        int opaque = top.filled ? 1 : -1;  // a picture's is asked only when it lies over something
+        for (std::size_t i = 0; i < j && opaque != 0; ++i) {
+            const DrawItem& u = items[i];
+            if (!shown[i] || u.x < top.x || u.y < top.y || u.x + u.w > top.x + top.w || u.y + u.h > top.y + top.h)
+                continue;
+            if (opaque < 0) opaque = torii_js_opaque(top.picture);
+            if (opaque) shown[i] = 0;
+        }
+    }
+    return shown;
+}
+
+// What the player is told when the saved game could not be read, drawn as
+// the window draws its notices, gone at a tap.
+const Notice kSetAside{"notice.unreadable", "notice.setAside"};
 
 class WebGame {
 public:
@@ -111,6 +157,7 @@ public:
         // Every service acts by itself as on a phone.
         simulator_.setBehaviour(ServiceBehaviour::playing());
         engine_.build();
+        notice_ = store_.setAside();
     }
 
     // NOW is the page's clock in milliseconds, as the presses are stamped.
@@ -123,7 +170,9 @@ public:
         engine_.frame(dt);
         followMusic();
 
+        simulator_.setLanguage(engine_.language());  // the menu may have switched it
         ServiceView shown = simulator_.view();
+        if (notice_ && shown.screen.kind == ServiceScreen::Kind::None) shown.screen = noticeScreen(kSetAside, engine_);
         bool reveal = holding_ && shown.screen.kind == ServiceScreen::Kind::None;
         bool redraw = torii_js_redraw_wanted() != 0;
         if (!redraw && drawn_ == engine_.revision() && drawnView_ == shown && drawnReveal_ == reveal &&
@@ -131,6 +180,7 @@ public:
             return;
         layout_ = layoutScreen(width, height, shown);
         draw(shown, reveal);
+        if (drawn_ != engine_.revision()) torii_js_look_ahead();
         drawn_ = engine_.revision();
         drawnView_ = shown;
         drawnReveal_ = reveal;
@@ -139,23 +189,32 @@ public:
         ++frames_;
     }
 
-    void press(double px, double py, double now) {
+    // SLOP is how far, in the canvas element's pixels, a finger may wander
+    // before the press is a swipe rather than a tap.
+    void press(double px, double py, double now, double slop) {
         float x = static_cast<float>(layout_.canvasX(px)), y = static_cast<float>(layout_.canvasY(py));
-        if (simulator_.tap(x, y)) {  // an ad or the review dialog covers the game
+        if (!notice_ && simulator_.tap(x, y)) {  // an ad or the review dialog covers the game
             dragging_ = -1;
             return;
         }
-        int hit = engine_.hitTest(x, y);
+        int hit = notice_ ? -1 : engine_.hitTest(x, y);
         if (hit >= 0 && scene_->objects[hit].slider)
             tapAt(x, y);  // a slider moves at once and follows the finger
         else
-            press_ = Press{x, y, now};
+            press_ = Press{x, y, now, px, py, slop};
     }
-    void move(double px) {
+    void move(double px, double py) {
         if (dragging_ >= 0) engine_.slideTo(dragging_, static_cast<float>(layout_.canvasX(px)));
+        if (press_ && std::hypot(px - press_->px, py - press_->py) > press_->slop) press_.reset();  // a swipe
     }
     void release(double now) {
-        if (press_ && !holding_ && (now - press_->at) / 1000 < kHoldSeconds) tapAt(press_->x, press_->y);
+        if (press_ && !holding_ && (now - press_->at) / 1000 < kHoldSeconds) {
+            if (notice_) {
+                notice_ = false;
+            } else {
+                tapAt(press_->x, press_->y);
+            }
+        }
         press_.reset();
         holding_ = false;
         dragging_ = -1;
@@ -166,13 +225,28 @@ public:
         dragging_ = -1;
     }
     void pause(bool paused) { engine_.setPaused(paused); }
+    bool setLanguage(const char* code) { return engine_.setLanguage(code); }
     unsigned frames() const { return frames_; }
+    bool notice() const { return notice_; }
+
+    // Hands the page the pictures of the screens one tap away, at their
+    // places; the twin that finds them is made the first time it is asked.
+    void lookAhead() {
+        if (!foresight_) foresight_ = std::make_unique<Foresight>(scene_, registry_);
+        for (const std::vector<DrawItem>& screen : foresight_->next(engine_, store_)) {
+            std::vector<char> shown = shownItems(screen);
+            for (std::size_t k = 0; k < screen.size(); ++k)
+                if (shown[k] && !screen[k].filled && screen[k].picture >= 0)
+                    torii_js_ahead(screen[k].picture, screen[k].x, screen[k].y, screen[k].w, screen[k].h);
+        }
+    }
     const Engine& engine() const { return engine_; }
 
 private:
     struct Press {
         float x, y;
-        double at;  // the page's clock when pressed, in milliseconds
+        double at;            // the page's clock when pressed, in milliseconds
+        double px, py, slop;  // where, in the canvas element's pixels, and how far it may wander
     };
 
     static ComponentRegistry makeRegistry() {
@@ -210,28 +284,27 @@ private:
         const ScreenLayout& l = layout_;
         torii_js_begin(l.ox, l.oy, l.scale);
         std::vector<DrawItem> items = engine_.drawList();
-        // Whatever lies wholly under a later opaque fill is not drawn.
-        std::vector<char> covered(items.size(), 0);
-        for (std::size_t j = 0; j < items.size(); ++j) {
-            const DrawItem& top = items[j];
-            if (!top.filled || top.colour.a < 1) continue;
-            for (std::size_t i = 0; i < j; ++i) {
-                const DrawItem& u = items[i];
-                covered[i] |= u.x >= top.x && u.y >= top.y && u.x + u.w <= top.x + top.w && u.y + u.h <= top.y + top.h;
-            }
-        }
+        // The page keeps no photos yet: the window's camera and album button
+        // would be buttons that do nothing here.
+        const SceneDesc& scene = engine_.scene();
+        std::erase_if(items, [&](const DrawItem& it) {
+            if (it.object < 0) return false;
+            const std::string& name = scene.objects[it.object].name;
+            return name == scene.camera || name == scene.album;
+        });
+        std::vector<char> shownItem = shownItems(items);
         for (std::size_t k = 0; k < items.size(); ++k) {
             const DrawItem& it = items[k];
             double alpha = std::clamp(static_cast<double>(it.colour.a), 0.0, 1.0);
-            if (covered[k] || alpha <= 0 || it.w <= 0 || it.h <= 0) continue;
+            if (!shownItem[k]) continue;
             if (it.filled)
                 torii_js_rect(it.x, it.y, it.w, it.h, rgbOf(it.colour), alpha, 0);
             else if (it.picture >= 0)
                 torii_js_picture(it.picture, it.x, it.y, it.w, it.h, alpha);
             if (it.text && it.textValue && !it.textValue->empty())
-                torii_js_text(it.textValue->c_str(), it.x, it.y, it.w, it.text->size, rgbOf(it.text->colour),
-                              alpha * std::min(1.f, it.text->colour.a), static_cast<int>(it.text->align),
-                              it.text->bold);
+                text(*it.textValue, it.x, it.y, it.w, it.h, it.text->size, rgbOf(it.text->colour),
+                     alpha * std::min(1.f, it.text->colour.a), static_cast<int>(it.text->align), it.text->bold,
+                     it.text->valign == TextDesc::VAlign::Middle);
         }
         if (reveal)
             for (int object : engine_.controlsOnTop()) {
@@ -246,7 +319,7 @@ private:
         for (bool top : {true, false}) {
             if (!(top ? view.bannerTop : view.bannerBottom)) continue;
             double y = top ? -l.topBand / l.scale : kCanvasHeight;
-            torii_js_text(view.bannerText.c_str(), 0, y + kBannerHeight * 0.3, kCanvasWidth, 70, 0xffffff, 1, 1, 0);
+            text(view.bannerText, 0, y, kCanvasWidth, kBannerHeight, 70, 0xffffff, 1, 1, false, true);
         }
         const ServiceScreen& s = view.screen;
         if (s.kind != ServiceScreen::Kind::None) {
@@ -256,14 +329,20 @@ private:
                 torii_js_rect(0, 0, kCanvasWidth, kCanvasHeight, s.background, 1, 0);
             for (const ServiceBox& b : s.boxes) torii_js_rect(b.x, b.y, b.w, b.h, b.colour, 1, b.radius);
             for (const ServiceLabel& t : s.labels)
-                torii_js_text(t.text.c_str(), t.x, t.y, t.w, t.size, t.colour, 1, t.centred ? 1 : 0, t.bold);
+                text(t.text, t.x, t.y, t.w, 0, t.size, t.colour, 1, t.centred ? 1 : 0, t.bold, false);
             for (const ServiceControl& c : s.controls) {
                 torii_js_rect(c.x, c.y, c.w, c.h, c.colour, 1, std::min(c.w, c.h) * 0.2f);
                 float size = std::min(c.h * 0.45f, 70.f);
-                torii_js_text(c.label.c_str(), c.x, c.y + (c.h - size * 1.3f) / 2, c.w, size, c.textColour, 1, 1, 1);
+                text(c.label, c.x, c.y, c.w, c.h, size, c.textColour, 1, 1, true, true);
             }
         }
         torii_js_end();
+    }
+
+    // The page wraps texts where the game's line breaking allows, as pango does.
+    static void text(const std::string& value, double x, double y, double w, double h, double size, unsigned rgb,
+                     double alpha, int align, bool bold, bool middle) {
+        torii_js_text(markLineBreaks(value).c_str(), x, y, w, h, size, rgb, alpha, align, bold, middle);
     }
 
     std::shared_ptr<const SceneDesc> scene_;
@@ -285,6 +364,8 @@ private:
     bool drawnReveal_ = false;
     double drawnW_ = -1, drawnH_ = -1;
     unsigned frames_ = 0;
+    bool notice_ = false;
+    std::unique_ptr<Foresight> foresight_;
 };
 
 std::unique_ptr<WebGame> running;
@@ -321,12 +402,23 @@ EMSCRIPTEN_KEEPALIVE int torii_start(const char* bytes, int size, const char* fo
 EMSCRIPTEN_KEEPALIVE void torii_frame(double seconds, double width, double height, double now) {
     if (torii::running) torii::running->frame(seconds, width, height, now);
 }
-EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now) {
-    if (torii::running) torii::running->press(x, y, now);
+EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now, double slop) {
+    if (torii::running) torii::running->press(x, y, now, slop);
 }
-EMSCRIPTEN_KEEPALIVE void torii_move(double x) {
-    if (torii::running) torii::running->move(x);
+EMSCRIPTEN_KEEPALIVE void torii_move(double x, double y) {
+    if (torii::running) torii::running->move(x, y);
 }
+// The page is idle after the screen changed: the pictures one tap away.
+EMSCRIPTEN_KEEPALIVE void torii_look_ahead() {
+    if (torii::running) torii::running->lookAhead();
+}
+// Whether the notice of a damaged save is up, for the page's test.
+// The language to show, as the page found it in the browser's; 0 when the
+// game does not speak it.
+EMSCRIPTEN_KEEPALIVE int torii_set_language(const char* code) {
+    return torii::running && torii::running->setLanguage(code) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int torii_notice_shown() { return torii::running && torii::running->notice() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void torii_release(double now) {
     if (torii::running) torii::running->release(now);
 }

@@ -132,6 +132,55 @@ objects:
     EXPECT_EQ(std::count(journal().begin(), journal().end(), "k:Ping"), 2);
 }
 
+// A far view's gate keeps up with its close-up's: it starts as its leader
+// does, is shown and hidden with it, and catches up with a leader that
+// outlived a reload.
+TEST_F(LifeCycle, AFollowerIsShownExactlyWhileItsLeaderIs) {
+    build(R"(
+scene: Fixture
+objects:
+  - name: Root
+    components:
+      - {type: Probe, name: A, fields: {label: a, target: Gate, beep: beep.wav}}
+  - name: Gate
+    shown: false
+    survives-reload: true
+    components:
+      - {type: Probe, name: G, fields: {label: g, target: Root, beep: beep.wav}}
+  - name: FarView
+    shown: false
+    children:
+      - {name: FarGate, follows: Gate}
+  - name: Hinge
+    follows: Gate
+    survives-reload: true
+)");
+    EXPECT_FALSE(engine->isShown(object("FarGate")));  // as the gate starts
+    EXPECT_FALSE(engine->isShown(object("Hinge")));
+    auto before = engine->revision();
+    engine->runStep(probe("A"), "ShowTarget");
+    EXPECT_TRUE(engine->isShown(object("FarGate")));
+    EXPECT_TRUE(engine->isShown(object("Hinge")));
+    EXPECT_FALSE(engine->isVisible(object("FarGate")));  // its own view is still hidden
+    EXPECT_NE(engine->revision(), before);
+    auto shownAll = engine->snapshot();
+
+    engine->runStep(probe("A"), "HideTarget");
+    EXPECT_FALSE(engine->isShown(object("FarGate")));
+    EXPECT_FALSE(engine->isShown(object("Hinge")));
+    engine->restore(*shownAll);
+    EXPECT_TRUE(engine->isShown(object("FarGate")));
+
+    // The gate outlives the reload shown; the far gate is built anew and catches up.
+    engine->runStep(probe("A"), "Reload");
+    EXPECT_TRUE(engine->isShown(object("Gate")));
+    EXPECT_TRUE(engine->isShown(object("FarGate")));
+    engine->restart();  // everything as the scene starts it
+    EXPECT_FALSE(engine->isShown(object("FarGate")));
+    EXPECT_FALSE(engine->isShown(object("Hinge")));
+    EXPECT_TRUE(faults.empty());
+}
+
 TEST_F(LifeCycle, SettingTheStateAnObjectAlreadyHasChangesNothing) {
     build(kTwoProbes);
     auto before = engine->revision();

@@ -1,5 +1,6 @@
 // The player's save file survives reopening and is never left half-written.
 #include "engine/file_store.h"
+#include "engine/version.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -22,6 +24,9 @@ std::string read(const std::filesystem::path& p) {
     std::ifstream in(p);
     return {std::istreambuf_iterator<char>(in), {}};
 }
+
+// The first lines of every save this version writes.
+std::string written() { return "torii-save 1\n# written by torii " + std::string(kVersion) + "\n"; }
 
 TEST(FileStore, KeysSurviveReopeningAndDeletesToo) {
     TempScene dir;
@@ -39,7 +44,7 @@ TEST(FileStore, KeysSurviveReopeningAndDeletesToo) {
     EXPECT_TRUE(again.keyExists("doesHaveYumi"));
     EXPECT_TRUE(again.load("doesHaveYumi"));
     EXPECT_FALSE(again.keyExists("doesHaveConSta"));
-    EXPECT_EQ(read(path), "torii-save 1\ndoesHaveYumi=true\n");
+    EXPECT_EQ(read(path), written() + "doesHaveYumi=true\n");
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
 }
 
@@ -86,6 +91,21 @@ const BadSave kBadSaves[] = {
      "it is not a plain file", ""},
     {"a newer version", [](const auto& p) { writeBytes(p, "torii-save 2\ndoesHaveYumi=1\n"); }, After::Spared,
      "written by a newer version of the game ('torii-save 2')", ""},
+    {"a version far ahead of ours", [](const auto& p) { writeBytes(p, "torii-save 1234567890\nyumi: yes\n"); },
+     After::Spared, "written by a newer version of the game ('torii-save 1234567890')", ""},
+    {"a newer version with a space after it", [](const auto& p) { writeBytes(p, "torii-save 2 \ndoesHaveYumi=1\n"); },
+     After::Spared, "written by a newer version of the game ('torii-save 2 ')", ""},
+    {"a version this game cannot tell", [](const auto& p) { writeBytes(p, "torii-save 1.5\ndoesHaveYumi=true\n"); },
+     After::Spared, "names a version this game does not know", ""},
+    {"our version with a space after it", [](const auto& p) { writeBytes(p, "torii-save 1 \t\ndoesHaveYumi=true\n"); },
+     After::Loads, "", ""},
+    {"a symbolic link to the save in a synced folder",
+     [](const auto& p) {
+         std::filesystem::create_directories(p.parent_path() / "synced");
+         writeBytes(p.parent_path() / "synced" / "save.txt", kTodays);
+         std::filesystem::create_symlink("synced/save.txt", p);
+     },
+     After::Loads, "", ""},
     {"not a save", [](const auto& p) { writeBytes(p, "not a save\n"); }, After::KeptAside, "first line", ".bad"},
     {"empty", [](const auto& p) { writeBytes(p, ""); }, After::KeptAside, "first line", ".bad"},
     {"a value neither true nor false", [](const auto& p) { writeBytes(p, "torii-save 1\ndoesHaveYumi=maybe\n"); },
@@ -116,6 +136,7 @@ const BadSave kBadSaves[] = {
 std::string describe(const std::filesystem::path& p) {
     struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) return "missing";
+    if (S_ISLNK(st.st_mode)) return "link to " + std::filesystem::read_symlink(p).string();
     if (S_ISDIR(st.st_mode)) return "folder";
     if (S_ISFIFO(st.st_mode)) return "pipe";
     std::filesystem::permissions(p, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
@@ -160,7 +181,7 @@ TEST_P(BadSaves, NoProgressIsLostAndTheProblemIsNamed) {
             EXPECT_FALSE(store.keyExists("doesHaveYumi"));
             store.save("doesHaveYa", true);  // the new save starts clean
             EXPECT_EQ(store.writeProblem(), "");
-            EXPECT_EQ(read(path), "torii-save 1\ndoesHaveYa=true\n");
+            EXPECT_EQ(read(path), written() + "doesHaveYa=true\n");
             if (aside != path.string() + ".bad") {
                 EXPECT_EQ(read(path.string() + ".bad"), "the first damaged save");
             }
@@ -268,16 +289,40 @@ TEST(FileStore, TheTextWrittenReadsBackTheSame) {
     EXPECT_EQ(back.problem, "");
     EXPECT_EQ(back.keys, keys);
     EXPECT_EQ(parseSaveText(saveText({})).keys.size(), 0u);
+    EXPECT_EQ(back.writtenBy, kVersion) << "the save says which version wrote it";
+}
+
+// Remarks are read past, wherever they stand, and the version written
+// stays apart from the format's number.
+TEST(FileStore, ASaveSaysWhichVersionWroteIt) {
+    SaveText save = parseSaveText("torii-save 1\n# written by torii 0.15.2\ndoesHaveYumi=true\n# a note\n");
+    EXPECT_EQ(save.problem, "");
+    EXPECT_EQ(save.writtenBy, "0.15.2");
+    EXPECT_EQ(save.keys, (std::map<std::string, bool>{{"doesHaveYumi", true}}));
+    EXPECT_EQ(saveText({}).substr(0, saveText({}).find('\n')), "torii-save 1");
 }
 
 // A real process saving key after key is killed at random moments, again and
 // again: every key it reported saved is in the file, and the file always loads.
+// Every other round it first deletes an old game of 40 keys, as a new game
+// does, and is killed at any moment from its start: the old game is then
+// whole or gone, never half of it.
 TEST(FileStore, KillingTheGameWhileItSavesLosesNothingItSaved) {
     TempScene dir;
     auto path = dir.folder() / "save.txt";
+    std::vector<std::string> oldGame;
+    for (int j = 0; j < 40; ++j) oldGame.push_back("old" + std::to_string(j));
+    const std::vector<std::string_view> oldKeys(oldGame.begin(), oldGame.end());
     std::mt19937 random(20261223);
     int saved = 0;  // keys acknowledged so far, over all rounds
     for (int round = 0; round < 200; ++round) {
+        const bool newGame = round % 2 == 1;
+        if (newGame) {  // the old game back in the file, the acknowledged keys with it
+            SaveText before = parseSaveText(read(path));
+            ASSERT_EQ(before.problem, "");
+            for (const std::string& key : oldGame) before.keys[key] = true;
+            writeBytes(path, saveText(before.keys));
+        }
         int acks[2];
         ASSERT_EQ(::pipe(acks), 0);
         pid_t child = ::fork();
@@ -285,6 +330,12 @@ TEST(FileStore, KillingTheGameWhileItSavesLosesNothingItSaved) {
         if (child == 0) {
             ::close(acks[0]);
             FileStore store(path);
+            if (newGame) {
+                store.deleteKeys(oldKeys);
+                int gone = -1;
+                if (!store.writeProblem().empty()) ::_exit(5);
+                if (::write(acks[1], &gone, sizeof gone) != sizeof gone) ::_exit(4);
+            }
             for (int k = saved;; ++k) {
                 store.save("key" + std::to_string(k), true);
                 if (!store.writeProblem().empty()) ::_exit(3);
@@ -292,23 +343,167 @@ TEST(FileStore, KillingTheGameWhileItSavesLosesNothingItSaved) {
             }
         }
         ::close(acks[1]);
-        // Once it has saved a first key, kill it at a random moment of its saving.
-        pollfd p{acks[0], POLLIN, 0};
-        ASSERT_EQ(::poll(&p, 1, 10000), 1) << "the saving process never saved";
+        if (!newGame) {
+            // Once it has saved a first key, kill it at a random moment of its saving.
+            pollfd p{acks[0], POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, 10000), 1) << "the saving process never saved";
+        }
         ::usleep(static_cast<useconds_t>(random() % 4000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process stopped by itself";
         int k = 0;
-        while (::read(acks[0], &k, sizeof k) == sizeof k) saved = k + 1;
+        bool deleted = false;
+        while (::read(acks[0], &k, sizeof k) == sizeof k) {
+            if (k < 0)
+                deleted = true;
+            else
+                saved = k + 1;
+        }
         ::close(acks[0]);
 
         FileStore after(path);
         ASSERT_TRUE(after.loadProblem().empty()) << "round " << round << ": " << after.loadProblem();
         for (int j = 0; j < saved; ++j)
             ASSERT_TRUE(after.load("key" + std::to_string(j))) << "round " << round << ", key" << j;
+        if (newGame) {
+            auto left =
+                std::count_if(oldGame.begin(), oldGame.end(), [&](const auto& key) { return after.keyExists(key); });
+            ASSERT_TRUE(left == 0 || left == 40) << "round " << round << ": " << left << " keys of the old game left";
+            if (deleted) {
+                ASSERT_EQ(left, 0) << "round " << round << ": the delete was reported done";
+            }
+        }
     }
+}
+
+// Two games open on one save: the second reads it but writes nothing, and
+// leaves the first one's write in progress alone, so neither loses what the
+// other saved; once the first is closed, the next game keeps the save again.
+TEST(FileStore, ASecondGameOnTheSameSaveReadsItAndWritesNothing) {
+    TempScene dir;
+    auto path = dir.folder() / "torii" / "save.txt";
+    const std::string temp = path.string() + ".tmp";
+    {
+        FileStore first(path);
+        first.save("doesHaveYumi", true);
+        ASSERT_EQ(first.writeProblem(), "");
+        writeBytes(temp, "torii-save 1\ndoesHa");  // as if the first were in the middle of a write
+        {
+            FileStore second(path);
+            EXPECT_TRUE(second.openElsewhere());
+            EXPECT_TRUE(second.savingRefused());
+            EXPECT_NE(second.loadProblem().find("already open elsewhere"), std::string::npos) << second.loadProblem();
+            EXPECT_NE(second.loadProblem().find("plays without saving"), std::string::npos) << second.loadProblem();
+            EXPECT_TRUE(second.load("doesHaveYumi"));
+            EXPECT_EQ(read(temp), "torii-save 1\ndoesHa");
+
+            second.save("doesHaveSuzu", true);
+            EXPECT_TRUE(second.load("doesHaveSuzu"));  // play goes on, held in memory
+            EXPECT_NE(second.writeProblem().find("not saved: the game is open elsewhere"), std::string::npos)
+                << second.writeProblem();
+            const std::string_view gone[] = {"doesHaveYumi"};
+            second.deleteKeys(gone);
+            EXPECT_NE(second.writeProblem().find("not deleted from disk"), std::string::npos) << second.writeProblem();
+
+            first.save("doesHaveYa", true);
+            EXPECT_EQ(first.writeProblem(), "");
+            EXPECT_FALSE(first.openElsewhere());
+        }
+        EXPECT_EQ(read(path), written() + "doesHaveYa=true\ndoesHaveYumi=true\n");
+    }
+    FileStore next(path);
+    EXPECT_FALSE(next.openElsewhere());
+    EXPECT_EQ(next.loadProblem(), "");
+    next.save("doesHaveKasa", true);
+    EXPECT_EQ(next.writeProblem(), "");
+    EXPECT_EQ(read(path), written() + "doesHaveKasa=true\ndoesHaveYa=true\ndoesHaveYumi=true\n");
+}
+
+// Two windows are two processes: the lock holds between them too, and goes
+// with the process that held it.
+TEST(FileStore, TheSaveIsKeptByOneProcessAtATime) {
+    TempScene dir;
+    auto path = dir.folder() / "save.txt";
+    int opened[2], done[2];
+    ASSERT_EQ(::pipe(opened), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(opened[0]);
+        ::close(done[1]);
+        FileStore first(path);
+        char c = first.openElsewhere() ? 'n' : 'y';
+        if (::write(opened[1], &c, 1) != 1) ::_exit(4);
+        // Holds the save until the parent has looked and closed its end.
+        while (::read(done[0], &c, 1) > 0) continue;
+        ::_exit(0);
+    }
+    ::close(opened[1]);
+    ::close(done[0]);
+    char c = 0;
+    ASSERT_EQ(::read(opened[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    {
+        FileStore second(path);
+        EXPECT_TRUE(second.openElsewhere());
+    }
+    ::close(done[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(opened[0]);
+    FileStore after(path);
+    EXPECT_FALSE(after.openElsewhere());
+}
+
+// A save that is a symbolic link, as when it is kept in a synced folder, is
+// written where the link leads; the link stays, and so does the folder's copy.
+TEST(FileStore, ASaveThatIsALinkIsWrittenWhereItLeads) {
+    TempScene dir;
+    auto path = dir.folder() / "torii" / "save.txt";
+    auto synced = dir.folder() / "synced" / "torii-save.txt";
+    std::filesystem::create_directories(path.parent_path());
+    std::filesystem::create_directories(synced.parent_path());
+    writeBytes(synced, kTodays);
+    writeBytes(synced.string() + ".tmp", "torii-save 1\ndoesHa");  // a write cut short there
+    std::filesystem::create_symlink("../synced/torii-save.txt", path);
+    {
+        FileStore store(path);
+        EXPECT_EQ(store.loadProblem(), "");
+        EXPECT_FALSE(std::filesystem::exists(synced.string() + ".tmp"));
+        EXPECT_TRUE(store.load("doesHaveYumi"));
+        store.save("doesHaveYa", true);
+        const std::string_view gone[] = {"doesHaveSaisyo"};
+        store.deleteKeys(gone);
+        EXPECT_EQ(store.writeProblem(), "");
+    }
+    ASSERT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(std::filesystem::read_symlink(path), "../synced/torii-save.txt");
+    EXPECT_EQ(read(synced), written() + "doesHaveYa=true\ndoesHaveYumi=true\n");
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(synced.string() + ".tmp"));
+}
+
+// A damaged save behind a link is kept aside beside its target; the link
+// stays, and the new save is written where it leads.
+TEST(FileStore, ADamagedSaveBehindALinkIsKeptAsideBesideItsTarget) {
+    TempScene dir;
+    auto path = dir.folder() / "save.txt";
+    auto synced = dir.folder() / "synced" / "save.txt";
+    std::filesystem::create_directories(synced.parent_path());
+    writeBytes(synced, "garbled");
+    std::filesystem::create_symlink(synced, path);
+    FileStore store(path);
+    EXPECT_NE(store.loadProblem().find("kept as " + synced.string() + ".bad"), std::string::npos)
+        << store.loadProblem();
+    EXPECT_EQ(read(synced.string() + ".bad"), "garbled");
+    store.save("doesHaveYa", true);
+    EXPECT_EQ(store.writeProblem(), "");
+    ASSERT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(read(synced), written() + "doesHaveYa=true\n");
 }
 
 }  // namespace

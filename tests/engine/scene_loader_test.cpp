@@ -77,6 +77,46 @@ ending: TheEnd
     for (const auto& w : want) EXPECT_NE(std::find(found.begin(), found.end(), w), found.end()) << w;
 }
 
+// The host's camera swallows its taps and runs nothing of the game: a camera
+// that ran a step would be a move of the game, one that let taps through
+// would tap what lies beneath as it takes a photo.
+TEST_F(SceneLoader, TheCameraIsTheHostsAndTakesItsOwnTaps) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        const char* camera;
+        const char* problem;
+    } cases[] = {
+        {"a camera of the host's", "camera: Camera\n", "    blocks-taps: true\n", nullptr},
+        {"an unknown camera", "camera: Lens\n", "    blocks-taps: true\n", "'camera' names unknown object 'Lens'"},
+        {"a camera that runs a step", "camera: Camera\n", "    control: [A.Ping]\n",
+         "object 'Camera': the camera is the host's and runs no step of the game"},
+        {"a camera that lets taps through", "camera: Camera\n", "",
+         "object 'Camera': the camera needs 'blocks-taps: true', or its taps reach what lies beneath"},
+        {"a shutter without a camera", "shutter: click.wav\n", "    blocks-taps: true\n",
+         "'shutter' is the camera's sound, and the scene names no 'camera'"},
+        {"a shutter that is not there", "camera: Camera\nshutter: click.wav\n", "    blocks-taps: true\n",
+         "the camera's shutter 'click.wav': "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto found = problems(std::string("scene: Fixture\n") + c.keys + R"(objects:
+  - name: Root
+    components:
+      - {type: Probe, name: A, fields: {target: Root, beep: beep.wav}}
+  - name: Camera
+)" + c.camera);
+        if (!c.problem) {
+            EXPECT_TRUE(found.empty()) << found.front();
+            continue;
+        }
+        ASSERT_FALSE(found.empty());
+        std::string all;
+        for (const std::string& f : found) all += f + "\n";
+        EXPECT_NE(all.find(c.problem), std::string::npos) << all;
+    }
+}
+
 TEST_F(SceneLoader, FieldsDefaultToTheObjectOfTheSameName) {
     auto found = problems(R"(scene: Fixture
 objects:
@@ -246,6 +286,8 @@ const std::vector<BadScene> kBadScenes = {
      "overlay.yaml:5: object 'Button': 'text value' must be a text, not a list"},
     {"overlay.yaml", "align: centre", "align: {x: 1}",
      "overlay.yaml:5: object 'Button': text align must be left, centre or right"},
+    {"overlay.yaml", "align: centre", "align: centre, valign: centre",
+     "overlay.yaml:5: object 'Button': text valign must be top or middle"},
     {"scene.yaml", "type: Probe", "type: [Probe]",
      "scene.yaml:5: object 'Root': a component: 'type' must be a text, not a list"},
     {"scene.yaml", "name: A", "name: {A: 1}", "scene.yaml:5: component 'Probe': 'name' must be a text, not a mapping"},
@@ -290,7 +332,7 @@ const std::vector<BadScene> kBadScenes = {
      "walls/wall_00.yaml:4: object 'Box': picture 'pictures/" + std::string(300, 'a') +
          ".svg' has a name longer than 255 bytes"},
     {"walls/wall_00.yaml", "pictures/pic.svg", R"("pictures/pic.svg\0")",
-     "walls/wall_00.yaml:4: object 'Box': picture 'pictures/pic.svg?' holds a control character"},
+     "walls/wall_00.yaml:4: object 'Box': picture 'pictures/pic.svg\\x00' holds a control character"},
     {"scene.yaml", "include: overlay.yaml", "include: walls", "scene.yaml:6: file 'walls' is a folder, not a file"},
     {"walls/wall_00.yaml", "pictures/pic.svg", "locked/pic.svg",
      "walls/wall_00.yaml:4: object 'Box': picture 'locked/pic.svg' cannot be reached: permission denied", lockedFolder,
@@ -305,6 +347,19 @@ const std::vector<BadScene> kBadScenes = {
      doublingIncludes},
     {"scene.yaml", "include: overlay.yaml", "include: nest/d0.yaml",
      "nest/d*.yaml:1: includes nest deeper than 16 files", deepIncludes},
+    // A follower names an object that leads, and is shown by nothing else.
+    {"overlay.yaml", "music: beep.wav", "music: beep.wav\n  follows: Nowhere",
+     "overlay.yaml:1: object 'Button': follows unknown object 'Nowhere'"},
+    {"overlay.yaml", "music: beep.wav", "music: beep.wav\n  follows: Button",
+     "overlay.yaml:1: object 'Button': follows itself"},
+    {"overlay.yaml", "music: beep.wav", "music: beep.wav\n  follows: [Box]",
+     "overlay.yaml:7: object 'Button': 'follows' must name an object"},
+    {"overlay.yaml", "music: beep.wav", "music: beep.wav\n  follows: Box\n  shown: false",
+     "overlay.yaml:1: object 'Button': gives 'shown' and 'follows': a follower is shown exactly while its leader is"},
+    {"walls/wall_00.yaml", "colour: [1, 1, 1]", "colour: [1, 1, 1]\n  follows: Button",
+     "scene.yaml:5: component 'A': field 'target' names 'Box', which follows 'Button': name 'Button' instead"},
+    {"overlay.yaml", "music: beep.wav", "music: beep.wav\n  follows: Root\n- name: Far\n  follows: Button",
+     "overlay.yaml:8: object 'Far': follows 'Button', which follows 'Root' itself: follow 'Root'"},
     {"scene.yaml", "include: overlay.yaml", "include: big.yaml", "scene.yaml:6: file 'big.yaml' is larger than 256 KiB",
      hugeInclude},
     {"scene.yaml", "  - include: overlay.yaml", nineIncludesOfPad(),

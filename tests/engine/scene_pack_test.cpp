@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <stdexcept>
 
 #include "hosts/common/session.h"
 
@@ -18,6 +19,14 @@ namespace {
 [[gnu::noinline]] std::string flipped(std::string b, std::size_t at, char mask) {
     b.at(at) = static_cast<char>(b.at(at) ^ mask);
     return b;
+}
+
+// The first field given, in the scene's components, of KIND.
+FieldAssign& fieldOfKind(SceneDesc& scene, FieldKind kind) {
+    for (ComponentDesc& c : scene.components)
+        for (FieldAssign& a : c.fields)
+            if (const FieldInfo* f = gameRegistry().find(c.type)->findField(a.field); f && f->kind == kind) return a;
+    throw std::logic_error("the temple has no field of kind " + std::to_string(static_cast<int>(kind)));
 }
 
 const std::filesystem::path kTemple = std::filesystem::path(TORII_SOURCE_DIR) / "content/temple";
@@ -53,6 +62,7 @@ TEST_F(ScenePack, TheTempleReadsBackAsLoaded) {
     EXPECT_TRUE(some([](const ObjectDesc& o) { return o.colour.has_value(); }));
     EXPECT_TRUE(some([](const ObjectDesc& o) { return !o.music.empty(); }));
     EXPECT_TRUE(some([](const ObjectDesc& o) { return o.raiseWhenShown; }));
+    EXPECT_TRUE(some([](const ObjectDesc& o) { return !o.follows.empty(); }));
     EXPECT_FALSE(temple->ending.empty());
     // Smaller than the scene's YAML (about 135 KiB), and the same every time.
     EXPECT_LT(bytes.size(), 135u * 1024);
@@ -75,7 +85,7 @@ TEST_F(ScenePack, ADamagedPackIsRefusedNamingWhatIsWrong) {
     struct Case {
         const char* what;
         std::function<std::string(std::string)> damage;
-        const char* want;
+        std::string want;
     };
     const Case cases[] = {
         {"empty", [](std::string) { return std::string(); }, "temple.pack: is not a scene pack (made by `torii pack`)"},
@@ -92,8 +102,9 @@ TEST_F(ScenePack, ADamagedPackIsRefusedNamingWhatIsWrong) {
          "temple.pack: is damaged: its contents do not match its checksum"},
         {"the checksum changed", [&](std::string b) { return flipped(b, header - 1, 1); },
          "temple.pack: is damaged: its contents do not match its checksum"},
-        {"another version", [](std::string b) { return flipped(b, 11, kPackVersion ^ 9); },
-         "temple.pack: is a scene pack of version 9; this build reads version 2 (pack the scene again)"},
+        {"another version", [](std::string b) { return flipped(b, 11, static_cast<char>(kPackVersion ^ 9)); },
+         "temple.pack: is a scene pack of version 9; this build reads version " + std::to_string(kPackVersion) +
+             " (pack the scene again)"},
         {"too large", [](std::string b) { return b + std::string(kMaxPackBytes, '\0'); },
          "temple.pack: is larger than a scene pack can be (*"},
     };
@@ -130,11 +141,24 @@ TEST_F(ScenePack, APackThatDoesNotFitTheGameIsRefused) {
         return *std::find_if(s.objects.begin(), s.objects.end(),
                              [](const ObjectDesc& o) { return !o.control.empty(); });
     };
+    auto firstSlider = [](SceneDesc& s) -> ObjectDesc& {
+        return *std::find_if(s.objects.begin(), s.objects.end(), [](const ObjectDesc& o) { return o.slider; });
+    };
+    auto firstPictured = [](SceneDesc& s) -> ObjectDesc& {
+        return *std::find_if(s.objects.begin(), s.objects.end(),
+                             [](const ObjectDesc& o) { return !o.picture.empty(); });
+    };
     const Case cases[] = {
         {"a component type the game lacks", [&](SceneDesc& s) { firstWithComponent(s).type = "Lantern"; },
          "unknown component type 'Lantern'"},
         {"a field its type lacks", [&](SceneDesc& s) { firstWithComponent(s).fields.front().field = "glow"; },
          "has no field 'glow'"},
+        {"a field given twice",
+         [&](SceneDesc& s) {
+             auto& fields = firstWithComponent(s).fields;
+             fields.push_back(fields.front());
+         },
+         "' is given twice"},
         {"a step the component lacks", [&](SceneDesc& s) { firstControl(s).control.front().step = "Dance"; },
          "unknown step '"},
         {"a parent after its child", [](SceneDesc& s) { s.objects[1].parent = 5; },
@@ -146,12 +170,71 @@ TEST_F(ScenePack, APackThatDoesNotFitTheGameIsRefused) {
              std::swap(o.children.front(), o.children.back());
          },
          "its children do not match their parents"},
-        {"a picture not in the list", [](SceneDesc& s) { s.pictures.erase(s.pictures.begin()); }, "is not in the list"},
-        {"an unknown ending", [](SceneDesc& s) { s.ending = "Nowhere"; }, "the ending names unknown object 'Nowhere'"},
+        {"a picture not in the list", [](SceneDesc& s) { s.pictures.erase(s.pictures.begin()); },
+         "its list of pictures is not the pictures its objects and components use"},
+        {"an unknown ending", [](SceneDesc& s) { s.ending = "Nowhere"; }, "'ending' names unknown object 'Nowhere'"},
+        {"an unknown camera", [](SceneDesc& s) { s.camera = "Nowhere"; }, "'camera' names unknown object 'Nowhere'"},
         {"a component on no object", [](SceneDesc& s) { s.components.back().object = 1 << 20; },
          "object 1048576 is out of range"},
         {"two objects of one name", [](SceneDesc& s) { s.objects[2].name = s.objects[1].name; },
-         "a second object of that name"},
+         "': duplicate name (first at "},
+        // A lock's reward handed to a component of another type: the lock
+        // would call an item's steps on whatever it is.
+        {"a reference to another type",
+         [](SceneDesc& s) {
+             FieldAssign& a = fieldOfKind(s, FieldKind::Ref);
+             a.value.scalar = std::find_if(s.components.begin(), s.components.end(), [](const ComponentDesc& c) {
+                                  return c.type != "Item";
+                              })->name;
+         },
+         ", not a Item"},
+        {"a reference to nothing", [](SceneDesc& s) { fieldOfKind(s, FieldKind::Ref).value.scalar = "Nobody"; },
+         "unknown component 'Nobody'"},
+        {"a reference left out",
+         [](SceneDesc& s) {
+             FieldAssign& a = fieldOfKind(s, FieldKind::Ref);
+             for (ComponentDesc& c : s.components) {
+                 auto it =
+                     std::find_if(c.fields.begin(), c.fields.end(), [&](const FieldAssign& f) { return &f == &a; });
+                 if (it != c.fields.end()) c.fields.erase(it);
+             }
+         },
+         "' is not assigned"},
+        {"a notification to no step",
+         [](SceneDesc& s) {
+             for (ComponentDesc& c : s.components)
+                 for (const FieldInfo& f : gameRegistry().find(c.type)->fields())
+                     if (f.kind == FieldKind::Notification && c.fields.size() < 100) {
+                         FieldAssign a{c.loc, std::string(f.name), {}};
+                         a.value.isList = true;
+                         a.value.list = {"Nobody.Run"};
+                         c.fields.push_back(a);
+                         return;
+                     }
+         },
+         "no step 'Nobody.Run' to receive it"},
+        {"a sound that leads out of the scene",
+         [](SceneDesc& s) { fieldOfKind(s, FieldKind::Clip).value.scalar = "../../etc/passwd"; },
+         "sound '../../etc/passwd' leads out of the scene's folder"},
+        {"a picture that leads out of the scene",
+         [&](SceneDesc& s) {
+             firstPictured(s).picture = "../../etc/passwd";
+             s.pictures.insert(s.pictures.begin(), "../../etc/passwd");
+         },
+         "picture '../../etc/passwd' leads out of the scene's folder"},
+        {"music from an absolute path", [&](SceneDesc& s) { firstPictured(s).music = "/etc/passwd"; },
+         "music '/etc/passwd' is absolute"},
+        {"an object far off the canvas", [](SceneDesc& s) { s.objects[3].x = 1e9f; },
+         "at must be from -100000 to 100000, not 1e+09"},
+        {"a colour past full",
+         [](SceneDesc& s) {
+             s.objects[3].colour = Colour{2, 0, 0, 1};
+         },
+         "colour must be from 0 to 1, not 2"},
+        {"a slider whose range is empty",
+         [&](SceneDesc& s) { firstSlider(s).slider->max = firstSlider(s).slider->min; }, "slider max must exceed min"},
+        {"an object that is not there",
+         [](SceneDesc& s) { fieldOfKind(s, FieldKind::Object).value.scalar = "Nowhere"; }, "unknown object 'Nowhere'"},
     };
     for (const Case& c : cases) {
         SceneDesc changed = *temple;
@@ -164,6 +247,33 @@ TEST_F(ScenePack, APackThatDoesNotFitTheGameIsRefused) {
                                                      got.find(want.substr(star + 1)) != std::string::npos;
         EXPECT_TRUE(found) << c.what << ": " << got;
         EXPECT_EQ(got.rfind("temple.pack: ", 0), 0u) << c.what << ": " << got;
+    }
+}
+
+// A pack is written only from a loaded scene, but one written by a careless
+// tool must still not lead the engine to a follower's missing leader.
+TEST_F(ScenePack, AFollowerWhoseLeaderIsNoLeaderIsRefused) {
+    auto follower = std::find_if(temple->objects.begin(), temple->objects.end(),
+                                 [](const ObjectDesc& o) { return !o.follows.empty(); });
+    ASSERT_NE(follower, temple->objects.end());
+    std::size_t k = static_cast<std::size_t>(follower - temple->objects.begin());
+    const std::string leader = follower->follows;
+    struct Case {
+        const char* what;
+        std::string follows;
+        bool leaderFollowsBack;  // the leader follows the follower: neither leads
+    };
+    for (const Case& c : {Case{"no such object", "Nowhere", false}, Case{"itself", follower->name, false},
+                          Case{"a leader that follows", leader, true}}) {
+        SCOPED_TRACE(c.what);
+        SceneDesc bad = *temple;
+        bad.objects[k].follows = c.follows;
+        if (c.leaderFollowsBack)
+            std::find_if(bad.objects.begin(), bad.objects.end(), [&](const ObjectDesc& o) {
+                return o.name == leader;
+            })->follows = follower->name;
+        std::string problem = problemOf(writePack(bad));
+        EXPECT_NE(problem.find("'" + follower->name + "': follows"), std::string::npos) << problem;
     }
 }
 

@@ -51,7 +51,7 @@ TEST_F(Controller, RewardBetweenFramesIsHandedOutAtTheNextFrameOnce) {
     item().i = 0;
     frames(5);
     EXPECT_EQ(item().i, 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"HandleRewardedAdRewarded event received for 10 coins"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"HandleRewardedAdRewarded event received for 10 coins"}));
 }
 
 // Rewards from the network's own thread while the frame loop runs: each is
@@ -82,7 +82,7 @@ TEST_F(Controller, RewardFromTheNetworksOwnThreadWaitsForTheFrameLoop) {
     EXPECT_EQ(item().i, 0);
     frames(1);
     EXPECT_EQ(item().i, 1);
-    EXPECT_EQ(log.back(), "HandleRewardedAdRewarded event received for 2.5 coins");
+    EXPECT_EQ(log.lines().back(), "HandleRewardedAdRewarded event received for 2.5 coins");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "hosts/common/session.h"
 #include "tests/support/temp_scene.h"
@@ -65,6 +66,19 @@ const Case kCases[] = {
     {"a key the game never saves", "store doesHaveYumii\n", 1, "the game saves no key 'doesHaveYumii'"},
     {"unstoring a key the game never saves", "unstore doesHaveScopOn\n", 1, "the game saves no key"},
     {"too many arguments", "wait 1 2\n", 1, "'wait' takes 1 argument(s)"},
+    {"a shot elsewhere", "wait 1\nshot /tmp/title.png\n", 2,
+     "only inside the shots folder, and '/tmp/title.png' is absolute"},
+    {"a shot above the folder", "shot a/../../title.png\n", 1, "'a/../../title.png' leads out of it"},
+    {"a sheet elsewhere", "sheet /tmp/all.png 4\n", 1, "sheet writes only inside the shots folder"},
+    // Exactly the buttons named are up: one too few fails, naming those up.
+    {"the buttons up",
+     "wait 1\ntap StaIma\nwait 4\ntap Item.PushButtonOp\nwait 17\nexpect buttons move FLeft FRight\n"
+     "expect buttons move FRight\n",
+     7, "the buttons of move up are FLeft FRight, expected FRight"},
+    {"a button of no such component", "expect buttons nobody\n", 1, "no component 'nobody'"},
+    {"an object that is no button of it", "expect buttons move Title\n", 1, "'Title' is no button of move"},
+    {"no shared start", "begin-play\n", 1, "no begin-play.steps beside the script or in a folder above it"},
+    {"a shared start with arguments", "begin-play now\n", 1, "'begin-play' takes 0 argument(s): begin-play"},
 };
 
 class PlayScriptRunner : public ::testing::TestWithParam<Case> {
@@ -206,6 +220,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptPaths, ::testing::ValuesIn(kPathCases), []
     return n;
 });
 
+// The shared start is found in the nearest folder above the script, plays as
+// if written in its place, and a fault in it names its own file and line.
+TEST(PlayScriptRunner, BeginPlayPlaysTheNearestSharedStart) {
+    auto scene = loadOrThrow(TORII_SOURCE_DIR "/content/temple");
+    struct {
+        const char* steps;
+        const char* because;  // empty: the script passes
+    } cases[] = {
+        {"wait 1\ntap StaIma\nwait 4\ntap Item.PushButtonOp\nwait 17\n", ""},
+        {"wait 1\nexpect wall 7\n", "begin-play.steps:2: wall 7 is not on screen"},
+        {"wait 1\njump\n", "begin-play.steps:2: unknown command 'jump'"},
+        {"begin-play\n", "begin-play.steps cannot begin-play itself"},
+    };
+    for (const auto& c : cases) {
+        TempScene dir;
+        dir.write("begin-play.steps", c.steps);
+        dir.write("a/b/case.play", "begin-play\nexpect wall 1\nexpect buttons move FRight FLeft\n");
+        ScriptOutcome r = runPlayScript(dir.folder() / "a/b/case.play", scene);
+        if (!*c.because) {
+            EXPECT_TRUE(r.passed) << r.line << ": " << r.reason;
+            continue;
+        }
+        EXPECT_FALSE(r.passed) << c.steps;
+        EXPECT_EQ(r.line, 1) << r.reason;
+        EXPECT_NE(r.reason.find(c.because), std::string::npos) << r.reason;
+    }
+}
+
 // A script path that is no plain file fails as a whole, at once: a folder
 // does not pass as an empty script, a pipe does not wait for a writer.
 TEST(PlayScriptRunner, OnlyAPlainFileIsAScript) {
@@ -219,6 +261,33 @@ TEST(PlayScriptRunner, OnlyAPlainFileIsAScript) {
     ScriptOutcome pipe = runPlayScript(dir.folder() / "p.play", scene);
     EXPECT_FALSE(pipe.passed);
     EXPECT_EQ(pipe.reason, "is not a plain file");
+}
+
+// A link in the shots folder, to a folder or a file elsewhere, is refused
+// rather than followed: what it points to is left as it was.
+TEST(PlayScriptRunner, AShotGoesThroughNoSymbolicLink) {
+    auto scene = loadOrThrow(TORII_SOURCE_DIR "/content/temple");
+    TempScene dir;
+    dir.write("elsewhere/title.png", "keep me");
+    std::filesystem::create_directories(dir.folder() / "shots");
+    std::filesystem::create_directory_symlink(dir.folder() / "elsewhere", dir.folder() / "shots/linked");
+    std::filesystem::create_symlink(dir.folder() / "elsewhere/title.png", dir.folder() / "shots/title.png");
+    RunOptions options;
+    options.shotFolder = dir.folder() / "shots";
+    for (const char* script : {"wait 1\nshot linked/title.png\n", "wait 1\nshot title.png\n"}) {
+        dir.write("case.play", script);
+        ScriptOutcome r = runPlayScript(dir.folder() / "case.play", scene, options);
+        EXPECT_FALSE(r.passed) << script;
+        EXPECT_EQ(r.line, 2) << script;
+        EXPECT_NE(r.reason.find("writes through no symbolic link"), std::string::npos) << r.reason;
+    }
+    std::ifstream kept(dir.folder() / "elsewhere/title.png");
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep me");
+    dir.write("case.play", "wait 1\nshot inside/title.png\n");
+    ScriptOutcome plain = runPlayScript(dir.folder() / "case.play", scene, options);
+    EXPECT_TRUE(plain.passed) << plain.reason;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.folder() / "shots/inside/title.png"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Banners and interstitials: the banner made once and kept across reloads,
 // the every-third rule, the fallback to the video service, the return from
-// the background, and a closed interstitial replaced.
+// the background, and a closed interstitial replaced, even while its object
+// is hidden.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -38,7 +39,7 @@ TEST_F(Ads, TheBannerIsMadeOnceShownWithPlayAndKeptAcrossReloads) {
     log.clear();
     run("BannerAdB", "Hide");
     run("BannerAdB", "Show");
-    EXPECT_EQ(log, (std::vector<std::string>{"Hide", "Show"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Hide", "Show"}));
     run("Item", "TitB");  // back to the title
     EXPECT_EQ(session->ads().banners().size(), 1u);
     EXPECT_EQ(banner.loads(), 1);
@@ -53,7 +54,8 @@ TEST_F(Ads, EveryThirdRequestShowsALoadedInterstitial) {
     for (int k = 1; k <= 5; ++k) run("AdsInterstialM", "ShowInterstitialAd");
     EXPECT_EQ(ofEveryThird().timesShown(), 1);
     EXPECT_EQ(c(), 2);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "OK"), 1);
+    std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "OK"), 1);
 }
 
 TEST_F(Ads, WithNoLoadedAdTheThirdRequestWaitsForIt) {
@@ -73,14 +75,15 @@ TEST_F(Ads, AClosedInterstitialIsReplacedOnTheFrameLoopAndTheVideoServiceFillsIn
     run("AdsInterstial", "ShowInterstitialAd");
     EXPECT_EQ(ofPlain().timesShown(), 1);
     frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"HandleAdLoaded event received", "HandleAdOpened event received"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"HandleAdLoaded event received", "HandleAdOpened event received"}));
     log.clear();
     std::thread network([&ad = ofPlain()] { ad.close(); });  // the network reports from its own thread
     network.join();
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(session->ads().interstitials().size(), 2u);
     frames(1);  // handled on the frame loop
-    EXPECT_EQ(log, std::vector<std::string>{"HandleAdClosed event received"});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"HandleAdClosed event received"});
     ASSERT_EQ(session->ads().interstitials().size(), 3u);
     EXPECT_TRUE(session->ads().interstitials()[2]->loadRequested());
     frames(1);  // the closed one is released now, after its own event
@@ -88,6 +91,37 @@ TEST_F(Ads, AClosedInterstitialIsReplacedOnTheFrameLoopAndTheVideoServiceFillsIn
     run("AdsInterstial", "ShowInterstitialAd");  // the new one still loading
     EXPECT_EQ(session->video().shown(), std::vector<std::string>{""});
 }
+
+// The interstitials' object is hidden while the menu is open and from the
+// ending on, but an ad shown then (coming back from the background) still
+// opens and closes on the frame loop, and the next one is requested.
+class HiddenInterstitials : public Ads, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HiddenInterstitials, AnAdShownMeanwhileIsHandledAndReplaced) {
+    const char* hides = GetParam();
+    play();
+    ofPlain().finishLoading();
+    run("Item", hides);
+    frames(1);
+    ASSERT_FALSE(shown("InterstiAd"));
+    log.clear();
+    engine().setPaused(true);
+    engine().setPaused(false);
+    ASSERT_EQ(ofPlain().timesShown(), 1);
+    frames(1);
+    std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "HandleAdOpened event received"), 1);
+    std::thread network([&ad = ofPlain()] { ad.close(); });
+    network.join();
+    frames(1);
+    lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "HandleAdClosed event received"), 1);
+    ASSERT_EQ(session->ads().interstitials().size(), 3u);
+    EXPECT_TRUE(session->ads().interstitials()[2]->loadRequested());
+    frames(1);
+    EXPECT_EQ(session->ads().interstitials().size(), 2u);  // the closed one released
+}
+INSTANTIATE_TEST_SUITE_P(Hiders, HiddenInterstitials, ::testing::Values("PushButtonMenu", "PushButtonClear"));
 
 TEST_F(Ads, ComingBackFromTheBackgroundShowsALoadedInterstitial) {
     play();

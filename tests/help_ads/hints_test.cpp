@@ -2,6 +2,8 @@
 // offers a video while help is locked; the video, or its fallbacks, unlock it.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "help_ads/hints.h"
 #include "tests/support/game_fixture.h"
 
@@ -22,8 +24,14 @@ protected:
 TEST_F(Hints, TheFirstUndoneStepDecidesTheStage) {
     run("PushButtonHint");
     run("PushButtonAnswer");
-    EXPECT_EQ(textOf("text"), help_ads::kHintStages[0].hint);
-    EXPECT_EQ(textOf("textA"), help_ads::kHintStages[0].answer);
+    EXPECT_EQ(textOf("text"),
+              "お地蔵様の横にあるタンスの引き出し(上)"
+              "の謎は、紫陽花のことを指しています。ダルマの近くに紫陽花があるので色と葉っぱの数に注目してみると何かわか"
+              "るかもしれません。");
+    EXPECT_EQ(
+        textOf("textA"),
+        "お地蔵様の横にあるタンスの引き出し(上)"
+        "の謎はだるまの近くにある紫陽花の色を指している。色と葉っぱの数から答えは、左から青、赤、黄、緑色となる。");
 
     setStagesDone(37);  // every step done
     run("PushButtonHint");
@@ -34,7 +42,10 @@ TEST_F(Hints, TheFirstUndoneStepDecidesTheStage) {
     item().doesHaveTuri = false;  // stage 28 undone while a later one is done
     EXPECT_TRUE(item().doesHaveMatch);
     run("PushButtonHint");
-    EXPECT_EQ(textOf("text"), help_ads::kHintStages[27].hint);
+    EXPECT_EQ(textOf("text"),
+              "時計台の横にある物置(右側)"
+              "の謎は、てるてる坊主を表しています。水車小屋にてるてる坊主があるので表情と位置に注目すると何かわかるかも"
+              "しれません。");
     EXPECT_EQ(help_ads::stageOf(item()), 27u);
     run("PushButtonAnswer");  // an answer the same as its hint
     EXPECT_EQ(textOf("textA"),
@@ -108,19 +119,48 @@ TEST_F(Hints, WithoutALoadedAdTheVideoServiceOrThePlainHintPanel) {
 
     log.clear();
     run("ShowRewardedVideo");
-    EXPECT_EQ(log, std::vector<std::string>{"Rewarded video is not ready at the moment! Please try again later!"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"Rewarded video is not ready at the moment! Please try again later!"});
 }
 
-TEST_F(Hints, TheRecreatedAdListensToThreeEventsOnly) {
+// A failure to show reported from the network's thread is handled on the
+// frame loop: the ad is replaced at once; the offer, if the player has left
+// it meanwhile, does not come back as a panel they did not ask for.
+TEST_F(Hints, AnAdThatFailsToShowAfterTheOfferWasLeftIsOnlyReplaced) {
+    run("PushButtonMenu");
+    run("PushButtonHintKaku");
+    session->ads().latest()->finishLoading();
+    run("UserChoseToWatchAd");
+    ManualRewardedAd* failed = session->ads().latest();
+    ASSERT_EQ(failed->timesShown(), 1);
+    run("PushButtonHintAF");
+    std::thread network([failed] { failed->failToShow("no fill"); });
+    network.join();
+    EXPECT_EQ(session->ads().created(), 1);
+    frames(1);
+    EXPECT_EQ(session->ads().created(), 2);
+    ASSERT_NE(session->ads().latest(), nullptr);  // the failed one released, the new one held
+    EXPECT_TRUE(session->ads().latest()->loadRequested());
+    EXPECT_FALSE(shown("Hint"));
+    EXPECT_FALSE(shown("HintA"));
+    EXPECT_FALSE(shown("NoVideo"));
+    EXPECT_EQ(item().i, 0);
+}
+
+// A recreated ad no longer reports its opening, but still its failure to
+// show, without which help would wait for an ad that never plays.
+TEST_F(Hints, TheRecreatedAdListensToAllButTheOpening) {
     session->ads().latest()->close();
     ManualRewardedAd* next = session->ads().latest();
     log.clear();
     next->finishLoading();
     next->show();  // would report opening: nobody listens now
-    next->failToShow("gone");
     next->earnReward({"coins", 3});
-    EXPECT_EQ(log, (std::vector<std::string>{"HandleRewardedAdLoaded event received",
-                                             "HandleRewardedAdRewarded event received for 3 coins"}));
+    next->failToShow("gone");
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"HandleRewardedAdLoaded event received",
+                                        "HandleRewardedAdRewarded event received for 3 coins",
+                                        "HandleRewardedAdFailedToShow event received with message: gone"}));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST_F(ReviewPrompt, ARequestThatSucceedsLeadsToOneLaunch) {
     session->review().complete(true);  // a declined launch is not looked at
     frames(10);
     EXPECT_EQ(session->review().asked().size(), 2u);
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(ReviewPrompt, AFailedRequestEndsItSilently) {
@@ -34,7 +34,7 @@ TEST_F(ReviewPrompt, AFailedRequestEndsItSilently) {
     session->review().complete(true);
     frames(10);
     EXPECT_EQ(session->review().asked(), std::vector<std::string>{"request"});
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 }  // namespace

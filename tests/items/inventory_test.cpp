@@ -173,6 +173,45 @@ TEST_F(Inventory, TheListsAreNotAllMutual) {
     EXPECT_FALSE(item().doesHaveKasaKS);
 }
 
+// The selected icon tapped looks closer, then puts the item back; the item
+// can be taken in hand again by the select step.
+TEST_F(Inventory, TheSelectedIconLooksCloserThenPutsTheItemBack) {
+    item().doesHaveYumi = true;
+    run("PushButtonYumiS");
+    takeCues();
+    run("PushButtonYumiSF");  // the view was closed: it opens, the bow stays in hand
+    EXPECT_TRUE(shown("YumiDis"));
+    EXPECT_TRUE(item().doesHaveYumiS);
+    EXPECT_EQ(takeCues(), std::vector<std::string>{"se2"});
+    run("PushButtonYumiSF");  // with its view open: put back, the view stays
+    EXPECT_FALSE(item().doesHaveYumiS);
+    EXPECT_FALSE(shown("YumiS"));
+    EXPECT_TRUE(shown("YumiDis"));
+    EXPECT_EQ(takeCues(), std::vector<std::string>{"se30"});
+    run("PushButtonYumiSF");  // nothing in hand: nothing to put back
+    EXPECT_TRUE(takeCues().empty());
+    run("PushButtonYumiS");
+    EXPECT_TRUE(item().doesHaveYumiS);
+    EXPECT_TRUE(shown("YumiS"));
+    EXPECT_EQ(takeCues(), std::vector<std::string>{"se1"});
+}
+
+TEST_F(Inventory, ATapOnTheBarPutsBackEverythingInHand) {
+    run("PushButtonPutBack");  // empty hands: nothing happens
+    EXPECT_TRUE(takeCues().empty());
+    item().doesHaveIta = item().doesHaveKasaK = true;
+    run("PushButtonKasaKS");
+    run("PushButtonItaS");  // the lists let both be in hand at once
+    takeCues();
+    run("PushButtonPutBack");
+    for (const char* name : {"Ita", "KasaK"}) {
+        EXPECT_FALSE(flag(std::string("doesHave") + name + "S")) << name;
+        EXPECT_FALSE(shown(std::string(name) + "S")) << name;
+        EXPECT_TRUE(item().doesHaveIta && item().doesHaveKasaK);
+    }
+    EXPECT_EQ(takeCues(), std::vector<std::string>{"se30"});
+}
+
 TEST_F(Inventory, OpeningAViewClosesTheListedViewsAndUnzoomsThem) {
     for (const auto& [chosen, listed] : kExcludes) {
         SCOPED_TRACE(chosen);

@@ -100,7 +100,9 @@ TEST_F(SceneItems, EveryUsedPlaceStopsTakingTaps) {
     }
 }
 
-// The partner's picture takes the combination, and so does its close-up.
+// The partner's picture takes the combination, and so does its close-up;
+// every pair combines from both sides, and the picture of an item that
+// combines with none still answers a tap.
 TEST_F(SceneItems, CombiningIsTappingThePartnerInItsDetailView) {
     for (const items::CombineRow& c : items::kCombinations) {
         SCOPED_TRACE(c.step);
@@ -109,6 +111,19 @@ TEST_F(SceneItems, CombiningIsTappingThePartnerInItsDetailView) {
         for (const ObjectDesc* target : targets)
             EXPECT_TRUE(inside(*target, std::string(items::kItemNames[static_cast<int>(c.partner)]) + "Dis"))
                 << target->name;
+    }
+    for (const items::ItemRow& r : items::kItems) {
+        std::string name(items::kItemNames[static_cast<int>(r.id)]);
+        std::string want = "PushButtonNoPair";
+        for (const items::CombineRow& c : items::kCombinations)
+            if (c.partner == r.id) want = std::string(c.step);
+        std::vector<std::string> pictures = {name + "Picture"};
+        if (r.zoomed) pictures = {fieldName(r.normal), fieldName(r.zoomed)};
+        for (const std::string& picture : pictures) {
+            const ObjectDesc& o = object(picture);
+            ASSERT_EQ(o.control.size(), 1u) << picture;
+            EXPECT_EQ(o.control.front().step, want) << picture;
+        }
     }
 }
 

@@ -169,6 +169,7 @@ const CombineCase kCombines[] = {
     {"PushButtonYumiKan", "Yumi", "Ya", "YumiK", "BlackOne", "BlackTwo"},
     {"PushButtonYaKan", "Ya", "Yumi", "YumiK", "BlackOne", "BlackTwo"},
     {"PushButtonKasaKan", "Hasa", "Kasa", "KasaK", "BlackOne", "BlackThree"},
+    {"PushButtonHasaKan", "Kasa", "Hasa", "KasaK", "BlackOne", "BlackThree"},
     {"PushButtonHammerOn", "Hammer", "Ita", "Hasi", "BlackThree", "BlackFive"},
     {"PushButtonItaOn", "Ita", "Hammer", "Hasi", "BlackThree", "BlackFive"},
     {"PushButtonNuruOn", "Nuru", "OKey", "TKey", "BlackOne", "BlackThree"},
@@ -184,9 +185,14 @@ TEST_F(Uses, EachCombinationMakesItsResultFromBothIngredients) {
         frames(61);
         takeCues();
         store = MemoryStore{};
-        run(c.step);  // nothing selected: nothing happens
+        run(c.step);  // nothing selected: nothing combines, and the tap is heard
         EXPECT_FALSE(flag("doesHave" + c.result));
-        EXPECT_TRUE(takeCues().empty());
+        EXPECT_EQ(takeCues(), std::vector<std::string>{"se29"});
+        hold(c.partner);  // the partner's own view tapped with the partner selected
+        run(c.step);
+        EXPECT_FALSE(flag("doesHave" + c.result));
+        EXPECT_EQ(takeCues(), std::vector<std::string>{"se29"});
+        flag("doesHave" + c.partner + "S") = false;
 
         hold(c.needs);
         flag("doesHave" + c.partner) = true;  // the partner is held, not selected
@@ -212,11 +218,24 @@ TEST_F(Uses, EachCombinationMakesItsResultFromBothIngredients) {
 }
 
 TEST_F(Uses, OnlyCuttingTheUmbrellaSwapsInItsLock) {
-    hold("Hasa");
-    run("PushButtonKasaKan");
-    EXPECT_TRUE(shown("KasaQ"));
-    EXPECT_FALSE(shown("KasaQF"));
-    EXPECT_TRUE(shown("MusuQF"));
+    for (const char* needs : {"Hasa", "Kasa"}) {  // from either side
+        SCOPED_TRACE(needs);
+        engine().restart();
+        frames(61);
+        hold(needs);
+        run(std::string(needs) == "Hasa" ? "PushButtonKasaKan" : "PushButtonHasaKan");
+        EXPECT_TRUE(shown("KasaQ"));
+        EXPECT_FALSE(shown("KasaQF"));
+        EXPECT_TRUE(shown("MusuQF"));
+    }
+}
+
+TEST_F(Uses, AViewThatCombinesWithNothingAnswersATap) {
+    hold("Match");
+    run("PushButtonNoPair");
+    EXPECT_EQ(takeCues(), std::vector<std::string>{"se29"});
+    EXPECT_TRUE(flag("doesHaveMatchS"));
+    EXPECT_TRUE(saved().empty());
 }
 
 TEST_F(Uses, ACombinationDoesNotCheckThatThePartnerIsHeld) {
@@ -292,33 +311,57 @@ TEST_F(Uses, TheBellLockOnlyRecordsItsSolution) {
 }
 
 // The progress steps that lock help again, as listed with the hints.
-const std::set<std::string> kLocksHelp = {"PushButtonYumiGet",   "PushButtonYaGet",
-                                          "PushButtonYumiKan",   "PushButtonYaKan",
-                                          "PushButtonYumiKOn",   "PushButtonHasaGet",
-                                          "PushButtonKasaGet",   "PushButtonKasaKan",
-                                          "PushButtonKasaKOn",   "SyakueOn",
-                                          "PushButtonDriverGet", "PushButtonDriverOn",
-                                          "PushButtonFlowerGet", "PushButtonFlowerOn",
-                                          "PushButtonCardGet",   "PushButtonCardOn",
-                                          "PushButtonOmaGet",    "PushButtonOmaOn",
-                                          "PushButtonMatchGet",  "PushButtonMatchOn",
-                                          "PushButtonNuruGet",   "TuGet",
-                                          "PushButtonTuOn",      "PushButtonMKeyOn",
-                                          "PushButtonTuriGet",   "PushButtonItaGet",
-                                          "PushButtonHammerGet", "PushButtonHammerOn",
-                                          "PushButtonItaOn",     "PushButtonHasiOn",
-                                          "PushButtonZouGet",    "PushButtonZouOn",
-                                          "PushButtonOKeyGet",   "PushButtonNuruOn",
-                                          "PushButtonOKeyOn",    "PushButtonTKeyOn",
-                                          "PushButtonScopGet",   "PushButtonMiGet",
-                                          "PushButtonMiOn",      "PushButtonTuriOn",
-                                          "PushButtonTuriMOn",   "PushButtonFishOn",
-                                          "PushButtonYFishOn",   "PushButtonGoGet",
-                                          "PushButtonGoOn",      "PushButtonDenGet",
+const std::set<std::string> kLocksHelp = {"PushButtonYumiGet",
+                                          "PushButtonYaGet",
+                                          "PushButtonYumiKan",
+                                          "PushButtonYaKan",
+                                          "PushButtonYumiKOn",
+                                          "PushButtonHasaGet",
+                                          "PushButtonKasaGet",
+                                          "PushButtonKasaKan",
+                                          "PushButtonHasaKan",
+                                          "PushButtonKasaKOn",
+                                          "SyakueOn",
+                                          "PushButtonDriverGet",
+                                          "PushButtonDriverOn",
+                                          "PushButtonFlowerGet",
+                                          "PushButtonFlowerOn",
+                                          "PushButtonCardGet",
+                                          "PushButtonCardOn",
+                                          "PushButtonOmaGet",
+                                          "PushButtonOmaOn",
+                                          "PushButtonMatchGet",
+                                          "PushButtonMatchOn",
+                                          "PushButtonNuruGet",
+                                          "TuGet",
+                                          "PushButtonTuOn",
+                                          "PushButtonMKeyOn",
+                                          "PushButtonTuriGet",
+                                          "PushButtonItaGet",
+                                          "PushButtonHammerGet",
+                                          "PushButtonHammerOn",
+                                          "PushButtonItaOn",
+                                          "PushButtonHasiOn",
+                                          "PushButtonZouGet",
+                                          "PushButtonZouOn",
+                                          "PushButtonOKeyGet",
+                                          "PushButtonNuruOn",
+                                          "PushButtonOKeyOn",
+                                          "PushButtonTKeyOn",
+                                          "PushButtonScopGet",
+                                          "PushButtonMiGet",
+                                          "PushButtonMiOn",
+                                          "PushButtonTuriOn",
+                                          "PushButtonTuriMOn",
+                                          "PushButtonFishOn",
+                                          "PushButtonYFishOn",
+                                          "PushButtonGoGet",
+                                          "PushButtonGoOn",
+                                          "PushButtonDenGet",
                                           "PushButtonDenOn"};
 
 TEST_F(Uses, ExactlyTheProgressStepsLockHelpAgain) {
-    ASSERT_EQ(kLocksHelp.size(), 47u);
+    ASSERT_EQ(kLocksHelp.size(), 48u);
     const ComponentType& type = engine().instanceType(engine().findInstance("Item"));
     std::set<std::string> locking;
     for (const StepInfo& s : type.steps()) {

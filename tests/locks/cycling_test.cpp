@@ -146,22 +146,35 @@ TEST_F(CyclingLocks, TheWaterWheelMillsAndHandsOverTheGrabberAtTwelveSeconds) {
     EXPECT_EQ(takeCues(), std::vector<std::string>{"Item.se"});
 }
 
-TEST_F(CyclingLocks, TwinsReachTheTargetAndNeverOpenTheirValuesTheirOwn) {
+TEST_F(CyclingLocks, TwinsSetRightAreHeldByTheirChainAndNeverOpenTheirValuesTheirOwn) {
     for (const CyclingLockRow& r : kCyclingLocks) {
         if (!r.hasTwin) continue;
         std::string twin = std::string(r.name) + "F";
+        std::string chain = twin + "_Held";
         SCOPED_TRACE(twin);
         log.clear();
         oneShort(twin, r);
+        EXPECT_FALSE(shown(chain)) << "held one press short of the answer";
+        for (const std::string& cue : takeCues()) EXPECT_EQ(cue, twin + ".se");
         press(twin, "PushButtonLamp1");
         EXPECT_EQ(values(twin, r.buttons), std::vector<int>(r.target.begin(), r.target.begin() + r.buttons));
+        EXPECT_TRUE(shown(chain));
+        EXPECT_EQ(takeCues(), (std::vector<std::string>{twin + ".se1", twin + ".se"}));  // the rattle, then the click
         EXPECT_EQ(log, r.twinSaysTrue ? std::vector<std::string>{"true"} : std::vector<std::string>{});
         frames(150);
         for (const std::string& o :
              {std::string(r.name) + "_Op", std::string(r.name) + "_FrontOp", std::string(r.name) + "_White"})
             EXPECT_FALSE(shown(o)) << o;
-        for (const std::string& cue : takeCues()) EXPECT_EQ(cue, twin + ".se");
+        EXPECT_TRUE(shown(chain)) << "the chain stays while the answer stands";
+        EXPECT_EQ(takeCues(), std::vector<std::string>{});
         EXPECT_EQ(values(std::string(r.name), r.buttons), std::vector<int>(r.buttons, r.start));
+
+        // Any other value lets the chain go; the answer again brings it back.
+        press(twin, "PushButtonLamp" + std::to_string(r.buttons));
+        EXPECT_FALSE(shown(chain));
+        for (int k = 1; k < r.values; ++k) press(twin, "PushButtonLamp" + std::to_string(r.buttons));
+        EXPECT_TRUE(shown(chain));
+        takeCues();
     }
 }
 

@@ -13,6 +13,7 @@ struct Lock {
     std::vector<std::string> presses;     // handler of each button, in the table's column order
     std::vector<std::string> counters;    // in the table's order
     std::vector<std::vector<int>> table;  // row = progress: the counters, then the progress after each column
+    std::vector<int> order;               // column indices
 };
 
 const Lock kKomeQ = {"KomeQ",
@@ -21,10 +22,11 @@ const Lock kKomeQ = {"KomeQ",
                      {{0, 0, 0, 0, 1, 0},
                       {0, 1, 0, 0, 1, 2},
                       {0, 1, 1, 0, 3, 0},
-                      {0, 2, 1, 4, 1, 0},
+                      {0, 2, 1, 4, 1, 2},
                       {1, 2, 1, 0, 5, 0},
                       {1, 3, 1, 0, 1, 6},
-                      {1, 3, 2, 0, 1, 0}}};
+                      {1, 3, 2, 0, 3, 0}},
+                     {1, 2, 1, 0, 1, 2}};
 const Lock kFrogQ = {"FrogQ",
                      {"PushButtonLU", "PushButtonRU", "PushButtonLD", "PushButtonRD"},
                      {"RU", "LU", "RD", "LD"},
@@ -33,13 +35,15 @@ const Lock kFrogQ = {"FrogQ",
                       {1, 0, 0, 1, 3, 0, 1, 0},
                       {1, 1, 0, 1, 0, 0, 1, 4},
                       {1, 1, 1, 1, 0, 0, 5, 0},
-                      {1, 1, 1, 2, 0, 0, 1, 6},
-                      {1, 1, 2, 2, 0, 0, 1, 0}}};
+                      {1, 1, 1, 2, 0, 2, 1, 6},
+                      {1, 1, 2, 2, 0, 0, 1, 0}},
+                     {2, 1, 0, 3, 2, 3}};
 const Lock kSuzuQ = {
     "SuzuQ",
     {"PushButtonL", "PushButtonR"},
     {"R", "L"},
-    {{0, 0, 1, 0}, {0, 1, 2, 0}, {0, 2, 1, 3}, {1, 2, 4, 0}, {1, 3, 1, 5}, {2, 3, 1, 6}, {3, 3, 1, 7}, {4, 3, 1, 0}}};
+    {{0, 0, 1, 0}, {0, 1, 2, 0}, {0, 2, 2, 3}, {1, 2, 4, 0}, {1, 3, 2, 5}, {2, 3, 1, 6}, {3, 3, 1, 7}, {4, 3, 1, 0}},
+    {0, 0, 1, 0, 1, 1, 1}};
 
 class SequenceLocks : public LockFixture {
 protected:
@@ -88,7 +92,7 @@ TEST_F(SequenceLocks, TheWrittenPressSequences) {
         {&kKomeQ, {0}, 0},
         {&kKomeQ, {0, 1, 2, 1, 0, 1, 2}, 6},
         {&kFrogQ, {2, 1, 2, 1, 0, 3, 2, 3}, 6},  // the second lower left restarts
-        {&kSuzuQ, {0, 0, 0}, 1},
+        {&kSuzuQ, {0, 0, 0}, 2},                 // the last two lefts begin the order
         {&kSuzuQ, {0, 0, 0, 0, 1, 0, 1, 1, 1}, 7},
         {&kSuzuQ, {0, 0, 1, 1}, 0},
         {&kSuzuQ, {0, 0, 1, 1, 1}, 0},
@@ -98,6 +102,45 @@ TEST_F(SequenceLocks, TheWrittenPressSequences) {
         frames(61);
         for (int b : c.presses) press(c.lock->name, c.lock->presses[b]);
         EXPECT_EQ(progress(*c.lock), c.progress) << c.lock->name;
+    }
+}
+
+// A player who has tried part of an answer, or a wrong first press, and then
+// enters the whole order must find the lock open.
+TEST_F(SequenceLocks, TheWholeOrderOpensWhateverCameBefore) {
+    struct Case {
+        const Lock* lock;
+        std::vector<int> before;  // column indices
+    };
+    std::vector<Case> cases = {
+        {&kFrogQ, {2, 1, 0, 3}},  // the frog's first four hops
+        {&kKomeQ, {1, 2}},        // triangle, circle
+        {&kSuzuQ, {0}},           // one left
+        {&kSuzuQ, {0, 0, 1}},     // left, left, right
+    };
+    // And every start of the order, with each button pressed after it.
+    for (const Lock* l : {&kKomeQ, &kFrogQ, &kSuzuQ})
+        for (std::size_t k = 0; k <= l->order.size(); ++k)
+            for (std::size_t b = 0; b < l->presses.size(); ++b) {
+                std::vector<int> before(l->order.begin(), l->order.begin() + static_cast<std::ptrdiff_t>(k));
+                before.push_back(static_cast<int>(b));
+                cases.push_back({l, before});
+            }
+    for (const Case& c : cases) {
+        const Lock& l = *c.lock;
+        std::string tried;
+        for (int b : c.before) tried += " " + l.presses[static_cast<std::size_t>(b)];
+        SCOPED_TRACE(l.name + " after" + tried);
+        engine().restart();
+        frames(61);
+        for (int b : c.before) press(l.name, l.presses[static_cast<std::size_t>(b)]);
+        frames(300);  // an opening the presses before made has run its course
+        for (std::size_t k = 0; k + 1 < l.order.size(); ++k)
+            press(l.name, l.presses[static_cast<std::size_t>(l.order[k])]);
+        EXPECT_EQ(progress(l), static_cast<int>(l.order.size()) - 1);
+        press(l.name, l.presses[static_cast<std::size_t>(l.order.back())]);
+        EXPECT_EQ(progress(l), static_cast<int>(l.order.size()));
+        EXPECT_TRUE(shown(l.name + "_White"));
     }
 }
 

@@ -61,6 +61,49 @@ objects:
     cairo_surface_destroy(s);
 }
 
+// Snapped to whole pixels, a wall's box at the window's scale is seldom its
+// picture's shape (1500 x 2500 units at 0.527333 is 791 x 1318 pixels, not
+// 791 x 1318.3): the picture still fills it, so that an opaque wall stays
+// opaque and hides what lies under it. A box of another shape keeps the
+// picture's own fitting, its margins left clear.
+TEST_F(Drawing, AnOpaquePictureFillsItsSnappedBoxAndHidesWhatIsUnderIt) {
+    scene.write("red.svg",
+                "<svg xmlns='http://www.w3.org/2000/svg' width='1500' height='2500' viewBox='0 0 1500 2500'><rect "
+                "width='1500' height='2500' fill='#ff0000'/></svg>");
+    struct Case {
+        const char* what;
+        const char* wall;  // the top picture's size
+        double scale;
+        int width, height;  // of the screen
+        bool hides;         // the picture under it is never rasterised
+    } cases[] = {
+        {"the canvas at the window's scale", "[1500, 2500]", 0.527333, 791, 1318, true},
+        {"the canvas at a scale that rounds up", "[1500, 2500]", 0.5277, 792, 1319, true},
+        {"a box of another shape", "[1500, 2000]", 0.1, 150, 250, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(std::string("scene: Fixture\nobjects:\n  - name: Root\n    children:\n") +
+              "      - {name: Under, at: [100, 100], size: [200, 200], picture: pic.svg}\n"
+              "      - {name: Wall, size: " +
+              c.wall + ", picture: red.svg}\n");
+        if (HasFailure()) return;
+        Renderer renderer(engine->scene());
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.width, c.height);
+        cairo_t* cr = cairo_create(s);
+        renderer.draw(cr, engine->drawList(), 0, 0, c.scale);
+        EXPECT_EQ(renderer.stats().rasters, c.hides ? 1u : 2u);
+        if (c.hides) {  // to its last pixel
+            for (int y : {0, c.height / 2, c.height - 1}) {
+                for (int x : {0, c.width - 1}) EXPECT_EQ(pixel(s, x, y), 0xff0000u) << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(renderer.problems().empty());
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+    }
+}
+
 // Left half red, right half blue, at any size the picture says it has,
 // stretched over its box.
 std::string halves(const std::string& size) {

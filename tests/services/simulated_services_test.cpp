@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/memory_store.h"
+#include "hosts/common/session.h"
 #include "render/screen.h"
 
 namespace torii {
@@ -25,6 +27,7 @@ protected:
     }
     void seconds(double s) {
         for (double t = 0; t < s - 1e-9; t += 0.1) simulator.advance(0.1);
+        simulator.waitForTheNetwork();  // a reward on its way has arrived
     }
     // A rewarded ad as the game holds it, its events written to `events`.
     std::unique_ptr<RewardedAd> rewardedAd() {
@@ -250,7 +253,7 @@ TEST_F(Simulated, TheReviewDialogOpensOnlyForALaunch) {
     EXPECT_EQ(screen(), Kind::Review);
     EXPECT_FALSE(simulator.press("send"));  // no star chosen yet: nothing to send
     EXPECT_TRUE(simulator.press("star3"));
-    EXPECT_TRUE(simulator.press("send"));
+    EXPECT_TRUE(simulator.press("later"));  // put off: the dialog goes at once
     EXPECT_TRUE(launch->isDone());
     EXPECT_EQ(screen(), Kind::None);
 
@@ -259,6 +262,45 @@ TEST_F(Simulated, TheReviewDialogOpensOnlyForALaunch) {
     seconds(0.6);
     EXPECT_TRUE(refused->isDone());
     EXPECT_TRUE(refused->failed());
+}
+
+TEST_F(Simulated, ARatingSentIsThankedForBeforeTheDialogGoes) {
+    auto manager = review.createManager();
+    auto request = manager->requestReviewFlow();
+    seconds(0.6);
+    auto launch = manager->launchReviewFlow(*request);
+    ASSERT_TRUE(simulator.press("star4"));
+    ASSERT_TRUE(simulator.press("send"));
+    auto thanked = [&] {
+        const auto& labels = simulator.view().screen.labels;
+        return std::any_of(labels.begin(), labels.end(),
+                           [](const ServiceLabel& l) { return l.text == "ご評価ありがとうございました"; });
+    };
+    EXPECT_EQ(screen(), Kind::Review);
+    EXPECT_TRUE(thanked());
+    EXPECT_TRUE(simulator.view().screen.controls.empty());  // nothing more to choose or send
+    EXPECT_FALSE(simulator.press("star1"));
+    EXPECT_TRUE(simulator.tap(1000, 1550));  // the dialog still covers the game
+    EXPECT_FALSE(launch->isDone());
+    EXPECT_NEAR(simulator.untilNextEvent(), 1.5, 1e-9);
+    seconds(1.4);
+    EXPECT_TRUE(thanked());
+    EXPECT_FALSE(launch->isDone());
+    seconds(0.2);
+    EXPECT_TRUE(launch->isDone());  // the launch ends after the thanks, as the store's would
+    EXPECT_EQ(screen(), Kind::None);
+
+    // The scene reloaded during the thanks: the dialog goes with its operation.
+    auto again = manager->requestReviewFlow();
+    seconds(0.6);
+    auto second = manager->launchReviewFlow(*again);
+    ASSERT_TRUE(simulator.press("star5"));
+    ASSERT_TRUE(simulator.press("send"));
+    second.reset();
+    manager.reset();
+    seconds(0.1);
+    EXPECT_EQ(screen(), Kind::None);
+    EXPECT_EQ(simulator.untilNextEvent(), -1);
 }
 
 TEST_F(Simulated, AnOperationReleasedBeforeItsAnswerIsForgotten) {
@@ -293,6 +335,44 @@ TEST(ScreenLayout, TheBannerStripTakesItsBandBelowTheCanvas) {
         EXPECT_LE(banner.ox + kCanvasWidth * banner.scale, w + 1e-9);
         EXPECT_NEAR(banner.canvasX(banner.ox + 300 * banner.scale), 300, 1e-9);
     }
+}
+
+// The banner's strip is kept from the first frame: the title, the opening
+// and play all lie where they will lie once the advertisement has come.
+TEST(ScreenLayout, TheGameDoesNotMoveWhenTheBannerFills) {
+    MemoryStore store;
+    Session session(loadOrThrow(TORII_SOURCE_DIR "/content/temple"), store, {});
+    session.simulator().setBehaviour(ServiceBehaviour::playing());
+    Engine& engine = session.engine();
+    engine.build();
+    const std::pair<double, double> screens[] = {{390, 844}, {750, 1250}, {1600, 900}};
+    std::vector<ScreenLayout> first;
+    for (auto [w, h] : screens) first.push_back(layoutScreen(w, h, session.simulator().view()));
+    bool filled = false;
+    auto play = [&](double seconds) {
+        for (int f = 0; f < seconds * 60; ++f) {
+            session.simulator().advance(1 / 60.0);
+            engine.frame(kTicksPerSecond / 60);
+            ServiceView v = session.simulator().view();
+            filled |= v.bannerBottom;
+            for (std::size_t k = 0; k < std::size(screens); ++k) {
+                ScreenLayout l = layoutScreen(screens[k].first, screens[k].second, v);
+                ASSERT_EQ(std::make_tuple(l.ox, l.oy, l.scale),
+                          std::make_tuple(first[k].ox, first[k].oy, first[k].scale))
+                    << screens[k].first << "x" << screens[k].second << " at " << engine.now() / kTicksPerSecond << " s";
+            }
+        }
+    };
+    int item = engine.findInstance("Item");
+    play(1.5);
+    ASSERT_TRUE(engine.runStep(item, "LoadSaisyo"));  // a new game
+    ASSERT_TRUE(engine.runStep(item, "PushButtonGStartS"));
+    play(4);
+    ASSERT_TRUE(engine.runStep(item, "PushButtonOp"));  // past the opening's pages
+    play(17);
+    EXPECT_TRUE(filled);
+    EXPECT_GT(first[0].bottomBand, 0);  // kept below the game, as the banner is docked
+    EXPECT_EQ(first[0].topBand, 0);
 }
 
 }  // namespace

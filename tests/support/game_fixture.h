@@ -7,6 +7,7 @@
 #include "game/item.h"
 #include "game/saved_keys.h"
 #include "hosts/common/session.h"
+#include "hosts/common/shared_log.h"
 
 namespace torii::testing {
 
@@ -17,7 +18,7 @@ protected:
 
     GameFixture() {
         EngineEvents events;
-        events.log = [this](LogLevel, std::string_view line) { log.emplace_back(line); };
+        events.log = [this](LogLevel, std::string_view line) { log.add(line); };
         events.fault = [this](std::string_view f) { faults.emplace_back(f); };
         session = std::make_unique<Session>(scene_, store, events);
         engine().build();
@@ -34,7 +35,8 @@ protected:
     static inline std::shared_ptr<const SceneDesc> scene_;
     MemoryStore store;
     std::unique_ptr<Session> session;
-    std::vector<std::string> log, faults;
+    SharedLog log;  // the reward's line comes from the network's thread
+    std::vector<std::string> faults;
 };
 
 }  // namespace torii::testing

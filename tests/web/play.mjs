@@ -1,31 +1,42 @@
-// The web build in headless Chromium, as a phone: the title, a new game, the
-// opening, a few walls and a pick-up by touch; the canvas and the saved keys
-// read back; a reload, continue, and the game as it was; then offline, a
-// reload again from the service worker's cache.
-//   node tests/web/play.mjs build/web/site
-import http from 'node:http';
+// The web build in one browser engine, as a phone: the title as the player
+// first sees it (every picture drawn, only what it needs fetched), a new
+// game, the opening, a few walls and a pick-up by touch; the canvas, the
+// sound, the rasters' bound and the saved keys read back; a rewarded ad; a
+// reload, continue, and the game as it was; then with the server gone, a
+// reload from the service worker's cache; a damaged save, which the player
+// is told of. Where the engine's driver can (Chromium), also a swipe that
+// taps nothing and the phone held sideways. The site is served by
+// scripts/web.sh host (nginx), as it is built.
+//   node tests/web/play.mjs chromium|firefox|webkit
+// With TORII_WEB_SHOTS=DIR the page is photographed at each step.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { fileURLToPath } from 'node:url';
+import { engines, freePort, PHONE } from './browsers.mjs';
 
-const site = path.resolve(process.argv[2] || 'build/web/site');
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
-                '.wav': 'audio/wav', '.woff2': 'font/woff2', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+const engine = process.argv[2] || 'chromium';
+if (!engines[engine]) {
+  console.log(`usage: node tests/web/play.mjs ${Object.keys(engines).join('|')}`);
+  process.exit(2);
+}
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
-// The site on a port of its own; nothing else answers.
-const server = http.createServer((req, res) => {
-  const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-  const file = path.join(site, url.endsWith('/') ? url + 'index.html' : url);
-  if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404);
-    return res.end();
+// The site on a port of its own, by the server web.sh serves it with.
+const port = await freePort();
+const server = spawn('bash', [path.join(root, 'scripts/web.sh'), 'host', '--local', String(port)],
+                     { cwd: root, stdio: ['ignore', 'inherit', 'inherit'], detached: true });
+const origin = `http://127.0.0.1:${port}/`;
+function stopServer() {
+  try { process.kill(-server.pid, 'SIGTERM'); } catch (e) { /* gone already */ }
+}
+for (let k = 0; ; k++) {
+  try { await fetch(origin, { method: 'HEAD' }); break; } catch (e) {
+    if (k > 200 || server.exitCode !== null) { console.log('FAIL the server did not start'); process.exit(1); }
   }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                       'Content-Length': fs.statSync(file).size });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const origin = `http://127.0.0.1:${server.address().port}/`;
+  await new Promise((ok) => setTimeout(ok, 50));
+}
 
 const problems = [];
 function check(ok, what) {
@@ -33,46 +44,113 @@ function check(ok, what) {
   if (!ok) problems.push(what);
 }
 
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true });
-const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
-                                           isMobile: true, hasTouch: true });
-const page = await context.newPage();
-const errors = [];
-page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.text()); });
-page.on('pageerror', (e) => errors.push(String(e)));
+// The headers a CDN and a browser rely on: the compressed copy the browser
+// accepts, hashed names cached for good, the page revalidated, the
+// connection kept open.
+const files = JSON.parse(fs.readFileSync(path.join(root, 'build/web/files.json'), 'utf8'));
+const agent = new http.Agent({ keepAlive: true });
+const head = (name, encodings) => new Promise((ok, no) => {
+  http.get(origin + name, { agent, headers: { 'Accept-Encoding': encodings } }, (res) => {
+    res.resume();
+    res.on('end', () => ok({ ...res.headers, status: res.statusCode, reused: res.req.reusedSocket }));
+  }).on('error', no);
+});
+for (const [name, encodings, encoding, cache] of [
+  [files['torii.wasm'], 'gzip, deflate, br', 'br', 'immutable'],
+  [files['torii.wasm'], 'gzip', 'gzip', 'immutable'],
+  [files['temple/scene.pack'], 'identity', undefined, 'immutable'],
+  ['', 'gzip, br', 'br', 'no-cache'],
+  ['sw.js', 'gzip', 'gzip', 'no-cache'],
+]) {
+  const h = await head(name, encodings);
+  check(h.status === 200 && h['content-encoding'] === encoding && h['cache-control'].includes(cache) &&
+        /Accept-Encoding/i.test(h.vary || (encoding ? '' : 'Accept-Encoding')),
+        `/${name} asked with ${encodings}: ${h['content-encoding'] || 'as it is'}, ${h['cache-control']}`);
+}
+check((await head('', 'br')).reused, 'the server keeps the connection open');
+agent.destroy();
 
-const wait = (s) => page.waitForTimeout(s * 1000);
-// With TORII_WEB_SHOTS=DIR the page is photographed at each step, to look at.
+const browser = await engines[engine]();
+console.log(`${browser.name} ${browser.version}`);
+// Chromium plays as a browser that says it plays Opus and then cannot
+// decode it (as Safari before 17 does): the page must turn to the MP3 files.
+const opus = !browser.beforeEachLoad;
+if (!opus) {
+  await browser.beforeEachLoad(() => {
+    const decode = BaseAudioContext.prototype.decodeAudioData;
+    BaseAudioContext.prototype.decodeAudioData = function (data, ok, no) {
+      if (new TextDecoder().decode(new Uint8Array(data, 0, 4)) !== 'OggS') return decode.call(this, data, ok, no);
+      const e = new DOMException('Unable to decode audio data', 'EncodingError');
+      if (no) setTimeout(() => no(e));
+      return Promise.reject(e);
+    };
+  });
+}
 const shots = process.env.TORII_WEB_SHOTS;
 async function shot(name) {
-  if (shots) await page.screenshot({ path: path.join(shots, name + '.png') });
+  if (shots) await browser.screenshot(path.join(shots, `${browser.name}_${name}.png`));
 }
 
-async function open() {
-  await page.waitForFunction(() => window.toriiReady !== undefined, null, { timeout: 20000 });
-  return page.evaluate(() => window.toriiReady);
-}
-
-// Taps the centre of what REF names, by touch, as a finger would.
-async function tap(ref) {
-  let place = '';
-  for (let k = 0; k < 250 && !place; k++) {  // up to five seconds for it to come on screen
-    place = await page.evaluate((r) => Module.UTF8ToString(Module.ccallPlace(r)), ref);
-    if (!place) await wait(0.02);
+// Polls the page until FN(ARG) holds: game time, pictures and sounds all
+// arrive at their own pace on a slow machine.
+async function until(what, fn, arg, seconds = 30) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    let value;
+    try { value = await browser.evaluate(fn, arg); } catch (e) { value = false; }  // the page is still loading
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`${what}: not within ${seconds} s`);
+    await new Promise((ok) => setTimeout(ok, 50));
   }
-  if (!place) throw new Error(`tap ${ref}: nothing visible answers to it`);
+}
+
+// The page's own calls, set up after each load.
+const HOOKS = () => {
+  const str = (s) => { const b = new TextEncoder().encode(s + '\0'), p = Module._malloc(b.length);
+                       Module.HEAPU8.set(b, p); return p; };
+  window.__place = (r) => { const p = str(r); const out = Module.UTF8ToString(Module._torii_place(p)); Module._free(p); return out; };
+  window.__visible = (r) => { const p = str(r); const out = Module._torii_is_visible(p); Module._free(p); return out === 1; };
+  return true;
+};
+async function open(what) {
+  await until(what, () => window.toriiReady !== undefined && window.Module && Module._torii_place !== undefined);
+  await browser.evaluate(HOOKS);
+}
+const visible = (ref) => browser.evaluate((r) => window.__visible(r), ref);
+const untilVisible = (ref, shown = true, seconds = 30) =>
+  until(`${ref} ${shown ? 'shown' : 'gone'}`, ([r, s]) => window.__visible(r) === s, [ref, shown], seconds);
+
+// The page point (CSS pixels) at the centre of what REF names, once it is on
+// screen.
+async function pointAt(ref) {
+  const place = await until(`tap ${ref}: something visible answering to it`, (r) => window.__place(r), ref);
   const [x, y, w, h] = place.split(' ').map(Number);
-  const at = await page.evaluate(([cx, cy]) => {
+  const at = await browser.evaluate(([cx, cy]) => {
     const t = Module.torii, box = document.getElementById('game').getBoundingClientRect();
     const dpr = document.getElementById('game').width / box.width;
     return [box.left + (t.ox + cx * t.scale) / dpr, box.top + (t.oy + cy * t.scale) / dpr];
   }, [x + w / 2, y + h / 2]);
-  await page.touchscreen.tap(at[0], at[1]);
-  await wait(0.05);  // a frame or more
+  return at;
 }
+// Two frames of the page's own, so the next tap finds this one taken.
+const twoFrames = () =>
+  browser.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok(true)))));
 
-const visible = (ref) => page.evaluate((r) => Module.ccallVisible(r), ref);
-const saved = () => page.evaluate(() => {
+// Taps the centre of what REF names, once it is on screen, as a finger would.
+async function tap(ref) {
+  const at = await pointAt(ref);
+  await browser.tap(at[0], at[1]);
+  await twoFrames();
+}
+// A finger put down on what REF names, moved by DX, DY and lifted.
+async function drag(ref, dx, dy) {
+  const at = await pointAt(ref);
+  await browser.drag(at[0], at[1], dx, dy);
+  await twoFrames();
+}
+const seconds = (s) => new Promise((ok) => setTimeout(ok, s * 1000));
+
+const saved = () => browser.evaluate(() => {
   const out = {};
   for (let i = 0; i < localStorage.length; i++) {
     const k = localStorage.key(i);
@@ -80,60 +158,80 @@ const saved = () => page.evaluate(() => {
   }
   return out;
 });
-// The canvas as drawn: its size and a digest of every pixel.
-const canvasDigest = () => page.evaluate(async () => {
+// The canvas's size and how much of it is lit (sampled), once at least MIN
+// is and the white cover of a change of screen has gone.
+const LIT = (min) => {
   const c = document.getElementById('game');
   const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-  const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
-  let lit = 0;
-  for (let i = 0; i < data.length; i += 4 * 97) lit += data[i] + data[i + 1] + data[i + 2] > 60 ? 1 : 0;
-  return { size: c.width + 'x' + c.height, hash: Array.from(hash.slice(0, 8)).join('.'), lit: lit / (data.length / (4 * 97)) };
-});
+  let lit = 0, white = 0, n = 0;
+  for (let i = 0; i < data.length; i += 4 * 97, n++) {
+    lit += data[i] + data[i + 1] + data[i + 2] > 60 ? 1 : 0;
+    white += Math.min(data[i], data[i + 1], data[i + 2]) > 235 ? 1 : 0;
+  }
+  return lit / n >= min && white / n < 0.5 && { size: c.width + 'x' + c.height, lit: lit / n };
+};
+const lit = (what) => until(what, LIT, 0.2);
 
-// Test hooks over the host's exports, set up after each load.
-async function hooks() {
-  await page.evaluate(() => {
-    const str = (s) => { const b = new TextEncoder().encode(s + '\0'), p = Module._malloc(b.length);
-                         Module.HEAPU8.set(b, p); return p; };
-    Module.ccallPlace = (r) => { const p = str(r); const out = Module._torii_place(p); Module._free(p); return out; };
-    Module.ccallVisible = (r) => { const p = str(r); const out = Module._torii_is_visible(p); Module._free(p); return out === 1; };
-  });
-}
-
+const began = Date.now();
 try {
-  const began = Date.now();
-  await page.goto(origin);
-  const ready = await open();
-  await hooks();
+  await browser.goto(origin);
+  await open('the first frame');
+  const ready = await browser.evaluate(() => window.toriiReady);
   console.log(`first frame ${ready.toFixed(0)} ms after navigation`);
-  check((await page.evaluate(() => document.getElementById('game').width)) === 390 * 3, 'the canvas is at the device pixel ratio');
-
-  await wait(1);
-  const title = await canvasDigest();
-  check(title.lit > 0.2, `the title is drawn (${(title.lit * 100).toFixed(0)}% of the canvas lit)`);
+  const fit = await browser.evaluate(() => {
+    const c = document.getElementById('game'), box = c.getBoundingClientRect();
+    return [c.width, Math.round(box.width * devicePixelRatio), devicePixelRatio];
+  });
+  check(fit[0] === fit[1] && fit[2] === PHONE.scale,
+        `the canvas is at the device pixel ratio (${fit[0]} px wide at ${fit[2]}×)`);
+  // The moment the loading screen goes, the title is there whole.
+  const first = await browser.evaluate(() => ({
+    complete: Module.torii.complete,
+    loading: document.getElementById('loading').hidden,
+    fonts: document.fonts.check('400 20px torii-jp') && document.fonts.check('700 20px torii-jp'),
+    pictures: performance.getEntriesByType('resource').filter((e) => /\.svg$/.test(e.name) && /pictures/.test(e.name)).length,
+  }));
   check(await visible('Item.Title'), 'the title is up');
+  const title = await lit('the title drawn');
+  check(first.complete && first.loading, `the title is drawn whole as the loading screen goes (${(title.lit * 100).toFixed(0)}% of the canvas lit)`);
+  check(first.fonts, 'both weights of the font are in before the title shows');
+  check(first.pictures > 0 && first.pictures < 60, `the title fetched only the pictures its frame asks for (${first.pictures} of 357)`);
   await shot('1_title');
 
-  // A new game and its opening.
-  await tap('Item.StaIma');
-  await wait(4);
+  // A swipe that starts on the new-game control starts nothing; a finger
+  // that wavers less than its slop still taps (where the driver has touch
+  // moves to give).
+  if (browser.drag) {
+    await drag('Item.StaIma', 0, -60);
+    await seconds(2);  // longer than the opening takes to begin after a tap
+    check(!(await visible('SOpning')) && (await visible('Item.Title')), 'a swipe over the new-game control taps nothing');
+    await drag('Item.StaIma', 3, 2);
+    await untilVisible('SOpning');
+    check(true, 'a press that wavers within a finger\'s slop is a tap');
+  } else {
+    // A new game and its opening; the first touch starts the sound.
+    await tap('Item.StaIma');
+  }
   await tap('Item.PushButtonOp');
-  await wait(17);
-  check(!(await visible('Item.Title')), 'the opening ends in the grounds');
-  check(await page.evaluate(() => Module.torii.audio.state()) !== 'none', 'the first touch started the sound');
+  await untilVisible('Item.Title', false);
+  const sound = await until('a sound decoded', () => Module.torii.audio.decoded() > 0 &&
+                            [Module.torii.audio.state(), Module.torii.audio.format()], undefined, 20);
+  check(sound[0] !== 'none', `the first touch started the sound (${sound.join(', ')})`);
+  check(sound[1] === (opus ? 'opus' : 'mp3'), `the sounds are ${opus ? 'Opus' : 'MP3 once Opus does not decode'}`);
 
   // A few walls, a lock and the bow.
   for (const ref of ['move.PushButtonLeft', 'move.PushButtonTanZi', 'move.PushButtonFlowerQ',
                      'FlowerQLamp1', 'FlowerQLamp3', 'FlowerQLamp3', 'FlowerQLamp3', 'FlowerQLamp4', 'FlowerQLamp4'])
     await tap(ref);
-  await wait(2);
   await tap('YumiGet');
-  await wait(1);
+  await untilVisible('Item.YumiI');
   const keys = await saved();
   check(keys['torii:doesHaveYumi'] === 'true', 'the bow is saved in localStorage');
-  check(await visible('Item.YumiI'), 'the bow is in the bar');
-  // Back out to the grounds and look at them as they are.
-  const before = await canvasDigest();
+  const cache = await browser.evaluate(() => Object.assign(Module.torii.cache(), { w: document.getElementById('game').width,
+                                                                                h: document.getElementById('game').height }));
+  check(cache.bytes > 0 && cache.bytes <= cache.bound && cache.wide <= cache.w && cache.tall <= cache.h,
+        `the rasters stay within their bound and the canvas (${(cache.bytes / 1e6).toFixed(1)} MB in ${cache.rasters})`);
+  const before = await browser.evaluate(LIT, 0);
   await shot('2_bow_taken');
 
   // The help: a rewarded ad plays to its end on the page's one thread, and
@@ -142,47 +240,86 @@ try {
   await tap('MenuButton');
   await tap('MenuHint');
   await tap('HintAWatch');
-  await wait(6);
-  check(await visible('Item.Hint'), 'a rewarded ad played to its end unlocks the hint');
+  await untilVisible('Item.Hint');
+  check(true, 'a rewarded ad played to its end unlocks the hint');
   await shot('2b_hint_after_the_ad');
 
   // Closed and opened again: continue.
-  await page.reload();
-  await open();
-  await hooks();
-  await wait(1);
-  check(await visible('Item.Title'), 'after a reload the title is up again');
+  await browser.reload();
+  await open('the first frame after a reload');
+  await untilVisible('Item.Title');
   await tap('ConIma');
-  await wait(4);
-  check(!(await visible('Item.Title')) && (await visible('Item.YumiI')), 'continue: the bow is in the bar again');
+  await untilVisible('Item.YumiI');
+  await untilVisible('Item.Title', false);
+  check(true, 'continue: the bow is in the bar again');
   const after = await saved();
   check(JSON.stringify(after) === JSON.stringify(keys), 'the saved keys are the same after the reload');
-  const back = await canvasDigest();
+  const back = await lit('the grounds drawn after continuing');
+  check(back.size === before.size, `the grounds are drawn after continuing (${back.size})`);
   await shot('3_continued');
-  check(back.size === before.size && back.lit > 0.2, `the grounds are drawn after continuing (${back.size})`);
 
-  // Offline: the service worker serves every file from its cache.
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(async () => (await caches.keys()).length > 0 &&
-                                         (await (await caches.open((await caches.keys())[0])).keys()).length > 300,
-                             null, { timeout: 30000 });
-  await context.setOffline(true);
-  await page.reload();
-  await open();
-  await hooks();
-  await wait(1);
-  check(await visible('Item.Title'), 'offline, a reload still opens the game');
-  await context.setOffline(false);
+  // Offline: once the service worker holds every picture and the sounds of
+  // this browser's format, the page opens again with no server at all.
+  const kept = await until('the offline cache filled', async () => {
+    const names = await caches.keys();
+    if (names.length !== 1) return false;
+    const cached = new Set((await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname));
+    const format = Module.torii.audio.format();
+    const want = Object.entries(window.TORII_FILES).filter(([n]) => !/\.(opus|mp3)$/.test(n) || n.endsWith('.' + format))
+                       .map(([, hashed]) => new URL(hashed, location.href).pathname);
+    return want.every((u) => cached.has(u)) && cached.size;
+  }, undefined, 60);
+  stopServer();
+  await browser.reload();
+  await open('the first frame offline');
+  await untilVisible('Item.Title');
+  check(true, `with the server gone, a reload opens the game from the cache (${kept} files)`);
+  await lit('the title drawn offline');
+  await tap('ConIma');
+  await untilVisible('Item.YumiI');
+  check(true, 'offline, continue plays');
+
+  // Sideways, the page asks for the phone to be turned, over the game.
+  if (browser.viewport) {
+    await browser.viewport(PHONE.height, PHONE.width);
+    const turn = await until('the request to turn the phone', () => {
+      const box = document.getElementById('turn').getBoundingClientRect();
+      return getComputedStyle(document.getElementById('turn')).display !== 'none' && [box.width, box.height];
+    });
+    check(turn[0] === PHONE.height && turn[1] === PHONE.width, 'held sideways, the page asks to turn the phone upright');
+    await shot('5_sideways');
+    await browser.viewport(PHONE.width, PHONE.height);
+    await until('the request to turn gone', () => getComputedStyle(document.getElementById('turn')).display === 'none');
+    check(true, 'upright again, the request goes');
+  }
+
+  // A damaged save is set aside, and the player is told before anything is
+  // tapped; a tap on the notice puts it away and leaves the title.
+  await browser.evaluate(() => { localStorage.setItem('torii:notAKey', 'maybe'); return true; });
+  await browser.reload();
+  await open('the first frame with a damaged save');
+  const notice = await browser.evaluate(() => ({
+    shown: Module._torii_notice_shown() === 1,
+    aside: Object.keys(localStorage).filter((k) => k.startsWith('torii-bad-')).length,
+    kept: Object.keys(localStorage).filter((k) => k.startsWith('torii:')).length,
+  }));
+  check(notice.shown && notice.aside === 1 && notice.kept === 0, 'a damaged save is set aside and the player is told on screen');
+  await shot('6_damaged_save');
+  await tap('Item.Title');
+  await until('the notice put away', () => Module._torii_notice_shown() === 0);
+  check(await visible('Item.Title'), 'a tap puts the notice away and the title is there');
 
   // The test's own readbacks of the canvas make Chromium suggest willReadFrequently.
-  const shown = errors.filter((e) => !/willReadFrequently/.test(e));
+  const shown = browser.errors.filter((e) => !/willReadFrequently/.test(e) && (opus || !/opus sounds do not decode/.test(e)) &&
+                                             !/damaged/.test(e));
   check(shown.length === 0, 'no errors or warnings in the console' + (shown.length ? ': ' + shown.slice(0, 5).join(' | ') : ''));
-  console.log(`${problems.length ? 'FAILED' : 'passed'} in ${((Date.now() - began) / 1000).toFixed(0)} s`);
 } catch (e) {
   problems.push(String(e));
   console.log('FAIL ' + e.message);
+  await shot('failed').catch(() => {});
 } finally {
-  await browser.close();
-  server.close();
+  await browser.close().catch(() => {});
+  stopServer();
 }
+console.log(`${browser.name}: ${problems.length ? 'FAILED' : 'passed'} in ${((Date.now() - began) / 1000).toFixed(0)} s`);
 process.exit(problems.length ? 1 : 0);

@@ -2,7 +2,13 @@
 # The game in a real window on a virtual display: it opens at the title at
 # once, and mouse clicks start a new game, play the opening, turn right, and
 # unlock the hint by watching our rewarded ad to its end; closed and opened
-# again, it continues from its save file into play.
+# again, it continues from its save file into play, where a held press shows
+# the places to tap and taps nothing, and the camera keeps a photo that the
+# album shows and the save's folder holds.
+# Each click waits for the screen it is meant for: the window, run with
+# --verbose, says after every frame it draws what is up, where the canvas
+# lies and which controls a tap reaches. Nothing here is paced by the clock,
+# so a slow machine plays the same game, only later.
 # Usage: window_smoke.sh PATH/TO/torii
 # With TORII_WINDOW_SHOTS=DIR (and ImageMagick's import), it also saves what
 # the window showed at each step there.
@@ -13,62 +19,103 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_DATA_HOME=$work/data
 
 run() {
-  "$torii" --verbose --quit-after "$1" 2>"$work/log$2" &
+  log=$work/log$1
+  "$torii" --verbose 2>"$log" &
   pid=$!
-  for _ in $(seq 100); do
-    win=$(xdotool search --name '^torii$' 2>/dev/null | head -n 1) && [ -n "$win" ] && break
+  bound=$((SECONDS + 240))  # for the whole run, however slow the machine
+  seen=0                    # lines of the log already looked at
+  fail() { echo "$1"; echo "--- the window's log:"; tail -n 40 "$log"; kill "$pid" 2>/dev/null; exit 1; }
+  # Waits for a line of the log, after those already seen, that matches the
+  # extended regular expression; the line's number becomes `seen`.
+  await() {
+    while :; do
+      found=$(tail -n +$((seen + 1)) "$log" | grep -n -E -m 1 "$1" || true)
+      if [ -n "$found" ]; then seen=$((seen + ${found%%:*})); line=${found#*:}; return; fi
+      kill -0 "$pid" 2>/dev/null || fail "the window closed while waiting for: $2"
+      [ "$SECONDS" -lt "$bound" ] || fail "gave up waiting for: $2"
+      sleep 0.1
+    done
+  }
+  # Waits until the frame last drawn matches the extended regular expression;
+  # that frame's line becomes `line`.
+  screen() {
+    while :; do
+      line=$(grep '^screen ' "$log" | tail -n 1)
+      grep -q -E "$1" <<<"$line" && return
+      kill -0 "$pid" 2>/dev/null || fail "the window closed while waiting for: $2"
+      [ "$SECONDS" -lt "$bound" ] || fail "gave up waiting for: $2"
+      sleep 0.1
+    done
+  }
+  # Waits until the frame last drawn is one in which a tap reaches the control.
+  screen_with() { screen "^screen .* controls (.*,)?$1(,.*)?( says .*)?\$" "$2"; }
+  # Window pixels of a canvas point, from the last frame's "canvas OX OY SCALE".
+  at() {
+    read -r _ _ _ _ ox oy scale _ <<<"$line"
+    echo "$(awk -v o="$ox" -v s="$scale" -v c="$1" 'BEGIN { printf "%d", o + c * s }')" \
+         "$(awk -v o="$oy" -v s="$scale" -v c="$2" 'BEGIN { printf "%d", o + c * s }')"
+  }
+  click() { read -r x y <<<"$(at "$1" "$2")"; xdotool mousemove --window "$win" "$x" "$y" click 1; }
+  shot() { [ -n "${TORII_WINDOW_SHOTS:-}" ] && import -window "$win" "$TORII_WINDOW_SHOTS/$1.png" || true; }
+
+  until win=$(xdotool search --name '^torii$' 2>/dev/null | head -n 1) && [ -n "$win" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "no window appeared"
+    [ "$SECONDS" -lt "$bound" ] || fail "no window appeared"
     sleep 0.1
   done
-  [ -n "${win:-}" ] || { echo "no window appeared"; cat "$work/log$2"; exit 1; }
-  eval "$(xdotool getwindowgeometry --shell "$win")"  # WIDTH, HEIGHT
-  # Canvas units (1500 x 2500, scaled to fit what the banner strip of 230
-  # leaves below it, when there is one, and centred) to window pixels.
-  click() {
-    python3 - "$WIDTH" "$HEIGHT" "$1" "$2" "${3:-0}" <<'PY' | { read -r x y; xdotool mousemove --window "$win" "$x" "$y" click 1; }
-import math, sys
-w, h, cx, cy, banner = map(float, sys.argv[1:])
-s = min(w / 1500, h / (2500 + 230 * banner))
-free = h - math.floor(230 * s) * banner
-print(int((w - 1500 * s) // 2 + cx * s), int((free - 2500 * s) // 2 + cy * s))
-PY
-  }
-  shot() {
-    [ -n "${TORII_WINDOW_SHOTS:-}" ] && import -window "$win" "$TORII_WINDOW_SHOTS/$1.png" || true
-  }
-  if [ "$2" = 1 ]; then
-    sleep 1.8; click 750 1670    # new game
-    sleep 5;   click 750 1250    # the opening screen
-    sleep 19;  click 1400 1250 1 # play, with the banner below: turn right
-    sleep 1;   shot banner; click 1370 120 1  # the menu
-    sleep 0.5; click 750 1190 1  # hint: the offer of a video
-    sleep 0.5; click 750 1370 1  # watch it
-    sleep 2;   shot rewarded
-    sleep 4;   shot rewarded_end; click 1360 140 1  # played to its end: close it
-    sleep 1;   shot hint
+  await '^drawn ' "the first frame"
+  if [ "$1" = 1 ]; then
+    screen_with StaIma "the title's new game";        click 750 1670
+    screen_with OpeningTap "the opening screen";      click 750 1250
+    screen_with FRight "play, after the opening";     shot banner; click 1400 1250
+    await ': FRight$' "the turn to the right"
+    screen_with MenuButton "the wall to the right";  click 1370 120
+    screen_with MenuHint "the menu";                  click 750 1190
+    screen_with HintAWatch "the offer of a video"    ; click 750 1370
+    screen '^screen rewarded ' "the rewarded ad";       shot rewarded
+    screen '^screen rewarded .* controls close says .*報酬を獲得しました' "the end of the rewarded ad"
+    shot rewarded_end; click 1360 140
+    await 'HandleRewardedAdClosed event received' "the ad's close reaching the game"
+    screen '^screen none ' "the hint";                shot hint
   else
-    sleep 1.8; click 750 1970    # continue
-    sleep 5                      # held, a press shows what can be tapped and taps nothing
-    xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT / 2)) mousedown 1
-    sleep 0.8; shot reveal; xdotool mouseup 1
-    sleep 0.3; click 1400 1250 1 # play: turn right
+    screen_with ConIma "the title's continue";        click 750 1970
+    screen_with FRight "play, continued"
+    read -r x y <<<"$(at 750 1250)"
+    xdotool mousemove --window "$win" "$x" "$y" mousedown 1
+    screen '^screen none reveal=1 ' "the places to tap, shown by a held press"; shot reveal
+    xdotool mouseup 1
+    screen '^screen none reveal=0 ' "the held press let go"
+    screen_with FRight "play, after the held press"; click 1400 1250
+    await ': FRight$' "the turn to the right"
+    # The camera keeps a photo with a flash; held, it opens the album, whose
+    # photo shows full-screen until the next click.
+    screen_with camera "the camera, offered";       click 1248 120
+    await ': photo$' "the photo"
+    screen '^screen none .*controls .*camera' "the flash over"
+    read -r x y <<<"$(at 1248 120)"
+    xdotool mousemove --window "$win" "$x" "$y" mousedown 1
+    screen '^screen album .* says アルバム \| 1 / 12' "the album, opened by a held press"; shot album
+    xdotool mouseup 1
+    click 320 565
+    screen '^screen photo .*controls delete' "the photo full-screen"; shot photo
+    click 750 1000
+    screen '^screen album ' "the album again"; click 1230 155
+    screen '^screen none ' "the album closed"
   fi
-  wait "$pid"
+  kill -TERM "$pid"  # the window closes as when its close button is pressed
+  wait "$pid" || fail "the window did not close cleanly"
 }
 export -f run
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run 43 1"
+# A display number of its own: two runs side by side (another checkout's
+# tests) would otherwise both take the first free one.
+display=$((100 + RANDOM % 800))
+xvfb-run -a -n "$display" -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run 1"
 grep -qx 'doesHaveSaisyo=true' "$work/data/torii/save.txt" || { echo "the new game was not saved"; exit 1; }
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run 10 2"
+xvfb-run -a -n "$display" -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); torii='$torii' work='$work' run 2"
 
-grep -q '^drawn ' "$work/log1" || { echo "the window never drew"; cat "$work/log1"; exit 1; }
-for want in 'StaIma' 'OpeningTap' 'FRight'; do
-  grep -q ": $want\$" "$work/log1" || { echo "no tap reached $want"; cat "$work/log1"; exit 1; }
-done
-for want in 'HandleRewardedAdRewarded event received for 1 hint' 'HandleRewardedAdClosed event received'; do
-  grep -q "$want" "$work/log1" || { echo "the rewarded ad did not play to its reward: no '$want'"; cat "$work/log1"; exit 1; }
-done
+grep -q 'HandleRewardedAdRewarded event received for 1 hint' "$work/log1" ||
+  { echo "the rewarded ad did not play to its reward"; cat "$work/log1"; exit 1; }
 grep -q ': services$' "$work/log1" || { echo "no tap reached the rewarded ad"; cat "$work/log1"; exit 1; }
-[ "$(grep -c '^tap ' "$work/log2")" = 2 ] || { echo "a held press tapped something"; cat "$work/log2"; exit 1; }
-for want in 'ConIma' 'FRight'; do
-  grep -q ": $want\$" "$work/log2" || { echo "after reopening, no tap reached $want"; cat "$work/log2"; exit 1; }
-done
-echo "window: title drawn, new game, opening, turned right, hint unlocked by the rewarded ad; reopened, continued, turned right"
+[ "$(grep -c '^tap .*: FRight$\|^tap .*: ConIma$' "$work/log2")" = 2 ] || { echo "a held press tapped something"; cat "$work/log2"; exit 1; }
+[ -f "$work/data/torii/photo-0001.png" ] || { echo "the photo was not kept beside the save"; ls "$work/data/torii"; exit 1; }
+echo "window: title drawn, new game, opening, turned right, hint unlocked by the rewarded ad; reopened, continued, a held press showed the places, turned right, kept a photo and saw it in the album"

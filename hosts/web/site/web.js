@@ -10,95 +10,297 @@
   var ctx = canvas.getContext('2d', { alpha: false });
   var loading = document.getElementById('loading');
   var bar = document.getElementById('bar');
-  var shown = { wasm: 0, pack: 0 };   // what has arrived, 0..1 each
 
-  function progress(part, value) {
-    shown[part] = value;
-    bar.style.width = Math.round(50 * (shown.wasm + shown.pack)) + '%';
+  // The site's files are published under names with their content's hash;
+  // index.html holds the table from the plain names (hosts/web/publish.py).
+  var FILES = window.TORII_FILES || {};
+  function url(name) { return FILES[name] || name; }
+
+  // ---- the loading screen stays until the first frame in which nothing is
+  // missing; its bar follows every byte asked for until then, the wasm, the
+  // pack, the fonts and the title's pictures alike.
+  var titled = false, meters = [], barShown = 0;
+  function progress() {
+    if (titled) return;
+    var got = 0, total = 0;
+    meters.forEach(function (m) { got += Math.min(m.got, m.total); total += m.total; });
+    barShown = Math.max(barShown, total ? got / total : 0);  // more to fetch never takes the bar back
+    bar.style.width = Math.round(100 * barShown) + '%';
   }
-
-  // Fetches with progress; resolves to an ArrayBuffer.
-  function fetchBytes(url, part) {
-    return fetch(url).then(function (response) {
-      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-      var total = Number(response.headers.get('Content-Length')) || 0;
-      if (!response.body || !total) return response.arrayBuffer();
-      var reader = response.body.getReader(), chunks = [], got = 0;
-      function pump() {
+  // The response with its body counted on the bar while the title is not up.
+  function metered(response) {
+    var total = Number(response.headers.get('Content-Length')) || 0;
+    if (titled || !response.body || !total) return response;
+    var m = { got: 0, total: total }, reader = response.body.getReader();
+    meters.push(m);
+    progress();
+    var body = new ReadableStream({
+      pull: function (out) {
         return reader.read().then(function (r) {
           if (r.done) {
-            var all = new Uint8Array(got), at = 0;
-            chunks.forEach(function (c) { all.set(c, at); at += c.length; });
-            return all.buffer;
+            m.total = m.got;  // a compressed body says its size on the wire, not what it reads as
+            progress();
+            return out.close();
           }
-          chunks.push(r.value);
-          got += r.value.length;
-          progress(part, Math.min(1, got / total));
-          return pump();
+          m.got += r.value.length;
+          progress();
+          out.enqueue(r.value);
         });
+      },
+    });
+    return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
+  }
+  function fetchMetered(url) {
+    return fetch(url).then(function (response) {
+      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+      return metered(response);
+    });
+  }
+  function fetchBytes(url) { return fetchMetered(url).then(function (r) { return r.arrayBuffer(); }); }
+
+  // The page's idle time, where the browser tells it (Safari does not).
+  var idle = window.requestIdleCallback ? function (f) { window.requestIdleCallback(f, { timeout: 1000 }); }
+                                         : function (f) {
+                                             setTimeout(function () {
+                                               var until = performance.now() + 10;
+                                               f({ timeRemaining: function () { return until - performance.now(); } });
+                                             }, 30);
+                                           };
+
+  // ---- pictures: the browser's own SVG renderer. A picture is fetched and
+  // decoded when a frame first asks for it or when a screen one tap away
+  // shows it; each raster is kept at the size it is drawn (never larger than
+  // the canvas), the least recently drawn let go past a bound in bytes.
+  var paths = [], pictures = [], redraw = false;
+  function picture(index) {
+    var p = pictures[index];
+    if (p) return p;
+    p = pictures[index] = { index: index, img: null, failed: false, blob: null, ahead: false };
+    var where = url(SCENE + '/' + paths[index]);
+    p.arrived = new Promise(function (done) { p.done = done; });
+    fetchMetered(where)
+      .then(function (r) { return r.blob(); })
+      .then(function (blob) { p.blob = blob; decodeNext(); },
+            function (e) {
+              p.failed = true;
+              p.done();
+              arrived(p);
+              console.warn('torii: ' + where + ': cannot be loaded (' + (e && e.message || e) + ')');
+            });
+    return p;
+  }
+  // Pictures are fetched at once and decoded one at a time, the topmost of
+  // what the latest frame missed first, then those of the screens one tap
+  // ahead; what the latest frame no longer asks for waits until it is asked
+  // again (a wall found to lie under an opaque close-up is never decoded).
+  var decoding = false;
+  function decodeNext() {
+    if (decoding) return;
+    var best = null, rank = -1;
+    pictures.forEach(function (p) {
+      if (!p.blob || p.img || p.failed) return;
+      var r = p.missed === stamp ? 1 + p.order : p.ahead ? 0 : -1;
+      if (r > rank) { best = p; rank = r; }
+    });
+    if (!best) return;
+    decoding = true;
+    var p = best, img = new Image(), local = URL.createObjectURL(new Blob([p.blob], { type: 'image/svg+xml' }));
+    img.src = local;
+    // Parsed and decoded away from the frames, where the browser can.
+    (img.decode ? img.decode() : new Promise(function (ok, no) { img.onload = ok; img.onerror = no; }))
+      .then(function () { p.img = img; },
+            function (e) { p.failed = true; console.warn('torii: ' + paths[p.index] + ': cannot be decoded (' + e + ')'); })
+      .then(function () {
+        URL.revokeObjectURL(local);
+        p.blob = null;
+        decoding = false;
+        p.done();
+        arrived(p);
+        decodeNext();
+      });
+  }
+  // Whether a picture covers all of its box, so that what lies under it need
+  // not be drawn: seen in a small raster, where any hole or seam of it still
+  // leaves a pixel less than opaque.
+  var probe = null;
+  function opaque(img) {
+    if (!img.naturalWidth || !img.naturalHeight) return false;
+    var k = 100 / Math.max(img.naturalWidth, img.naturalHeight);
+    if (!probe) probe = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+    var w = Math.max(1, Math.round(img.naturalWidth * k)), h = Math.max(1, Math.round(img.naturalHeight * k));
+    probe.canvas.width = w;
+    probe.canvas.height = h;
+    probe.clearRect(0, 0, w, h);
+    probe.drawImage(img, 0, 0, w, h);
+    var data = probe.getImageData(0, 0, w, h).data;
+    for (var i = 3; i < data.length; i += 4) if (data[i] !== 255) return false;
+    return true;
+  }
+  // The frame is drawn again once every picture it missed has come, not at
+  // each: a half-drawn screen would only flash by, and cost the others' time.
+  // An opaque picture over others the frame still waits for is drawn at
+  // once, so that those under it are no longer asked for.
+  var awaited = 0, order = 0;
+  function arrived(p) {
+    if (p.missed !== stamp) return;
+    if (--awaited === 0) return (redraw = true);
+    var below = pictures.some(function (q) { return q.missed === stamp && !q.img && !q.failed && q.order < p.order; });
+    if (below && torii.opaque(p.index)) redraw = true;
+  }
+  var RASTER_BYTES = 64e6;  // what a phone's browser keeps in canvases without drawing blank
+  var rasters = new Map(), rasterBytes = 0, stamp = 0, frameBytes = 0;
+  function release(key) {
+    var r = rasters.get(key);
+    rasters.delete(key);
+    rasterBytes -= r.bytes;
+    r.canvas.width = r.canvas.height = 1;  // Safari frees a canvas's memory only when it is made this small
+  }
+  // Least recently drawn first; never one the frame being drawn uses.
+  function evict() {
+    while (rasterBytes > RASTER_BYTES) {
+      var oldest = null, used = stamp;
+      rasters.forEach(function (r, key) { if (r.used < used) { used = r.used; oldest = key; } });
+      if (oldest === null) return;
+      release(oldest);
+    }
+  }
+  function rasterise(index, w, h, used) {
+    var img = pictures[index].img;
+    // Never more pixels than the canvas has: a picture drawn larger is
+    // rastered at the canvas's size and stretched.
+    var fit = Math.min(1, canvas.width / w, canvas.height / h);
+    var c = document.createElement('canvas');
+    c.width = Math.max(1, Math.round(w * fit));
+    c.height = Math.max(1, Math.round(h * fit));
+    c.getContext('2d').drawImage(img, 0, 0, c.width, c.height);
+    var r = { canvas: c, bytes: c.width * c.height * 4, used: used };
+    rasters.set(index + ':' + w + 'x' + h, r);
+    rasterBytes += r.bytes;
+    return r;
+  }
+  var missing = 0;  // pictures the frame being drawn asked for and could not draw
+  function raster(index, w, h) {
+    var r = rasters.get(index + ':' + w + 'x' + h);
+    if (!r) {
+      var p = picture(index);
+      if (!p.img) {
+        if (p.failed) return null;
+        missing++;
+        if (p.missed !== stamp) awaited++;
+        p.missed = stamp;
+        p.order = ++order;
+        return null;
       }
-      return pump();
+      r = rasterise(index, w, h, stamp);
+      evict();
+    }
+    if (r.used !== stamp) frameBytes += r.bytes;
+    r.used = stamp;
+    return r.canvas;
+  }
+  // Where a picture lands on the canvas, snapped to whole pixels as on the
+  // desktop so that pictures stay crisp.
+  function place(x, y, w, h) {
+    var x0 = Math.round(ox + x * scale), y0 = Math.round(oy + y * scale);
+    return [x0, y0, Math.round(ox + (x + w) * scale) - x0, Math.round(oy + (y + h) * scale) - y0];
+  }
+
+  // ---- the screens one tap away, fetched, decoded and rastered while the
+  // page is idle, within what the cache holds beside the screen shown.
+  var ahead = [], aheadWanted = false, aheadBusy = false, aheadBytes = 0;
+  var frames = 0, drewAt = 0;  // animation frames so far, and the last that drew
+  function lookAhead() {
+    // Only once the screen holds still: while it moves, every frame changes
+    // where the taps lead.
+    if (frames - drewAt < 2) return setTimeout(function () { idle(lookAhead); }, 100);
+    aheadWanted = false;
+    ahead = [];
+    aheadBytes = 0;
+    Module._torii_look_ahead();  // calls torii.ahead for each picture
+    workAhead();
+  }
+  function workAhead() {
+    if (aheadBusy || !ahead.length) return;
+    aheadBusy = true;
+    idle(function step(deadline) {
+      aheadBusy = false;
+      while (ahead.length) {
+        var a = ahead[0], key = a.index + ':' + a.w + 'x' + a.h, p = picture(a.index);
+        if (rasters.has(key) || p.failed) { ahead.shift(); continue; }
+        if (!p.img) {  // when it arrives, go on
+          aheadBusy = true;
+          p.ahead = true;
+          decodeNext();
+          p.arrived.then(function () { aheadBusy = false; workAhead(); });
+          return;
+        }
+        var bytes = Math.min(a.w * a.h, canvas.width * canvas.height) * 4;
+        if (frameBytes + aheadBytes + bytes > RASTER_BYTES) { ahead = []; return; }
+        if (deadline.timeRemaining() < 4) break;
+        ahead.shift();
+        aheadBytes += bytes;
+        rasterise(a.index, a.w, a.h, stamp - 0.5);  // newer than any earlier screen, older than this one
+        evict();
+      }
+      workAhead();
     });
   }
 
-  // ---- pictures: the browser's own SVG renderer, each raster kept at the
-  // size it is drawn, the least recently drawn dropped past a bound.
-  var pictures = [], rasters = new Map(), rasterPixels = 0, RASTER_LIMIT = 96e6, redraw = false;
-  function raster(index, w, h) {
-    var key = index + ':' + w + 'x' + h, r = rasters.get(key);
-    if (r) {
-      rasters.delete(key);
-      rasters.set(key, r);  // most recently drawn last
-      return r;
-    }
-    var img = pictures[index];
-    if (!img || !img.complete || !img.naturalWidth) return null;
-    r = document.createElement('canvas');
-    r.width = w;
-    r.height = h;
-    r.getContext('2d').drawImage(img, 0, 0, w, h);
-    rasters.set(key, r);
-    rasterPixels += w * h;
-    while (rasterPixels > RASTER_LIMIT && rasters.size > 1) {
-      var oldest = rasters.keys().next().value;
-      rasterPixels -= rasters.get(oldest).width * rasters.get(oldest).height;
-      rasters.delete(oldest);
-    }
-    return r;
-  }
-
   // ---- text: the page's own subset of Noto Sans CJK JP (fonts/), the
-  // system's Noto or any sans-serif until it arrives.
+  // system's Noto or any sans-serif until it arrives. Each weight comes in two
+  // faces: Latin, kana and punctuation, which the title waits for (it counts
+  // as drawn once both weights have come or failed), and the kanji, fetched
+  // once the title is up.
   var FONT = '"torii-jp", "Noto Sans CJK JP", sans-serif';
+  var KANA = 'U+0000-30FF, U+FF00-FFEF';
+  var fontsSettled = 0;
+  function face(weight, part, range) {
+    return fetchBytes(url('fonts/torii-jp-' + weight + '-' + part + '.woff2'))
+      .then(function (bytes) { return new FontFace('torii-jp', bytes, { weight: weight, unicodeRange: range }).load(); })
+      .then(function (f) { document.fonts.add(f); redraw = true; },
+            function (e) { console.warn('torii: font ' + weight + ' ' + part + ': ' + e); });
+  }
   ['400', '700'].forEach(function (weight) {
-    var face = new FontFace('torii-jp', 'url(fonts/torii-jp-' + weight + '.woff2)', { weight: weight });
-    face.load().then(function (f) { document.fonts.add(f); redraw = true; }, function () {});
+    face(weight, 'kana', KANA).then(function () { fontsSettled++; redraw = true; });
   });
-  // Lines as Pango lays them out on the desktop: wrapped at spaces, or
-  // between any two characters where a word does not fit.
+  function kanji() {
+    ['400', '700'].forEach(function (weight) { face(weight, 'kanji', 'U+3100-FEFF, U+FFF0-10FFFF'); });
+  }
+  // Lines as Pango lays them out on the desktop: the game marks with U+200B
+  // every place a line may break by the rules of Japanese typesetting
+  // (engine/line_breaks.h), so the page only fills each line with what fits;
+  // a piece wider than the whole box breaks between characters.
   function lines(text, width) {
     var out = [];
     text.split('\n').forEach(function (para) {
       var line = '';
-      var tokens = para.match(/[\u3000-\u9fff\uff00-\uffef]|[^\s\u3000-\u9fff\uff00-\uffef]+|\s+/g) || [''];
-      tokens.forEach(function (t) {
-        var next = line + t;
-        if (line && ctx.measureText(next).width > width && !/^\s+$/.test(t)) {
+      para.split('\u200b').forEach(function (piece) {
+        var next = line + piece;
+        if (line && ctx.measureText(next.replace(/\s+$/, '')).width > width) {
           out.push(line.replace(/\s+$/, ''));
-          line = t;
-          while (ctx.measureText(line).width > width && line.length > 1) {  // a word wider than the box
-            var n = line.length - 1;
-            while (n > 1 && ctx.measureText(line.slice(0, n)).width > width) n--;
-            out.push(line.slice(0, n));
-            line = line.slice(n);
-          }
+          line = piece;
         } else {
           line = next;
         }
+        while (ctx.measureText(line.replace(/\s+$/, '')).width > width && line.length > 1) {
+          var n = line.length - 1;
+          while (n > 1 && ctx.measureText(line.slice(0, n)).width > width) n--;
+          out.push(line.slice(0, n));
+          line = line.slice(n);
+        }
       });
-      out.push(line);
+      out.push(line.replace(/\s+$/, ''));
     });
     return out;
+  }
+
+  // The font's own ascent and descent, as Pango takes them for a line's
+  // height; Noto Sans CJK's until the browser can say.
+  function metrics(px) {
+    var m = ctx.measureText('\u6f22');
+    var ascent = m.fontBoundingBoxAscent, descent = m.fontBoundingBoxDescent;
+    if (!(ascent > 0) || !(descent >= 0)) { ascent = 1.16 * px; descent = 0.288 * px; }
+    return { ascent: ascent, descent: descent };
   }
 
   function css(rgb, alpha) {
@@ -109,18 +311,36 @@
   var torii = {
     scene: function (name, list) {
       document.title = name;
-      pictures = list.map(function (path) {
-        var img = new Image();
-        img.decoding = 'async';
-        img.onload = function () { redraw = true; };
-        img.onerror = function () { console.warn('torii: ' + SCENE + '/' + path + ': cannot be loaded'); };
-        img.src = SCENE + '/' + path;
-        return img;
-      });
+      paths = list;
     },
     takeRedraw: function () { var r = redraw; redraw = false; return r; },
+    opaque: function (index) {
+      var p = pictures[index];
+      if (!p || !p.img) return false;
+      if (p.opaque === undefined) p.opaque = opaque(p.img);
+      return p.opaque;
+    },
+    // What the raster cache holds, for the bench and the browser test.
+    cache: function () {
+      var wide = 0, tall = 0;
+      rasters.forEach(function (r) { wide = Math.max(wide, r.canvas.width); tall = Math.max(tall, r.canvas.height); });
+      return { bytes: rasterBytes, rasters: rasters.size, bound: RASTER_BYTES, wide: wide, tall: tall };
+    },
+    lookAhead: function () {
+      if (titled) { if (!aheadWanted) { aheadWanted = true; idle(lookAhead); } }
+      else aheadWanted = true;  // once the title is up
+    },
+    ahead: function (index, x, y, w, h) {
+      var at = place(x, y, w, h);
+      if (at[2] > 0 && at[3] > 0) ahead.push({ index: index, w: at[2], h: at[3] });
+    },
     begin: function (x, y, s) {
       ox = x; oy = y; scale = s;
+      stamp++;
+      missing = 0;
+      awaited = 0;
+      order = 0;
+      frameBytes = 0;
       torii.ox = x; torii.oy = y; torii.scale = s;  // for the browser test's taps
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.fillStyle = '#000';
@@ -144,28 +364,35 @@
       }
     },
     picture: function (index, x, y, w, h, alpha) {
-      // Snapped to whole pixels, as on the desktop, so that pictures stay crisp.
-      var x0 = Math.round(ox + x * scale), y0 = Math.round(oy + y * scale);
-      var pw = Math.round(ox + (x + w) * scale) - x0, ph = Math.round(oy + (y + h) * scale) - y0;
-      if (pw <= 0 || ph <= 0) return;
-      var r = raster(index, pw, ph);
+      var at = place(x, y, w, h);
+      if (at[2] <= 0 || at[3] <= 0) return;
+      var r = raster(index, at[2], at[3]);
       if (!r) return;
       ctx.globalAlpha = alpha;
-      ctx.drawImage(r, x0, y0);
+      ctx.drawImage(r, at[0], at[1], at[2], at[3]);
       ctx.globalAlpha = 1;
     },
-    text: function (value, x, y, w, size, rgb, alpha, align, bold) {
+    text: function (value, x, y, w, h, size, rgb, alpha, align, bold, middle) {
       var px = size * scale;
       ctx.font = (bold ? '700 ' : '400 ') + px + 'px ' + FONT;
       ctx.fillStyle = css(rgb, alpha);
-      ctx.textBaseline = 'top';
+      ctx.textBaseline = 'alphabetic';
       ctx.textAlign = align === 1 ? 'center' : align === 2 ? 'right' : 'left';
       var left = ox + x * scale, width = w * scale;
       var at = align === 1 ? left + width / 2 : align === 2 ? left + width : left;
-      var top = oy + y * scale + px * 0.16;  // where Pango puts the first line's top in the Noto fonts
-      lines(value, width).forEach(function (line, k) { ctx.fillText(line, at, top + k * px * 1.45); });
+      var m = metrics(px), height = m.ascent + m.descent, all = lines(value, width);
+      var top = oy + y * scale;
+      if (middle) top += (h * scale - all.length * height) / 2;
+      all.forEach(function (line, k) { ctx.fillText(line, at, top + m.ascent + k * height); });
     },
-    end: function () { ctx.restore(); torii.drawn = (torii.drawn || 0) + 1; },
+    end: function () {
+      ctx.restore();
+      torii.drawn = (torii.drawn || 0) + 1;
+      drewAt = frames;
+      torii.complete = missing === 0 && fontsSettled === 2;  // every picture asked for is on the canvas
+      if (missing) decodeNext();
+      if (torii.complete && !titled) showTitle();
+    },
 
     // ---- sound: Web Audio, started by the first touch as browsers require.
     cue: function (path) { audio.play(path); },
@@ -218,15 +445,45 @@
     navigator.storage.persist().catch(function () {});
   }
 
+  // The scene names its sounds as WAV files; the site has each as Opus and
+  // as MP3. Opus where the browser says it plays it, MP3 otherwise or once an
+  // Opus file fails to decode (Safari before 17 claims more than it decodes).
+  var soundFormats = (function () {
+    var probe = document.createElement('audio');
+    var opus = probe.canPlayType && probe.canPlayType('audio/ogg; codecs=opus');
+    return opus ? ['opus', 'mp3'] : ['mp3'];
+  })();
+  function soundFile(path, format) { return url(SCENE + '/' + path.replace(/\.wav$/, '') + '.' + format); }
+
   var audio = (function () {
     var context = null, buffers = {}, pending = {}, musicPath = '', musicVolume = 1, source = null, gain = null;
+    function decode(path) {
+      var format = soundFormats[0];
+      return fetch(soundFile(path, format))
+        .then(function (r) { if (!r.ok) throw new Error(r.status + ' ' + r.statusText); return r.arrayBuffer(); })
+        .then(function (b) {
+          // The callback form: Safari before 14.1 returns no promise. Where
+          // one is returned it fails too, which the callback already says.
+          return new Promise(function (ok, no) {
+            var also = context.decodeAudioData(b, ok, no);
+            if (also && also.catch) also.catch(function () {});
+          }).catch(function (e) {
+            if (soundFormats[0] === format) {
+              if (soundFormats.length < 2) throw e;
+              soundFormats.shift();
+              if (keptForOffline) keepForOffline(false);
+              console.warn('torii: ' + format + ' sounds do not decode here (' + ((e && e.message) || e) + '); ' +
+                           soundFormats[0] + ' from now on');
+            }
+            return decode(path);
+          });
+        });
+    }
     function load(path) {
       if (buffers[path] || pending[path]) return pending[path] || Promise.resolve(buffers[path]);
-      pending[path] = fetch(SCENE + '/' + path)
-        .then(function (r) { if (!r.ok) throw new Error(r.status); return r.arrayBuffer(); })
-        .then(function (b) { return context.decodeAudioData(b); })
+      pending[path] = decode(path)
         .then(function (buffer) { buffers[path] = buffer; delete pending[path]; return buffer; },
-              function (e) { console.warn('torii: ' + SCENE + '/' + path + ': ' + e); });
+              function (e) { delete pending[path]; console.warn('torii: ' + SCENE + '/' + path + ': ' + (e && e.message || e)); });
       return pending[path];
     }
     function startMusic() {
@@ -243,6 +500,8 @@
       });
     }
     return {
+      // Called from the first touches: iOS lets sound start only in a
+      // touchend (or click) handler, and only once something has played there.
       unlock: function () {
         if (!context) {
           var AC = window.AudioContext || window.webkitAudioContext;
@@ -253,8 +512,15 @@
           gain.connect(context.destination);
           startMusic();
         }
-        if (context.state === 'suspended') context.resume();
+        if (context.state !== 'running') {
+          var silence = context.createBufferSource();
+          silence.buffer = context.createBuffer(1, 1, context.sampleRate);
+          silence.connect(context.destination);
+          silence.start(0);
+          if (context.resume) context.resume().catch(function () {});
+        }
       },
+      running: function () { return !!context && context.state === 'running'; },
       play: function (path) {
         if (!context) return;  // no sound before the first touch
         load(path).then(function (buffer) {
@@ -271,6 +537,9 @@
         if (path !== musicPath) { musicPath = path; startMusic(); }
       },
       state: function () { return context ? context.state : 'none'; },
+      format: function () { return soundFormats[0]; },
+      decoded: function () { return Object.keys(buffers).length; },
+      files: function (names) { return names.map(function (n) { return soundFile(n, soundFormats[0]); }); },
       playing: function () { return musicPath; },
     };
   })();
@@ -284,11 +553,13 @@
   }
 
   // ---- pointer events, as the desktop host takes mouse and fingers: a press
-  // becomes a tap when it is let go; one finger at a time.
+  // becomes a tap when it is let go, unless the finger wandered further than
+  // a finger's slop (a swipe taps nothing); one finger at a time.
+  var SLOP = 10;  // CSS pixels
   var finger = null;
   function at(e) {
     var box = canvas.getBoundingClientRect(), dpr = canvas.width / Math.max(1, box.width);
-    return [(e.clientX - box.left) * dpr, (e.clientY - box.top) * dpr];
+    return [(e.clientX - box.left) * dpr, (e.clientY - box.top) * dpr, dpr];
   }
   canvas.addEventListener('pointerdown', function (e) {
     audio.unlock();
@@ -296,11 +567,13 @@
     finger = e.pointerId;
     canvas.setPointerCapture(e.pointerId);
     var p = at(e);
-    Module._torii_press(p[0], p[1], e.timeStamp);
+    Module._torii_press(p[0], p[1], e.timeStamp, SLOP * p[2]);
     e.preventDefault();
   });
   canvas.addEventListener('pointermove', function (e) {
-    if (e.pointerId === finger) Module._torii_move(at(e)[0]);
+    if (e.pointerId !== finger) return;
+    var p = at(e);
+    Module._torii_move(p[0], p[1]);
   });
   canvas.addEventListener('pointerup', function (e) {
     if (e.pointerId !== finger) return;
@@ -313,19 +586,70 @@
     Module._torii_cancel();
   });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
-
-  document.addEventListener('visibilitychange', function () {
-    if (Module._torii_pause) Module._torii_pause(document.hidden ? 1 : 0);
-    last = null;  // no game time passes in the background
+  ['touchend', 'pointerup', 'click', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, function unlock() {
+      audio.unlock();
+      if (audio.running()) document.removeEventListener(type, unlock, true);
+    }, true);
   });
+
+  // ---- no game time passes in the background, nor while a phone held
+  // sideways shows the page's request to turn it upright (index.html).
+  var sideways = window.matchMedia('(orientation: landscape) and (max-height: 540px) and (pointer: coarse)');
+  function pauseWhenAway() {
+    if (Module._torii_pause) Module._torii_pause(document.hidden || sideways.matches ? 1 : 0);
+    last = null;
+  }
+  document.addEventListener('visibilitychange', pauseWhenAway);
+  if (sideways.addEventListener) sideways.addEventListener('change', pauseWhenAway);
+  else sideways.addListener(pauseWhenAway);
 
   var last = null;
   function frame(t) {
     fit();
-    var dt = last === null ? 0 : (t - last) / 1000;
+    // The game's clock starts with the title on screen, not while it loads.
+    var dt = last === null || !titled ? 0 : (t - last) / 1000;
     last = t;
+    frames++;
     Module._torii_frame(dt, canvas.width, canvas.height, performance.now());
     requestAnimationFrame(frame);
+  }
+
+  // The first complete frame: the loading screen goes, the game's clock
+  // starts, and what waited for the title may begin.
+  function showTitle() {
+    titled = true;
+    bar.style.width = '100%';
+    loading.hidden = true;
+    window.toriiReady = performance.now();  // navigation to the title as the player sees it
+    last = null;
+    if (aheadWanted) { aheadWanted = false; torii.lookAhead(); }
+    kanji();
+    // Offline play is set up once the title no longer competes for the link
+    // (registered at the start, its install took the slow link from the
+    // title: 4.9 s instead of 3.1 s at 1.6 Mbit/s).
+    if ('serviceWorker' in navigator && location.protocol !== 'file:')
+      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('torii: offline play unavailable: ' + e); });
+    setTimeout(function () { keepForOffline(true); }, 2000);
+  }
+
+  // Once the title is up, the service worker fetches what offline play needs
+  // and the page has not asked for yet: the pictures, and the sounds in the
+  // one format this browser plays (asked again, for the sounds only, when
+  // the format changes).
+  var keptForOffline = false;
+  function keepForOffline(pictures) {
+    if (!navigator.serviceWorker) return;
+    keptForOffline = true;
+    var want = Object.keys(FILES).filter(function (n) { return pictures && n.indexOf(SCENE + '/pictures/') === 0; })
+                     .map(url);
+    var wavs = {};
+    Object.keys(FILES).forEach(function (n) {
+      var m = n.match(/^[^/]+\/(sounds\/.*)\.(opus|mp3)$/);
+      if (m) wavs[m[1] + '.wav'] = true;
+    });
+    want = want.concat(audio.files(Object.keys(wavs)));
+    navigator.serviceWorker.ready.then(function (r) { if (r.active) r.active.postMessage({ keep: want }); });
   }
 
   function fail(message) {
@@ -334,14 +658,27 @@
     console.error('torii: ' + message);
   }
 
-  var packBytes = fetchBytes(SCENE + '/scene.pack', 'pack');
+  var packBytes = fetchBytes(url(SCENE + '/scene.pack'));
   window.Module = {
     torii: torii,
-    locateFile: function (path) { return path; },
+    locateFile: function (path) { return url(path); },
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); },
+    // The wasm through the bar, compiled as it streams in where the browser can.
+    instantiateWasm: function (imports, receive) {
+      function done(r) { receive(r.instance, r.module); }
+      var file = Module.locateFile('torii.wasm'), wasm = fetchMetered(file);
+      wasm.then(function (response) {
+        if (WebAssembly.instantiateStreaming)
+          return WebAssembly.instantiateStreaming(response, imports).then(done, function () {
+            return fetch(file).then(function (r) { return r.arrayBuffer(); })
+              .then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
+          });
+        return response.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
+      }).catch(function (e) { fail('The game cannot be loaded (' + e.message + '). Reload to try again.'); });
+      return {};
+    },
     onRuntimeInitialized: function () {
-      progress('wasm', 1);
       packBytes.then(function (buffer) {
         var bytes = new Uint8Array(buffer), ptr = Module._malloc(bytes.length);
         Module.HEAPU8.set(bytes, ptr);
@@ -351,16 +688,24 @@
         Module._free(ptr);
         Module._free(folder);
         if (!ok) return fail('The game cannot start: its scene is damaged. Reload to try again.');
+        // The first language the browser names that the game speaks; else
+        // the game's own.
+        (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''])
+          .some(function (tag) {
+            var code = new TextEncoder().encode(String(tag).toLowerCase().split('-')[0] + '\0');
+            var p = Module._malloc(code.length);
+            Module.HEAPU8.set(code, p);
+            var took = Module._torii_set_language(p) === 1;
+            Module._free(p);
+            return took;
+          });
         fit();
+        pauseWhenAway();
+        // This first frame asks for the title's pictures; the loading screen
+        // stays over the canvas until a frame has them all.
         Module._torii_frame(0, canvas.width, canvas.height, performance.now());
-        loading.hidden = true;
-        window.toriiReady = performance.now();
         requestAnimationFrame(frame);
       }, function (e) { fail('The game cannot be loaded (' + e.message + '). Reload to try again.'); });
     },
   };
-  progress('wasm', 0.05);
-
-  if ('serviceWorker' in navigator && location.protocol !== 'file:')
-    navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('torii: offline play unavailable: ' + e); });
 })();

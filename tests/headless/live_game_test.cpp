@@ -1,0 +1,235 @@
+// The game as the window runs it, on a clock the test drives: game time is
+// brought up to each press before the press is handled, a stall is not
+// played as game time, presses are told apart by their own stamps, and a
+// notice takes the tap that dismisses it.
+#include "hosts/common/live_game.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/memory_store.h"
+#include "hosts/headless/taps.h"
+
+namespace torii {
+namespace {
+
+class LiveGameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { scene_ = loadOrThrow(TORII_SOURCE_DIR "/content/temple"); }
+    static void TearDownTestSuite() { scene_.reset(); }
+
+    // A game built at host moment 0, its services acting as for a player.
+    void start(bool continued = false) {
+        if (continued) store.save("doesHaveSaisyo", true);
+        session = std::make_unique<Session>(scene_, store, EngineEvents{});
+        session->simulator().setBehaviour(ServiceBehaviour::playing());
+        engine().build();
+        game = std::make_unique<LiveGame>(*session, 0.0);
+        game->onTapLine = [this](const std::string& line) { taps.push_back(line); };
+    }
+    Engine& engine() { return session->engine(); }
+    // The host's passes at 60 a second, from the present moment to `to`.
+    void passUntil(double to) {
+        for (; now + 1.0 / 60 <= to; now += 1.0 / 60) game->advanceTo(now + 1.0 / 60);
+        now = to;
+        game->advanceTo(now);
+    }
+    // A quick press and release that reach the host in one pass, at `at`.
+    void tapAt(const char* object, double at) {
+        int o = engine().findObject(object);
+        ASSERT_GE(o, 0) << object;
+        ASSERT_TRUE(tappable(engine(), o)) << object << " cannot be tapped now";
+        auto [x, y] = centreOf(engine(), o);
+        now = at;
+        game->press(x, y, at);
+        game->release(at);
+    }
+    bool visible(const char* object) { return engine().isVisible(engine().findObject(object)); }
+    std::string says() {
+        std::string all;
+        for (const ServiceLabel& l : game->view().screen.labels) all += l.text + "\n";
+        return all;
+    }
+
+    static inline std::shared_ptr<const SceneDesc> scene_;
+    MemoryStore store;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<LiveGame> game;
+    std::vector<std::string> taps;
+    double now = 0;
+};
+
+TEST_F(LiveGameTest, IdleBeforeATapIsNotPlayedAfterIt) {
+    start();
+    passUntil(1.1);  // the title's controls are up; then the window sleeps
+    tapAt("StaIma", 9.1);
+    passUntil(9.1 + 0.25);
+    EXPECT_FALSE(visible("SOpning")) << "the opening came early: the idle time ran after the tap";
+    passUntil(9.1 + 1.5);
+    EXPECT_TRUE(visible("SOpning"));
+}
+
+TEST_F(LiveGameTest, ARewardedAdPlaysItsLengthAfterALongIdle) {
+    start(true);
+    passUntil(1.1);
+    tapAt("ConIma", 1.1);
+    passUntil(8);
+    tapAt("MenuButton", 8);
+    passUntil(8.5);
+    tapAt("MenuHint", 8.5);
+    passUntil(9);
+    tapAt("HintAWatch", 16);  // seven seconds after the offer came up
+    passUntil(16.3);
+    ASSERT_EQ(game->view().screen.kind, ServiceScreen::Kind::RewardedAd);
+    EXPECT_EQ(says().find("報酬を獲得しました"), std::string::npos) << says();
+    passUntil(16 + ServiceBehaviour::playing().playSeconds + 0.5);
+    EXPECT_NE(says().find("報酬を獲得しました"), std::string::npos) << says();
+}
+
+TEST_F(LiveGameTest, AStallIsNotPlayedAsGameTime) {
+    start();
+    passUntil(1.1);
+    tapAt("StaIma", 1.1);  // the fade into the opening is under way
+    passUntil(1.2);
+    Ticks before = engine().now();
+    game->advanceTo(31.2);  // the window was dragged for half a minute
+    EXPECT_LE(engine().now() - before, kTicksPerSecond * 3 / 2);
+    EXPECT_GT(engine().now() - before, 0);
+}
+
+TEST_F(LiveGameTest, PressesAreToldApartByTheirStamps) {
+    struct Case {
+        const char* what;
+        double held;
+        float drift;
+        bool taps;
+    } cases[] = {
+        {"a quick press taps", 0.2, 0, true},
+        {"a press held still taps nothing", 0.6, 0, false},
+        {"a press that drifts a little taps", 0.2, PressTracker::kSlop / 2, true},
+        {"a swipe taps nothing", 0.2, PressTracker::kSlop * 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        taps.clear();
+        start();
+        passUntil(1.1);
+        int o = engine().findObject("StaIma");
+        auto [x, y] = centreOf(engine(), o);
+        game->press(x, y, 1.1);
+        if (c.drift > 0) game->move(x + c.drift, y, 1.15);
+        game->release(1.1 + c.held);  // both reach the host in one late pass
+        EXPECT_EQ(taps.size(), c.taps ? 1u : 0u);
+    }
+}
+
+TEST_F(LiveGameTest, AHeldPressShowsThePlacesOnlyWhileHeld) {
+    start();
+    passUntil(1.1);
+    game->press(750, 1250, 1.1);
+    EXPECT_FALSE(game->revealing(1.3));
+    EXPECT_LE(game->untilDue(1.3), PressTracker::kHoldSeconds - 0.2 + 1e-9);  // the window wakes for the hold
+    EXPECT_TRUE(game->revealing(1.6));
+    game->release(1.7);
+    EXPECT_FALSE(game->revealing(1.7));
+    EXPECT_TRUE(taps.empty());
+}
+
+TEST_F(LiveGameTest, ANoticeTakesTheTapThatDismissesIt) {
+    start();
+    passUntil(1.1);
+    game->tell({"セーブデータについて", "the saved game could not be read"});
+    game->tell({"セーブデータについて", "the saved game could not be read"});  // told once
+    ASSERT_EQ(game->view().screen.kind, ServiceScreen::Kind::Notice);
+    EXPECT_FALSE(game->revealing(1.1));
+    tapAt("StaIma", 1.2);
+    passUntil(1.3);
+    EXPECT_FALSE(game->telling());
+    EXPECT_TRUE(visible("StaIma")) << "the tap went through the notice to the game";
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_NE(taps[0].find("notice"), std::string::npos);
+    tapAt("StaIma", 1.4);
+    EXPECT_NE(taps.back().find("StaIma"), std::string::npos);
+}
+
+TEST_F(LiveGameTest, NoGameTimePassesWhilePaused) {
+    start();
+    passUntil(1.1);
+    tapAt("StaIma", 1.1);
+    passUntil(1.2);
+    game->setPaused(true, 1.2);
+    Ticks before = engine().now();
+    game->advanceTo(100);
+    EXPECT_EQ(engine().now(), before);
+    game->setPaused(false, 100);
+    passUntil(100.2);
+    EXPECT_FALSE(visible("SOpning"));
+    passUntil(101.6);
+    EXPECT_TRUE(visible("SOpning"));
+}
+
+// The camera as a finger meets it: a tap keeps a photo with a flash and the
+// shutter, a long press opens the album, and while a timed chain runs or a
+// screen lies over it the camera takes nothing and the game gets nothing.
+TEST_F(LiveGameTest, TheCameraKeepsAPhotoOnlyWhenOffered) {
+    start(true);
+    MemoryPhotoStore photos;
+    Album album(photos);
+    int shutters = 0;
+    game->keepPhotos(
+        album,
+        [] {
+            ScreenPixels p;
+            p.width = 3;
+            p.height = 4;
+            p.data.assign(12, 0x336699);
+            return p;
+        },
+        [&] { ++shutters; });
+    passUntil(1.1);
+    tapAt("ConIma", 1.1);
+    passUntil(1.2);
+    EXPECT_FALSE(game->cameraOffered()) << "the continue's fade is under way";
+    passUntil(8);
+    ASSERT_TRUE(game->cameraOffered());
+    auto [x, y] = centreOf(engine(), engine().findObject("CameraButton"));
+    std::uint64_t revision = engine().revision();
+    game->press(x, y, 8);
+    game->release(8.1);
+    EXPECT_EQ(album.size(), 1u);
+    EXPECT_EQ(shutters, 1);
+    EXPECT_EQ(engine().revision(), revision) << "the game saw the camera's tap";
+    EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Flash);
+    EXPECT_GE(game->untilDue(8.1), 0) << "the window wakes to fade the flash";
+    passUntil(8.5);
+    EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::None);
+
+    game->press(x, y, 9);  // held: the album, not the places to tap
+    passUntil(9.6);
+    EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Album);
+    game->release(9.7);
+    EXPECT_EQ(album.size(), 1u);
+    EXPECT_FALSE(game->cameraOffered());
+    game->press(x, y, 10);  // the album lies over the camera: its close control is there
+    game->release(10.1);
+    EXPECT_EQ(album.size(), 1u);
+
+    album.close();
+    game->tell({"セーブデータについて", "a notice"});
+    EXPECT_FALSE(game->cameraOffered());
+    game->press(x, y, 11);
+    game->release(11.1);
+    EXPECT_EQ(album.size(), 1u);
+    EXPECT_FALSE(game->telling()) << "the tap dismissed the notice instead";
+
+    tapAt("MenuButton", 12);  // the menu's album button opens it too, and the menu waits beneath
+    passUntil(13);
+    EXPECT_FALSE(game->cameraOffered()) << "the menu covers the bar";
+    auto [ax, ay] = centreOf(engine(), engine().findObject("MenuAlbum"));
+    game->press(ax, ay, 13);
+    game->release(13.1);
+    EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Album);
+    EXPECT_TRUE(visible("MenuG"));
+}
+
+}  // namespace
+}  // namespace torii
