@@ -298,13 +298,16 @@ public:
         State s;
         std::string& key = s.key;
         // Under a screen that covers the canvas the player can tap nothing and
-        // tell little: only what lies from the topmost cover up counts.
+        // tell little: only what lies from the topmost cover up counts, and
+        // where the walls stand, which closing it shows again (keyed without
+        // it, a road through an item's view opened elsewhere came back to the
+        // wrong wall and did not play again).
         int cover = -1;
         for (auto it = facts_.covers.rbegin(); it != facts_.covers.rend() && cover < 0; ++it)
             if (covering(*it)) cover = *it;
         engine().appendShown(cover < 0 ? 0 : static_cast<std::size_t>(cover), key);
         engine().appendMoved(s.place);
-        if (cover < 0) key += s.place;
+        key += s.place;
         key += cover < 0 ? '-' : '+';
         for (const auto& [k, v] : store_.keys()) s.progress += k + (v ? "=1;" : "=0;");
         std::vector<std::pair<std::string_view, bool>> progress;
