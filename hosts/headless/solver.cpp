@@ -104,6 +104,10 @@ struct Exit {
     int out;       // while its round runs: the node's outgoing arrival
     int to = -1, arrival = -1, toScreen = -1;
     bool assumed = false;  // to an arrival not searched, taken for the first one
+    // The app closed and opened again, from any screen of the node (`screen`
+    // is then -1): a way out for telling what can still finish, never a step
+    // of a road, which a play script cannot take.
+    bool restart = false;
 };
 
 // A screen a move out of a state of progress arrives on, while the round
@@ -149,6 +153,7 @@ struct Node {
     std::vector<Move> multi;
     std::vector<Exit> exits;
     std::size_t exitsMerged = 0;  // exits before this one know where they lead
+    bool restarted = false;       // its restart is among its exits
     std::vector<int> endings;     // screens that show the ending
     std::vector<Arrival> arrivals;
     ByKey<int> arrivalIndex;        // key -> arrival; changed only between rounds
@@ -225,21 +230,41 @@ public:
 
     // Lets time run until nothing is pending, jumping from due step to due
     // step; false when a chain still runs after kSettleLimit (a cut).
-    bool settle() {
+    bool settle() { return settled(engine()); }
+
+    static bool settled(Engine& engine) {
         Ticks spent = 0;
         while (spent < kSettleLimit) {
-            Ticks next = engine().untilNextStep();
+            Ticks next = engine.untilNextStep();
             if (next < 0) {
-                engine().frame(kTicksPerFrame60);  // newly shown components start, frames run
+                engine.frame(kTicksPerFrame60);  // newly shown components start, frames run
                 spent += kTicksPerFrame60;
-                if (engine().untilNextStep() < 0) return true;
+                if (engine.untilNextStep() < 0) return true;
                 continue;
             }
             Ticks dt = std::max<Ticks>(next, 1);
-            engine().frame(dt);
+            engine.frame(dt);
             spent += dt;
         }
         return false;
+    }
+
+    // The game as the app starts it again after it was closed, with SAVED in
+    // its store: a fresh engine of its own, its title run to rest. Whatever
+    // the game reads of the store on starting, it reads here.
+    std::shared_ptr<const Engine::Snapshot> restarted(Node& node) {
+        MemoryStore store;
+        store.replace(node.saved);
+        EngineEvents events;
+        events.cue = [](const CueEvent&) {};
+        events.log = [](LogLevel, std::string_view) {};
+        events.fault = [this](std::string_view f) {
+            if (fault_.empty()) fault_ = "after a restart: " + std::string(f);
+        };
+        Session fresh(facts_.scene, store, std::move(events), *facts_.registry);
+        fresh.engine().build();
+        if (!settled(fresh.engine())) cut(node, "the title's chain still ran ten minutes after a restart");
+        return fresh.engine().snapshot();
     }
 
     // The same as a player's clock lets it run: whole frames of 1/60 s until
@@ -441,28 +466,7 @@ private:
     // to an arrival of another node), to a screen seen before, or to a new
     // one, which is queued.
     void land(Node& node, int here, int depth, const Move& m, State& s, std::deque<Open>& queue) {
-        if (s.progress != node.progress) {
-            int move = encode(node, m);
-            bool givesUp = std::any_of(node.saved.begin(), node.saved.end(),
-                                       [&](const auto& kv) { return kv.second && !store_.load(kv.first); });
-            Exit x{here, move, givesUp, -1};
-            // Arrivals known before the round need no snapshot: nodes' arrival
-            // indexes change only between rounds.
-            if (auto known = shared_.index.find(s.progress); known != shared_.index.end()) {
-                const Node& to = shared_.nodes[static_cast<std::size_t>(known->second)];
-                if (auto a = to.arrivalIndex.find(s.id); a != to.arrivalIndex.end())
-                    x.to = known->second, x.arrival = a->second;
-            }
-            if (x.to < 0) {
-                auto [it, fresh] = node.outIndex.emplace(s.id, static_cast<int>(node.out.size()));
-                if (fresh)
-                    node.out.push_back({s.progress, s.id, engine().snapshot(), store_.keys(), std::move(s.marks),
-                                        std::move(s.hinted), here, move});
-                x.out = it->second;
-            }
-            node.exits.push_back(std::move(x));
-            return;
-        }
+        if (s.progress != node.progress) return exitTo(node, here, encode(node, m), s, false);
         auto [it, fresh] = node.seen.emplace(s.id, static_cast<int>(node.screens.size()));
         if (!fresh) {
             node.edges.push_back({here, it->second, encode(node, m)});
@@ -480,6 +484,32 @@ private:
         if (engine().isVisible(facts_.ending)) node.endings.push_back(id);
         // Explored on, also past the ending: its last screen leads back to the title.
         queue.push_back({id, engine().snapshot(), s.rest ? 0 : depth + 1, s.rest});
+    }
+
+    // A move from screen `here` (every screen, for a restart) onto the
+    // screen `s` of an arrival, in other progress or, for a restart, in any.
+    void exitTo(Node& node, int here, int move, State& s, bool restart) {
+        {
+            bool givesUp = std::any_of(node.saved.begin(), node.saved.end(),
+                                       [&](const auto& kv) { return kv.second && !store_.load(kv.first); });
+            Exit x{here, move, givesUp, -1};
+            x.restart = restart;
+            // Arrivals known before the round need no snapshot: nodes' arrival
+            // indexes change only between rounds.
+            if (auto known = shared_.index.find(s.progress); known != shared_.index.end()) {
+                const Node& to = shared_.nodes[static_cast<std::size_t>(known->second)];
+                if (auto a = to.arrivalIndex.find(s.id); a != to.arrivalIndex.end())
+                    x.to = known->second, x.arrival = a->second;
+            }
+            if (x.to < 0) {
+                auto [it, fresh] = node.outIndex.emplace(s.id, static_cast<int>(node.out.size()));
+                if (fresh)
+                    node.out.push_back({s.progress, s.id, engine().snapshot(), store_.keys(), std::move(s.marks),
+                                        std::move(s.hinted), here, move});
+                x.out = it->second;
+            }
+            node.exits.push_back(std::move(x));
+        }
     }
 
     // Every screen of a node's progress that the player reaches from the
@@ -506,6 +536,20 @@ private:
             std::deque<Open> queue;
             queue.push_back({a.screen, engine().snapshot(), s.rest ? 0 : 1, s.rest});
             if (!search(node, queue)) return;
+        }
+        // A player may close the app anywhere and open it again: from every
+        // screen of a state whose progress was saved, the title comes back
+        // with that progress to continue from. Where nothing was saved it
+        // would be a new game, which is no way out.
+        if (!node.restarted && !node.saved.empty()) {
+            node.restarted = true;
+            std::shared_ptr<const Engine::Snapshot> title = restarted(node);
+            if (!fault_.empty()) return;
+            engine().restore(*title);
+            store_.replace(node.saved);
+            State s = now();
+            if (!fault_.empty()) return;
+            exitTo(node, -1, 0, s, true);
         }
     }
 
@@ -614,11 +658,16 @@ public:
         for (std::size_t n = 0; n < nodes_.size(); ++n) {
             const Node& node = nodes_[n];
             for (const Edge& e : node.edges)
-                arcs_.push_back({base_[n] + e.from, base_[n] + e.to, e.move, false, false});
-            for (const Exit& x : node.exits)
-                if (x.toScreen >= 0)
-                    arcs_.push_back({base_[n] + x.screen, base_[static_cast<std::size_t>(x.to)] + x.toScreen, x.move,
-                                     x.givesUp, x.assumed});
+                arcs_.push_back({base_[n] + e.from, base_[n] + e.to, e.move, false, false, false});
+            for (const Exit& x : node.exits) {
+                if (x.toScreen < 0) continue;
+                int to = base_[static_cast<std::size_t>(x.to)] + x.toScreen;
+                if (!x.restart)
+                    arcs_.push_back({base_[n] + x.screen, to, x.move, x.givesUp, x.assumed, false});
+                else
+                    for (int from = base_[n]; from < base_[n + 1]; ++from)
+                        arcs_.push_back({from, to, x.move, x.givesUp, x.assumed, true});
+            }
         }
         std::stable_sort(arcs_.begin(), arcs_.end(), [](const Arc& a, const Arc& b) { return a.from < b.from; });
         first_.assign(node_.size() + 1, 0);
@@ -747,7 +796,7 @@ private:
 
     struct Arc {
         int from, to, move;
-        bool givesUp, assumed;
+        bool givesUp, assumed, restart;
     };
 
     // The fewest taps from the title to each screen, and the arc that ends that road.
@@ -766,7 +815,7 @@ private:
             const Node& node = nodes_[static_cast<std::size_t>(node_[static_cast<std::size_t>(s)])];
             for (int k = first_[static_cast<std::size_t>(s)]; k < first_[static_cast<std::size_t>(s) + 1]; ++k) {
                 const Arc& a = arcs_[static_cast<std::size_t>(k)];
-                if (a.assumed) continue;
+                if (a.assumed || a.restart) continue;
                 int d = taps + static_cast<int>(decoded(node, a.move).via.size());
                 int& best = dist_[static_cast<std::size_t>(a.to)];
                 if (best < 0 || d < best) {
@@ -1013,7 +1062,8 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
                 Node& target = shared.nodes[static_cast<std::size_t>(to)];
                 auto [a, isNew] = target.arrivalIndex.emplace(o.key, static_cast<int>(target.arrivals.size()));
                 if (isNew) {
-                    Arrival arrival{nullptr, -1, n, o.screen, o.move};
+                    // A screen first come to by a restart has no road a script could play.
+                    Arrival arrival{nullptr, -1, o.screen < 0 ? -1 : n, o.screen, o.move};
                     if (auto s = target.seen.find(o.key); s != target.seen.end())
                         arrival.screen = s->second;
                     else if (options.everyArrival || target.arrivals.empty())

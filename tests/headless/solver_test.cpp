@@ -22,19 +22,24 @@ struct Solved {
 };
 
 // The hall of tests/headless/trapdoor_hall: the lever and the trapdoor both
-// free the key, the trapdoor dropping the player into the pit as well.
+// free the key, the trapdoor dropping the player into the pit as well. A
+// hall that saves keeps the key's freeing, and its resume button frees the
+// key again after the app was closed and opened.
 class TrapdoorHall final : public Component {
 public:
     static ComponentType type() {
-        return ComponentType(
-            "TrapdoorHall", of<TrapdoorHall>(),
-            {field<&TrapdoorHall::Key>("Key"), field<&TrapdoorHall::Pit>("Pit"), field<&TrapdoorHall::End>("End")},
-            {step<&TrapdoorHall::Pull>("Pull"), step<&TrapdoorHall::Fall>("Fall"),
-             step<&TrapdoorHall::Leave>("Leave")});
+        return ComponentType("TrapdoorHall", of<TrapdoorHall>(),
+                             {field<&TrapdoorHall::Key>("Key"), field<&TrapdoorHall::Pit>("Pit"),
+                              field<&TrapdoorHall::End>("End"), field<&TrapdoorHall::saves>("saves")},
+                             {step<&TrapdoorHall::Pull>("Pull"), step<&TrapdoorHall::Fall>("Fall"),
+                              step<&TrapdoorHall::Leave>("Leave"), step<&TrapdoorHall::Resume>("Resume")});
     }
     StageObject Key, Pit, End;
-    bool freed = false;
+    bool freed = false, saves = false;
 
+    void Resume() {
+        if (stage().store().load("freed")) freed = true, show(Key);
+    }
     void Pull() { free(); }
     void Fall() {
         free();
@@ -49,6 +54,7 @@ private:
     void free() {
         freed = true;
         show(Key);
+        if (saves) stage().store().save("freed", true);
     }
 };
 
@@ -198,6 +204,28 @@ TEST(Solver, SearchesEveryScreenAStateOfProgressIsArrivedOn) {
     Solved s = solveRoom(trapdoorFirst, false, false);
     EXPECT_EQ(s.report.unsearchedArrivals, 1u);
     EXPECT_NE(describe(s.report).find("NOT SEARCHED: 1 screens"), std::string::npos) << describe(s.report);
+}
+
+// The app can be closed anywhere and opened again: where the key's freeing
+// was saved, the pit is left by a restart and the resume button, and is no
+// dead end. The road takes no restart, which a play script cannot.
+TEST(Solver, TakesARestartAndContinueAsAWayOutWhereProgressWasSaved) {
+    std::ifstream file(std::string(TORII_SOURCE_DIR) + "/tests/headless/trapdoor_hall/scene.yaml");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string scene = replaced(text.str(), "      - type: TrapdoorHall\n",
+                                 "      - type: TrapdoorHall\n        fields: {saves: true}\n");
+    scene = replaced(scene, "    children:\n",
+                     "    children:\n"
+                     "      - {name: Resume, at: [1100, 100], size: [300, 300], control: [TrapdoorHall.Resume]}\n");
+    Solved s = solveRoom(scene);
+    ASSERT_EQ(s.problems, "");
+    const SolveReport& r = s.report;
+    ASSERT_EQ(r.problem, "");
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.road, (std::vector<std::string>{"Lever", "Key"}));
+    EXPECT_EQ(r.deadEndCount, 0u) << describe(r);
+    EXPECT_TRUE(r.unreachedControls.empty()) << joined(r.unreachedControls);
 }
 
 // The road is written as a play script of taps and waits that ends on the
