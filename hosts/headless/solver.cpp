@@ -89,6 +89,10 @@ using ByKey = std::unordered_map<Hash128, T, Hash128Hash>;
 struct Move {
     std::vector<int> via;
     int answer = -1;
+    // Its last tap came while a chain started by the one before was waiting
+    // for its next step: a way a player has, which a script of taps and
+    // whole waits does not take, so it is never a step of a road.
+    bool timed = false;
 };
 
 // A move within a state of progress, from one screen to another. `move` is
@@ -231,6 +235,35 @@ public:
     // Lets time run until nothing is pending, jumping from due step to due
     // step; false when a chain still runs after kSettleLimit (a cut).
     bool settle() { return settled(engine()); }
+
+    // A moment a chain waits for its next step with controls a player can
+    // tap: the engine then, the store, and how many of the move's taps came.
+    struct Waiting {
+        std::shared_ptr<const Engine::Snapshot> snapshot;
+        std::map<std::string, bool> saved;
+        std::size_t taps;
+    };
+
+    // As settle(), noting every moment the chain waits with a control on top.
+    bool settleNoting(std::vector<Waiting>& waiting, std::size_t taps) {
+        Ticks spent = 0;
+        while (spent < kSettleLimit) {
+            Ticks next = engine().untilNextStep();
+            if (next < 0) {
+                engine().frame(kTicksPerFrame60);
+                spent += kTicksPerFrame60;
+                if (engine().untilNextStep() < 0) return true;
+                continue;
+            }
+            // Before each due step the screen stands still: a player's tap
+            // in any frame of the wait meets this.
+            if (!engine().controlsOnTop().empty()) waiting.push_back({engine().snapshot(), store_.keys(), taps});
+            Ticks dt = std::max<Ticks>(next, 1);
+            engine().frame(dt);
+            spent += dt;
+        }
+        return false;
+    }
 
     static bool settled(Engine& engine) {
         Ticks spent = 0;
@@ -438,15 +471,18 @@ private:
     };
 
     // Runs a move (its taps, time between them) from the state restored now.
-    bool play(Node& node, const std::vector<int>& via) {
-        for (int control : via) {
+    // A save while time runs is told by the tap that started it, or by BLAME:
+    // the tap whose chain was waiting when this one came.
+    bool play(Node& node, const std::vector<int>& via, std::vector<Waiting>* waiting = nullptr, int blame = -1) {
+        for (std::size_t k = 0; k < via.size(); ++k) {
+            int control = via[k];
             if (!tap(control)) return false;
             std::uint64_t before = store_.writes();
-            if (!settle())
+            if (!(waiting ? settleNoting(*waiting, k + 1) : settle()))
                 cut(node, "a chain still ran ten minutes after a tap on " + facts_.scene->objects[control].name);
             // Saves happen in tap steps only: a continue then starts from a
             // moment the search has a screen for, never from inside a chain.
-            if (store_.writes() != before) timedSaves_.insert(control);
+            if (store_.writes() != before) timedSaves_.insert(blame >= 0 ? blame : control);
         }
         return true;
     }
@@ -457,7 +493,7 @@ private:
     }
 
     static int encode(Node& node, const Move& m) {
-        if (m.via.size() == 1 && m.answer < 0) return m.via[0];
+        if (m.via.size() == 1 && m.answer < 0 && !m.timed) return m.via[0];
         node.multi.push_back(m);
         return -1 - static_cast<int>(node.multi.size() - 1);
     }
@@ -561,19 +597,38 @@ private:
             int here = p.screen;
             engine().restore(*p.snapshot);
             std::vector<std::pair<std::shared_ptr<const Engine::Snapshot>, Move>> held;
+            std::vector<Waiting> waiting;
             for (Move& m : moves()) {
                 engine().restore(*p.snapshot);
                 store_.replace(node.saved);
-                bool played = play(node, m.via);
+                waiting.clear();
+                bool played = play(node, m.via, &waiting);
                 if (!fault_.empty()) return faulted(node, here, m.via);
                 if (!played) continue;
                 State s = now();
                 if (!fault_.empty()) return faulted(node, here, m.via);
                 if (!s.rest && !s.covered && s.progress == node.progress && !node.seen.count(s.id)) {
-                    held.push_back({engine().snapshot(), std::move(m)});
-                    continue;
+                    held.push_back({engine().snapshot(), m});
+                } else {
+                    land(node, here, p.depth, m, s, queue);
                 }
-                land(node, here, p.depth, m, s, queue);
+                // Every control on top while a chain the move started waits,
+                // tapped then; time then runs on to rest.
+                for (const Waiting& w : waiting) {
+                    engine().restore(*w.snapshot);
+                    for (int control : engine().controlsOnTop()) {
+                        engine().restore(*w.snapshot);
+                        store_.replace(w.saved);
+                        Move during{{m.via.begin(), m.via.begin() + static_cast<std::ptrdiff_t>(w.taps)}, -1, true};
+                        during.via.push_back(control);
+                        bool tapped = play(node, {control}, nullptr, m.via[w.taps - 1]);
+                        if (!fault_.empty()) return faulted(node, here, during.via);
+                        if (!tapped) continue;
+                        State t = now();
+                        if (!fault_.empty()) return faulted(node, here, during.via);
+                        land(node, here, p.depth, during, t, queue);
+                    }
+                }
             }
             for (auto& [snapshot, first] : held) {
                 engine().restore(*snapshot);
@@ -658,24 +713,23 @@ public:
         for (std::size_t n = 0; n < nodes_.size(); ++n) {
             const Node& node = nodes_[n];
             for (const Edge& e : node.edges)
-                arcs_.push_back({base_[n] + e.from, base_[n] + e.to, e.move, false, false, false});
+                arcs_.push_back(
+                    {base_[n] + e.from, base_[n] + e.to, e.move, false, false, decoded(node, e.move).timed, false});
             for (const Exit& x : node.exits) {
                 if (x.toScreen < 0) continue;
                 int to = base_[static_cast<std::size_t>(x.to)] + x.toScreen;
                 if (!x.restart)
-                    arcs_.push_back({base_[n] + x.screen, to, x.move, x.givesUp, x.assumed, false});
+                    arcs_.push_back({base_[n] + x.screen, to, x.move, x.givesUp, x.assumed, decoded(node, x.move).timed,
+                                     x.assumed});
                 else
                     for (int from = base_[n]; from < base_[n + 1]; ++from)
-                        arcs_.push_back({from, to, x.move, x.givesUp, x.assumed, true});
+                        arcs_.push_back({from, to, x.move, x.givesUp, x.assumed, true, false});
             }
         }
         std::stable_sort(arcs_.begin(), arcs_.end(), [](const Arc& a, const Arc& b) { return a.from < b.from; });
         first_.assign(node_.size() + 1, 0);
         for (const Arc& a : arcs_) ++first_[static_cast<std::size_t>(a.from) + 1];
         for (std::size_t s = 0; s < node_.size(); ++s) first_[s + 1] += first_[s];
-        leavesUnsearched_.assign(node_.size(), 0);
-        for (const Arc& a : arcs_)
-            if (a.assumed) leavesUnsearched_[static_cast<std::size_t>(a.from)] = 1;
     }
 
     void fill(SolveReport& r, const std::vector<char>& tapped) {
@@ -704,6 +758,7 @@ public:
         // A screen can still finish the game when it leads to an ending
         // without giving up saved progress.
         finishes_ = reaching(endings);
+        r.endingOnlyWithinChains = !r.endingReached && !finishes_.empty() && finishes_[0];
         std::vector<int> dead;
         for (std::size_t s = 0; s < node_.size(); ++s)
             if (!finishes_[s]) dead.push_back(int(s));
@@ -754,9 +809,10 @@ public:
         // reachable with the lock still closed (the solver knows every
         // answer; a player needs the clue to open it), without giving up
         // progress.
-        // The lesser proof cannot tell a clue lost from a clue behind an
-        // arrival it left unsearched, so it does not judge them.
-        r.cluesJudged = std::none_of(leavesUnsearched_.begin(), leavesUnsearched_.end(), [](char c) { return c; });
+        // The lesser proof judges the screens it searched; where it had to
+        // take an unsearched arrival for the first of its progress, it cannot
+        // tell a clue lost from one behind that arrival, and judges none.
+        r.cluesJudged = r.assumedArrivals == 0;
         for (std::size_t k = 0; r.cluesJudged && k < facts_.clues.size(); ++k) {
             std::uint32_t bit = 1u << k;
             std::vector<char> closed(node_.size()), seen(node_.size());
@@ -796,7 +852,9 @@ private:
 
     struct Arc {
         int from, to, move;
-        bool givesUp, assumed, restart;
+        bool givesUp, assumed;
+        bool unplayable;  // a restart or a tap inside a chain on the way: never a step of a road
+        bool unseen;      // onto an arrival left unsearched, taken for the first: proves no clue
     };
 
     // The fewest taps from the title to each screen, and the arc that ends that road.
@@ -815,7 +873,7 @@ private:
             const Node& node = nodes_[static_cast<std::size_t>(node_[static_cast<std::size_t>(s)])];
             for (int k = first_[static_cast<std::size_t>(s)]; k < first_[static_cast<std::size_t>(s) + 1]; ++k) {
                 const Arc& a = arcs_[static_cast<std::size_t>(k)];
-                if (a.assumed || a.restart) continue;
+                if (a.assumed || a.unplayable) continue;
                 int d = taps + static_cast<int>(decoded(node, a.move).via.size());
                 int& best = dist_[static_cast<std::size_t>(a.to)];
                 if (best < 0 || d < best) {
@@ -845,7 +903,8 @@ private:
     }
 
     // Screens from which a screen in `targets` can be reached without giving
-    // up progress, through screens `within` only when given.
+    // up progress, through screens `within` only when given (and then on no
+    // way through an arrival left unsearched).
     std::vector<char> reaching(const std::vector<char>& targets, const std::vector<char>* within = nullptr) const {
         if (intoFirst_.empty()) {
             intoFirst_.assign(node_.size() + 1, 0);
@@ -855,7 +914,9 @@ private:
             into_.resize(static_cast<std::size_t>(intoFirst_.back()));
             std::vector<int> at(intoFirst_.begin(), intoFirst_.end() - 1);
             for (const Arc& a : arcs_)
-                if (!a.givesUp) into_[static_cast<std::size_t>(at[static_cast<std::size_t>(a.to)]++)] = a.from;
+                if (!a.givesUp)
+                    into_[static_cast<std::size_t>(at[static_cast<std::size_t>(a.to)]++)] =
+                        a.unseen ? -1 - a.from : a.from;
         }
         std::vector<char> can = targets;
         std::vector<int> work;
@@ -867,6 +928,8 @@ private:
             for (int k = intoFirst_[static_cast<std::size_t>(to)]; k < intoFirst_[static_cast<std::size_t>(to) + 1];
                  ++k) {
                 int from = into_[static_cast<std::size_t>(k)];
+                if (from < 0 && within) continue;
+                if (from < 0) from = -1 - from;
                 if (within && !(*within)[static_cast<std::size_t>(from)]) continue;
                 if (!can[static_cast<std::size_t>(from)]) can[static_cast<std::size_t>(from)] = 1, work.push_back(from);
             }
@@ -885,7 +948,6 @@ private:
     std::vector<char> finishes_;
     std::vector<Move> road_;
     mutable std::vector<int> intoFirst_, into_;
-    std::vector<char> leavesUnsearched_;  // screens with a move onto an arrival left unsearched
 };
 
 // Replays taps by name and says what can be tapped after each: for finding
@@ -1100,15 +1162,20 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
                 else
                     ++r.unsearchedArrivals;
             }
-    // An arrival left unsearched is taken for the first of its progress, as
-    // the lesser proof assumes: for telling what can still finish, never for
-    // a road, which must play again.
     for (Node& node : shared.nodes)
         for (Exit& x : node.exits)
-            if (x.to >= 0) {
-                const Node& to = shared.nodes[static_cast<std::size_t>(x.to)];
-                x.toScreen = to.arrivals[static_cast<std::size_t>(x.arrival)].screen;
-                if (x.toScreen < 0) x.toScreen = to.arrivals.front().screen, x.assumed = true;
+            if (x.to >= 0)
+                x.toScreen =
+                    shared.nodes[static_cast<std::size_t>(x.to)].arrivals[static_cast<std::size_t>(x.arrival)].screen;
+    // An arrival left unsearched is taken for the first of its progress, as
+    // the lesser proof assumes: for telling what can still finish, never for
+    // a road, which must play again. (A restart from it would not do: the
+    // continue after it is, as a rule, an arrival left unsearched too.)
+    for (Node& node : shared.nodes)
+        for (Exit& x : node.exits)
+            if (x.to >= 0 && x.toScreen < 0) {
+                x.toScreen = shared.nodes[static_cast<std::size_t>(x.to)].arrivals.front().screen, x.assumed = true;
+                ++r.assumedArrivals;
             }
 
     std::vector<char> tapped(scene->objects.size());
@@ -1139,16 +1206,22 @@ std::string describe(const SolveReport& r) {
         if (!r.road.empty()) out << "  after: " << joinedRoad(r.road) << "\n";
         return out.str();
     }
-    if (r.unsearchedArrivals)
+    if (r.unsearchedArrivals) {
         out << "NOT SEARCHED: " << r.unsearchedArrivals
             << " screens arrived on by a move into progress (only the first arrival of each state of progress was "
                "searched)\n";
+        out << "  the " << r.assumedArrivals
+            << " moves onto them were taken to lead where the first arrival of their progress does;\n"
+               "  progress made only from them, and faults and clues on their screens, are not proved\n";
+    }
     if (r.cutCount) {
         out << "INCOMPLETE: the search stopped short " << r.cutCount << " times, so this proves nothing; the first:\n";
         for (const std::string& c : r.cuts) out << "  " << c << "\n";
     }
     if (r.endingReached)
         out << "ending: reached in " << r.shortestTaps << " taps at the least\n";
+    else if (r.endingOnlyWithinChains)
+        out << "ending: NOT reachable by taps and whole waits, only by a tap while a chain waits\n";
     else
         out << "ending: NOT reachable\n";
     if (r.deadEndCount == 0) {

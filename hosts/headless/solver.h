@@ -38,9 +38,13 @@ struct SolveReport {
     std::vector<std::string> cuts;  // where the search stopped short, the first few
     std::size_t cutCount = 0;
     std::size_t unsearchedArrivals = 0;  // with everyArrival off: screens arrived on and not searched
-    bool endingReached = false;          // the scene's ending object became visible
-    int shortestTaps = -1;               // taps from the title to the ending, as played again
-    std::vector<std::string> road;       // those taps, by the names of the controls
+    // Moves onto those, taken to lead where the first arrival of their
+    // progress does; while there is one, the clues are not judged.
+    std::size_t assumedArrivals = 0;
+    bool endingReached = false;           // the scene's ending object became visible, on a road a script plays
+    bool endingOnlyWithinChains = false;  // or only by taps while a chain waits, which no script takes
+    int shortestTaps = -1;                // taps from the title to the ending, as played again
+    std::vector<std::string> road;        // those taps, by the names of the controls
     // The road as a play script of taps and waits, played again in whole
     // frames before it is told; a road that does not replay is a problem.
     std::string roadScript;

@@ -58,10 +58,43 @@ private:
     }
 };
 
+// A drawbridge that stays down two seconds: it can be crossed only while
+// the chain that raises it again waits.
+class Drawbridge final : public Component {
+public:
+    static ComponentType type() {
+        return ComponentType(
+            "Drawbridge", of<Drawbridge>(), {field<&Drawbridge::Bridge>("Bridge"), field<&Drawbridge::End>("End")},
+            {step<&Drawbridge::Lower>("Lower"), step<&Drawbridge::Raise>("Raise"), step<&Drawbridge::Cross>("Cross")});
+    }
+    StageObject Bridge, End;
+
+    void Lower() {
+        show(Bridge);
+        schedule("Raise", 2);
+    }
+    void Raise() { hide(Bridge); }
+    void Cross() { show(End); }
+};
+
+constexpr const char* kMoat = R"(scene: Moat
+ending: End
+objects:
+  - name: Bank
+    size: [1500, 2500]
+    components:
+      - type: Drawbridge
+    children:
+      - {name: Winch, at: [100, 100], size: [300, 300], control: [Drawbridge.Lower]}
+      - {name: Bridge, shown: false, at: [600, 1200], size: [300, 300], control: [Drawbridge.Cross]}
+  - {name: End, shown: false, size: [1500, 2500], blocks-taps: true}
+)";
+
 Solved solveRoom(std::string scene, bool consistency = false, bool everyArrival = true) {
     ComponentRegistry registry;
     registry.add(Room::type());
     registry.add(TrapdoorHall::type());
+    registry.add(Drawbridge::type());
     TempScene folder;
     folder.write("scene.yaml", scene);
     LoadResult loaded = loadScene(folder.folder(), registry);
@@ -226,6 +259,21 @@ TEST(Solver, TakesARestartAndContinueAsAWayOutWhereProgressWasSaved) {
     EXPECT_EQ(r.road, (std::vector<std::string>{"Lever", "Key"}));
     EXPECT_EQ(r.deadEndCount, 0u) << describe(r);
     EXPECT_TRUE(r.unreachedControls.empty()) << joined(r.unreachedControls);
+}
+
+// A player taps while a chain waits for its next step: the bridge is crossed
+// before it rises. Letting every chain run to its end first would find the
+// bridge never tappable and the bank a dead end.
+TEST(Solver, TapsWhileAChainWaitsForItsNextStep) {
+    Solved s = solveRoom(kMoat);
+    ASSERT_EQ(s.problems, "");
+    const SolveReport& r = s.report;
+    ASSERT_EQ(r.problem, "");
+    EXPECT_TRUE(r.unreachedControls.empty()) << joined(r.unreachedControls);
+    EXPECT_EQ(r.deadEndCount, 0u) << describe(r);
+    // A script of whole taps and waits cannot take it: there is no road.
+    EXPECT_FALSE(r.endingReached);
+    EXPECT_NE(describe(r).find("only by a tap while a chain waits"), std::string::npos) << describe(r);
 }
 
 // The road is written as a play script of taps and waits that ends on the
