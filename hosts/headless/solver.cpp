@@ -596,7 +596,12 @@ private:
             queue.pop_front();
             int here = p.screen;
             engine().restore(*p.snapshot);
-            std::vector<std::pair<std::shared_ptr<const Engine::Snapshot>, Move>> held;
+            struct Held {
+                std::shared_ptr<const Engine::Snapshot> snapshot;
+                Move move;
+            };
+            std::vector<Held> held;
+            ByKey<char> inHand;  // what is held, as met from this screen
             std::vector<Waiting> waiting;
             for (Move& m : moves()) {
                 engine().restore(*p.snapshot);
@@ -608,7 +613,7 @@ private:
                 State s = now();
                 if (!fault_.empty()) return faulted(node, here, m.via);
                 if (!s.rest && !s.covered && s.progress == node.progress && !node.seen.count(s.id)) {
-                    held.push_back({engine().snapshot(), m});
+                    if (inHand.emplace(s.id, 1).second) held.push_back({engine().snapshot(), m});
                 } else {
                     land(node, here, p.depth, m, s, queue);
                 }
@@ -630,7 +635,11 @@ private:
                     }
                 }
             }
-            for (auto& [snapshot, first] : held) {
+            // Taking up a second item that keeps the first in hand is tried
+            // the same way, and so on while what is held is new.
+            for (std::size_t h = 0; h < held.size(); ++h) {
+                std::shared_ptr<const Engine::Snapshot> snapshot = held[h].snapshot;
+                const Move first = held[h].move;
                 engine().restore(*snapshot);
                 for (const Move& then : heldMoves()) {
                     engine().restore(*snapshot);
@@ -642,7 +651,11 @@ private:
                     if (!played) continue;
                     State s = now();
                     if (!fault_.empty()) return faulted(node, here, longer.via);
-                    if (s.progress == node.progress && !s.rest && !s.covered) continue;  // still in hand
+                    if (s.progress == node.progress && !s.rest && !s.covered) {  // still in hand
+                        if (!node.seen.count(s.id) && inHand.emplace(s.id, 1).second)
+                            held.push_back({engine().snapshot(), std::move(longer)});
+                        continue;
+                    }
                     land(node, here, p.depth, longer, s, queue);
                 }
             }

@@ -90,11 +90,61 @@ objects:
   - {name: End, shown: false, size: [1500, 2500], blocks-taps: true}
 )";
 
+// A lamp and a key taken up in turn: the cellar opens to both in hand. In an
+// exclusive cellar each puts the other down when taken up.
+class Cellar final : public Component {
+public:
+    static ComponentType type() {
+        return ComponentType("Cellar", of<Cellar>(),
+                             {field<&Cellar::End>("End"), field<&Cellar::LampMark>("LampMark"),
+                              field<&Cellar::KeyMark>("KeyMark"), field<&Cellar::exclusive>("exclusive")},
+                             {step<&Cellar::Lamp>("Lamp"), step<&Cellar::Key>("Key"), step<&Cellar::Open>("Open")});
+    }
+    StageObject End, LampMark, KeyMark;  // the marks show what is in hand
+    bool lamp = false, key = false, exclusive = false;
+
+    void Lamp() {
+        lamp = true, show(LampMark);
+        if (exclusive) key = false, hide(KeyMark);
+    }
+    void Key() {
+        key = true, show(KeyMark);
+        if (exclusive) lamp = false, hide(LampMark);
+    }
+    void Open() {
+        if (lamp && key) show(End);
+    }
+    bool atRest() const override { return !lamp && !key; }
+    bool heldSteps(std::vector<std::string_view>& out) const override {
+        if (!key) out.push_back("Key");
+        if (!lamp) out.push_back("Lamp");
+        out.push_back("Open");
+        return true;
+    }
+};
+
+constexpr const char* kCellar = R"(scene: Cellar
+ending: End
+objects:
+  - name: Stairs
+    size: [1500, 2500]
+    components:
+      - type: Cellar
+    children:
+      - {name: LampIcon, at: [100, 100], size: [300, 300], control: [Cellar.Lamp]}
+      - {name: KeyIcon, at: [500, 100], size: [300, 300], control: [Cellar.Key]}
+      - {name: Trapdoor, at: [600, 1200], size: [300, 300], control: [Cellar.Open]}
+      - {name: LampMark, shown: false, at: [100, 420], size: [300, 40]}
+      - {name: KeyMark, shown: false, at: [500, 420], size: [300, 40]}
+  - {name: End, shown: false, size: [1500, 2500], blocks-taps: true}
+)";
+
 Solved solveRoom(std::string scene, bool consistency = false, bool everyArrival = true) {
     ComponentRegistry registry;
     registry.add(Room::type());
     registry.add(TrapdoorHall::type());
     registry.add(Drawbridge::type());
+    registry.add(Cellar::type());
     TempScene folder;
     folder.write("scene.yaml", scene);
     LoadResult loaded = loadScene(folder.folder(), registry);
@@ -274,6 +324,22 @@ TEST(Solver, TapsWhileAChainWaitsForItsNextStep) {
     // A script of whole taps and waits cannot take it: there is no road.
     EXPECT_FALSE(r.endingReached);
     EXPECT_NE(describe(r).find("only by a tap while a chain waits"), std::string::npos) << describe(r);
+}
+
+// Two things in hand at once, where nothing puts the first down: the search
+// takes up the second while holding the first, and tries what acts on both.
+TEST(Solver, HoldsTwoThingsAtOnceWhereNothingPutsTheFirstDown) {
+    Solved both = solveRoom(kCellar);
+    ASSERT_EQ(both.problems, "");
+    ASSERT_EQ(both.report.problem, "");
+    EXPECT_TRUE(both.report.endingReached) << describe(both.report);
+    ASSERT_EQ(both.report.road.size(), 3u) << joined(both.report.road);
+    EXPECT_EQ(both.report.road.back(), "Trapdoor");
+    Solved exclusive = solveRoom(
+        replaced(kCellar, "      - type: Cellar\n", "      - type: Cellar\n        fields: {exclusive: true}\n"));
+    ASSERT_EQ(exclusive.report.problem, "");
+    EXPECT_FALSE(exclusive.report.endingReached);  // one taken up puts the other down
+    EXPECT_NE(exclusive.report.deadEndCount, 0u);
 }
 
 // The road is written as a play script of taps and waits that ends on the
