@@ -602,6 +602,21 @@ private:
             };
             std::vector<Held> held;
             ByKey<char> inHand;  // what is held, as met from this screen
+            // The app sent to the background and brought back: what the game
+            // does then is a way of its own, where it changes the screen.
+            {
+                store_.replace(node.saved);
+                State before = now();
+                engine().setPaused(true);
+                engine().setPaused(false);
+                std::uint64_t writes = store_.writes();
+                if (!settle()) cut(node, "a chain still ran ten minutes after the app came back");
+                if (store_.writes() != writes) timedSaves_.insert(-1);
+                State after = now();
+                if (!fault_.empty()) return faulted(node, here, {});
+                if (after.id != before.id) land(node, here, p.depth, Move{{}, -1, true}, after, queue);
+                engine().restore(*p.snapshot);
+            }
             std::vector<Waiting> waiting;
             for (Move& m : moves()) {
                 engine().restore(*p.snapshot);
@@ -1199,7 +1214,8 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     for (int i : unnamed) r.locksWithoutClue.push_back(first.engine().instanceName(i));
     std::set<int> timedSaves;
     for (const auto& w : workers) timedSaves.insert(w->timedSaves().begin(), w->timedSaves().end());
-    for (int o : timedSaves) r.timedSaves.push_back(scene->objects[static_cast<std::size_t>(o)].name);
+    for (int o : timedSaves)
+        r.timedSaves.push_back(o < 0 ? "(the app coming back)" : scene->objects[static_cast<std::size_t>(o)].name);
     Report report(facts, shared.nodes, std::move(markNames));
     report.fill(r, tapped);
     if (r.endingReached) {
@@ -1234,7 +1250,8 @@ std::string describe(const SolveReport& r) {
     if (r.endingReached)
         out << "ending: reached in " << r.shortestTaps << " taps at the least\n";
     else if (r.endingOnlyWithinChains)
-        out << "ending: NOT reachable by taps and whole waits, only by a tap while a chain waits\n";
+        out << "ending: NOT reachable by taps and whole waits, only by a way no script takes (a tap while a chain "
+               "waits, the app sent away and back)\n";
     else
         out << "ending: NOT reachable\n";
     if (r.deadEndCount == 0) {

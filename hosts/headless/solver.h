@@ -42,7 +42,7 @@ struct SolveReport {
     // progress does; while there is one, the clues are not judged.
     std::size_t assumedArrivals = 0;
     bool endingReached = false;           // the scene's ending object became visible, on a road a script plays
-    bool endingOnlyWithinChains = false;  // or only by taps while a chain waits, which no script takes
+    bool endingOnlyWithinChains = false;  // or only by ways no script takes (a tap while a chain waits, a pause)
     int shortestTaps = -1;                // taps from the title to the ending, as played again
     std::vector<std::string> road;        // those taps, by the names of the controls
     // The road as a play script of taps and waits, played again in whole

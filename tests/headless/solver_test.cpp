@@ -64,7 +64,9 @@ class Drawbridge final : public Component {
 public:
     static ComponentType type() {
         return ComponentType(
-            "Drawbridge", of<Drawbridge>(), {field<&Drawbridge::Bridge>("Bridge"), field<&Drawbridge::End>("End")},
+            "Drawbridge", of<Drawbridge>(),
+            {field<&Drawbridge::Bridge>("Bridge"), field<&Drawbridge::End>("End"),
+             field<&Drawbridge::backAgain>("backAgain")},
             {step<&Drawbridge::Lower>("Lower"), step<&Drawbridge::Raise>("Raise"), step<&Drawbridge::Cross>("Cross")});
     }
     StageObject Bridge, End;
@@ -75,6 +77,11 @@ public:
     }
     void Raise() { hide(Bridge); }
     void Cross() { show(End); }
+    // Sent to the background and brought back, the bank shows the bridge.
+    void paused(bool away) override {
+        if (!away && backAgain) show(Bridge);
+    }
+    bool backAgain = false;
 };
 
 constexpr const char* kMoat = R"(scene: Moat
@@ -323,7 +330,7 @@ TEST(Solver, TapsWhileAChainWaitsForItsNextStep) {
     EXPECT_EQ(r.deadEndCount, 0u) << describe(r);
     // A script of whole taps and waits cannot take it: there is no road.
     EXPECT_FALSE(r.endingReached);
-    EXPECT_NE(describe(r).find("only by a tap while a chain waits"), std::string::npos) << describe(r);
+    EXPECT_NE(describe(r).find("only by a way no script takes"), std::string::npos) << describe(r);
 }
 
 // Two things in hand at once, where nothing puts the first down: the search
@@ -340,6 +347,20 @@ TEST(Solver, HoldsTwoThingsAtOnceWhereNothingPutsTheFirstDown) {
     ASSERT_EQ(exclusive.report.problem, "");
     EXPECT_FALSE(exclusive.report.endingReached);  // one taken up puts the other down
     EXPECT_NE(exclusive.report.deadEndCount, 0u);
+}
+
+// The app sent to the background and brought back is a way of its own where
+// the game answers it: here the bridge comes down, and without the winch.
+TEST(Solver, SendsTheAppAwayAndBackWhereTheGameAnswersIt) {
+    std::string scene =
+        replaced(kMoat, "      - type: Drawbridge\n", "      - type: Drawbridge\n        fields: {backAgain: true}\n");
+    scene =
+        replaced(scene, "      - {name: Winch, at: [100, 100], size: [300, 300], control: [Drawbridge.Lower]}\n", "");
+    Solved s = solveRoom(scene);
+    ASSERT_EQ(s.problems, "");
+    ASSERT_EQ(s.report.problem, "");
+    EXPECT_TRUE(s.report.unreachedControls.empty()) << joined(s.report.unreachedControls);
+    EXPECT_EQ(s.report.deadEndCount, 0u) << describe(s.report);
 }
 
 // The road is written as a play script of taps and waits that ends on the
