@@ -146,7 +146,7 @@ objects:
   - {name: End, shown: false, size: [1500, 2500], blocks-taps: true}
 )";
 
-Solved solveRoom(std::string scene, bool consistency = false, bool everyArrival = true) {
+Solved solveRoom(std::string scene, bool consistency = false, bool everyArrival = true, unsigned jobs = 0) {
     ComponentRegistry registry;
     registry.add(Room::type());
     registry.add(TrapdoorHall::type());
@@ -162,6 +162,7 @@ Solved solveRoom(std::string scene, bool consistency = false, bool everyArrival 
     options.registry = &registry;
     options.consistency = consistency;
     options.everyArrival = everyArrival;
+    options.jobs = jobs;
     out.report = solve(loaded.scene, options);
     return out;
 }
@@ -361,6 +362,20 @@ TEST(Solver, SendsTheAppAwayAndBackWhereTheGameAnswersIt) {
     ASSERT_EQ(s.report.problem, "");
     EXPECT_TRUE(s.report.unreachedControls.empty()) << joined(s.report.unreachedControls);
     EXPECT_EQ(s.report.deadEndCount, 0u) << describe(s.report);
+}
+
+// Threads share out the states of progress, and the report must not depend on
+// how: the same screens, roads and dead ends on one thread as on three.
+TEST(Solver, ReportsTheSameWhateverTheThreads) {
+    std::ifstream file(std::string(TORII_SOURCE_DIR) + "/tests/headless/trapdoor_hall/scene.yaml");
+    std::stringstream hall;
+    hall << file.rdbuf();
+    for (const std::string& scene : {std::string(kRoom), hall.str(), std::string(kCellar), std::string(kMoat)}) {
+        Solved one = solveRoom(scene, true, true, 1), three = solveRoom(scene, true, true, 3);
+        EXPECT_EQ(describe(one.report), describe(three.report));
+        EXPECT_EQ(one.report.roadScript, three.report.roadScript);
+        EXPECT_EQ(one.report.states, three.report.states);
+    }
 }
 
 // The road is written as a play script of taps and waits that ends on the
