@@ -36,8 +36,8 @@ const char* kUsage =
     "       torii check [DIR]                    check a scene folder (the game's own unless told)\n"
     "       torii pack DIR OUT                   check a scene folder and write it as a pack\n"
     "       torii texts [--language L] [DIR]     list every text a player can read, one a line with its key\n"
-    "       torii solve [--jobs N] [--max-states N] [--consistency] [--first-arrivals]\n                   [--road "
-    "FILE.play] [DIR]\n"
+    "       torii solve [--jobs N] [--max-states N] [--consistency] [--first-arrivals]\n"
+    "                   [--no-chain-taps] [--road FILE.play] [DIR]\n"
     "                                            prove the scene can be finished from every state\n"
     "                                            (and, asked, that every shown component is consistent in each)\n"
     "       torii monkey [--taps N] [--seed S] [--max-wait SECONDS] [DIR]\n"
@@ -216,6 +216,8 @@ int runSolve(const std::vector<std::string>& args) {
             options.maxStates = n;
         } else if (args[i] == "--first-arrivals") {
             options.everyArrival = false;
+        } else if (args[i] == "--no-chain-taps") {
+            options.chainTaps = false;
         } else if (args[i] == "--consistency") {
             options.consistency = true;
         } else if (args[i] == "--jobs" && i + 1 < args.size()) {

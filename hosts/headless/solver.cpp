@@ -179,6 +179,7 @@ struct SceneFacts {
     std::unordered_map<std::string, std::vector<int>> bound;  // "Component.Step" -> its controls
     int ending = -1;
     bool consistency = false;  // components are asked whether they are consistent
+    bool chainTaps = true;     // controls are tapped while a chain waits
     // The locks the scene names clues for (`clues`), each a bit of a
     // screen's masks: its instance and the objects that show its clue.
     struct Clue {
@@ -591,7 +592,36 @@ private:
 
     // Explores the queued screens and those they lead to; false on a fault.
     bool search(Node& node, std::deque<Open>& queue) {
-        while (!queue.empty()) {
+        // Screens come to by a way no script takes (a tap while a chain
+        // waits, the app sent away and back) are landed on only once the
+        // taps at rest have found all they find: a screen is explored from
+        // the snapshot it is first found with, and one found so might hold
+        // what its key does not show, which a road of taps would not meet.
+        struct Later {
+            int here, depth;
+            Move move;
+            std::shared_ptr<const Engine::Snapshot> snapshot;
+        };
+        std::vector<Later> later;
+        auto landLater = [&](int here, int depth, Move move, State& s) {
+            if (s.progress == node.progress && !node.seen.count(s.id))
+                later.push_back({here, depth, std::move(move), engine().snapshot()});
+            else
+                land(node, here, depth, move, s, queue);
+        };
+        for (;;) {
+            if (queue.empty()) {
+                if (later.empty()) return true;
+                std::vector<Later> now_;
+                now_.swap(later);
+                for (Later& l : now_) {
+                    engine().restore(*l.snapshot);
+                    store_.replace(node.saved);
+                    State s = now();
+                    land(node, l.here, l.depth, l.move, s, queue);
+                }
+                continue;
+            }
             Open p = std::move(queue.front());
             queue.pop_front();
             int here = p.screen;
@@ -614,7 +644,7 @@ private:
                 if (store_.writes() != writes) timedSaves_.insert(-1);
                 State after = now();
                 if (!fault_.empty()) return faulted(node, here, {});
-                if (after.id != before.id) land(node, here, p.depth, Move{{}, -1, true}, after, queue);
+                if (after.id != before.id) landLater(here, p.depth, Move{{}, -1, true}, after);
                 engine().restore(*p.snapshot);
             }
             std::vector<Waiting> waiting;
@@ -622,7 +652,7 @@ private:
                 engine().restore(*p.snapshot);
                 store_.replace(node.saved);
                 waiting.clear();
-                bool played = play(node, m.via, &waiting);
+                bool played = play(node, m.via, facts_.chainTaps ? &waiting : nullptr);
                 if (!fault_.empty()) return faulted(node, here, m.via);
                 if (!played) continue;
                 State s = now();
@@ -646,7 +676,7 @@ private:
                         if (!tapped) continue;
                         State t = now();
                         if (!fault_.empty()) return faulted(node, here, during.via);
-                        land(node, here, p.depth, during, t, queue);
+                        landLater(here, p.depth, std::move(during), t);
                     }
                 }
             }
@@ -1048,10 +1078,12 @@ std::string playBack(Worker& w, const SceneFacts& facts, const std::vector<Move>
 
 SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& options) {
     SolveReport r;
+    r.chainTaps = options.chainTaps;
     SceneFacts facts;
     facts.scene = scene;
     facts.registry = options.registry ? options.registry : &gameRegistry();
     facts.consistency = options.consistency;
+    facts.chainTaps = options.chainTaps;
     for (std::size_t o = 0; o < scene->objects.size(); ++o) {
         const ObjectDesc& d = scene->objects[o];
         if (d.isControl || d.slider) facts.controls.push_back(static_cast<int>(o));
@@ -1235,6 +1267,7 @@ std::string describe(const SolveReport& r) {
         if (!r.road.empty()) out << "  after: " << joinedRoad(r.road) << "\n";
         return out.str();
     }
+    if (!r.chainTaps) out << "NOT TRIED: taps while a chain waits for its next step (asked not to)\n";
     if (r.unsearchedArrivals) {
         out << "NOT SEARCHED: " << r.unsearchedArrivals
             << " screens arrived on by a move into progress (only the first arrival of each state of progress was "

@@ -26,6 +26,10 @@ struct SolveOptions {
     // on. Off, only from the first: a lesser proof, which says how many
     // arrivals it left unsearched (see docs/architecture.md).
     bool everyArrival = true;
+    // Tap every control on top at each moment a chain waits for its next
+    // step. Off, chains run to their end after every tap: a lesser proof,
+    // which says so.
+    bool chainTaps = true;
 };
 
 struct SolveReport {
@@ -37,6 +41,7 @@ struct SolveReport {
     bool complete = true;
     std::vector<std::string> cuts;  // where the search stopped short, the first few
     std::size_t cutCount = 0;
+    bool chainTaps = true;               // taps while a chain waits were tried
     std::size_t unsearchedArrivals = 0;  // with everyArrival off: screens arrived on and not searched
     // Moves onto those, taken to lead where the first arrival of their
     // progress does; while there is one, the clues are not judged.
