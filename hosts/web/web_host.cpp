@@ -146,7 +146,7 @@ std::vector<char> shownItems(const std::vector<DrawItem>& items) {
 
 // What the player is told when the saved game could not be read, drawn as
 // the window draws its notices, gone at a tap.
-const Notice kSetAside{"notice.unreadable", "notice.setAside"};
+const Notice kSetAside{notices::kUnreadable, notices::kSetAside};
 
 class WebGame {
 public:
@@ -170,7 +170,7 @@ public:
         engine_.frame(dt);
         followMusic();
 
-        simulator_.setLanguage(engine_.language());  // the menu may have switched it
+        simulator_.setWords(engine_.texts());  // the menu may have switched the language
         ServiceView shown = simulator_.view();
         if (notice_ && shown.screen.kind == ServiceScreen::Kind::None) shown.screen = noticeScreen(kSetAside, engine_);
         bool reveal = holding_ && shown.screen.kind == ServiceScreen::Kind::None;
