@@ -739,6 +739,10 @@ const std::string& Engine::shownText(const std::string& text) const {
     return it == texts.end() ? text : it->second;
 }
 
+const std::map<std::string, std::string>* Engine::texts() const {
+    return scene_->languages.empty() ? nullptr : &scene_->languages[static_cast<std::size_t>(language_)].texts;
+}
+
 const std::string& Engine::language() const {
     static const std::string none;
     return scene_->languages.empty() ? none : scene_->languages[static_cast<std::size_t>(language_)].code;

@@ -115,6 +115,76 @@ void drawServiceScreen(cairo_t* cr, const ServiceScreen& screen, const ScreenLay
 
 }  // namespace
 
+std::vector<std::string> overflowingWords(const ServiceView& view) {
+    std::vector<std::string> out;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+    cairo_t* cr = cairo_create(surface);
+    // The lines' extents as drawScreen lays the text out, in canvas units.
+    auto measure = [&](const std::string& text, double width, double size, bool bold, bool centred) {
+        TextStyle style;
+        style.size = size;
+        style.width = width;
+        style.bold = bold;
+        style.align = centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT;
+        PangoLayout* layout = layOutText(cr, text, style);
+        std::pair<PangoRectangle, PangoRectangle> inkAndLines;
+        pango_layout_get_pixel_extents(layout, &inkAndLines.first, &inkAndLines.second);
+        g_object_unref(layout);
+        return inkAndLines;
+    };
+    auto said = [](const std::string& text) {
+        std::string one = text;
+        std::replace(one.begin(), one.end(), '\n', ' ');
+        return "'" + one + "'";
+    };
+    const ServiceScreen& s = view.screen;
+    struct Placed {
+        float x, y, w, h;
+    };
+    std::vector<Placed> controls;
+    for (const ServiceControl& c : s.controls) {
+        controls.push_back({c.x, c.y, c.w, c.h});
+        double size = std::min(c.h * 0.5, c.w * 0.6);
+        auto [ink, r] = measure(c.label, c.w, size, true, true);
+        if (r.x < 0 || r.x + r.width > c.w || ink.height > c.h)
+            out.push_back("the control " + c.name + "'s " + said(c.label) + " does not fit its " +
+                          std::to_string(int(c.w)) + " x " + std::to_string(int(c.h)));
+    }
+    std::vector<Placed> labels;
+    // Across, the lines as laid out; down, where the ink lands.
+    for (const ServiceLabel& t : s.labels) {
+        auto [ink, r] = measure(t.text, t.w, t.size, t.bold, t.centred);
+        labels.push_back({t.x, t.y + float(ink.y), t.w, float(ink.height)});
+        if (r.x < 0 || r.x + r.width > t.w)
+            out.push_back(said(t.text) + " is wider than its " + std::to_string(int(t.w)));
+        if (t.y + ink.y + ink.height > kCanvasHeight) out.push_back(said(t.text) + " runs off the canvas");
+    }
+    auto across = [](const Placed& a, const Placed& b) { return a.x < b.x + b.w && b.x < a.x + a.w; };
+    auto overlap = [&](const Placed& a, const Placed& b) { return across(a, b) && a.y < b.y + b.h && b.y < a.y + a.h; };
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+            if (overlap(labels[i], labels[j]))
+                out.push_back(said(s.labels[i].text) + " (its ink y " + std::to_string(int(labels[i].y)) + " to " +
+                              std::to_string(int(labels[i].y + labels[i].h)) + ") runs into " + said(s.labels[j].text) +
+                              " (y " + std::to_string(int(labels[j].y)) + " to " +
+                              std::to_string(int(labels[j].y + labels[j].h)) + ")");
+        for (std::size_t c = 0; c < controls.size(); ++c)
+            if (overlap(labels[i], controls[c]))
+                out.push_back(said(s.labels[i].text) + " runs into the control " + s.controls[c].name);
+    }
+    // The banner's chip and words, as drawBanner places them.
+    if (view.bannerTop || view.bannerBottom) {
+        if (PangoRectangle r = measure(view.bannerChip, 150, 50, true, true).second; r.x < 0 || r.x + r.width > 150)
+            out.push_back("the banner's chip " + said(view.bannerChip) + " is wider than 150");
+        if (auto [ink, r] = measure(view.bannerText, 1190, 62, true, false);
+            r.x + r.width > 1190 || ink.height > kBannerHeight)
+            out.push_back("the banner's " + said(view.bannerText) + " does not fit its strip");
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return out;
+}
+
 std::vector<CanvasRect> tappablePlaces(const Engine& engine) {
     std::vector<CanvasRect> out;
     for (int o : engine.controlsOnTop()) {

@@ -23,6 +23,13 @@ struct CanvasRect {
 void drawScreen(cairo_t* cr, Renderer& renderer, const std::vector<DrawItem>& items, const ServiceView& view,
                 const ScreenLayout& layout, const std::vector<CanvasRect>& reveal = {});
 
+// Where the words of a service's screen (or a host's own) do not fit, laid
+// out as drawScreen lays them out: a label's lines wider than its box, or
+// running into another label or control below, or off the canvas; a
+// control's label wider or taller than the control, or the banner's words
+// wider than their strip. One line for each, naming the text.
+std::vector<std::string> overflowingWords(const ServiceView& view);
+
 // The places a player can tap now: every control a tap at its centre reaches.
 std::vector<CanvasRect> tappablePlaces(const Engine& engine);
 

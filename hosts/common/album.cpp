@@ -280,19 +280,21 @@ CanvasRect cell(std::size_t k) {
 bool inside(const CanvasRect& r, float x, float y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 }  // namespace
 
-ServiceScreen Album::screen() const {
+ServiceScreen Album::screen(const Words* words) const {
+    auto say = [&](const char* key) { return wordFor(words, key); };
     ServiceScreen s;
     switch (shown_) {
         case Shown::Nothing: return s;
         case Shown::Page: {
             s.kind = ServiceScreen::Kind::Album;
             s.background = 0x2a211b;
-            s.labels.push_back({"アルバム", 120, 110, 900, 90, 0xf6eddc, true, false});
-            s.controls.push_back({"close", "閉じる", 1080, 90, 300, 130, 0xb23a2a, 0xffffff});
-            s.labels.push_back({std::to_string(photos_.size()) + " / " + std::to_string(kMaxPhotos) + " 枚", 120, 215,
-                                900, 44, 0xd8c9ad, false, false});
-            if (photos_.empty())
-                s.labels.push_back({"写真はまだありません", 150, 1150, 1200, 60, 0xd8c9ad, false, true});
+            s.labels.push_back({say("album.title"), 120, 110, 900, 90, 0xf6eddc, true, false});
+            s.controls.push_back({"close", say("album.close"), 1080, 90, 300, 130, 0xb23a2a, 0xffffff});
+            s.labels.push_back(
+                {wordFor(words, "album.count",
+                         {{"count", std::to_string(photos_.size())}, {"most", std::to_string(kMaxPhotos)}}),
+                 120, 215, 900, 44, 0xd8c9ad, false, false});
+            if (photos_.empty()) s.labels.push_back({say("album.empty"), 150, 1150, 1200, 60, 0xd8c9ad, false, true});
             for (std::size_t k = 0; k < photos_.size(); ++k) {
                 CanvasRect r = cell(k);
                 s.boxes.push_back({r.x - 6, r.y - 6, r.w + 12, r.h + 12, 0x8a6a3a, 12});
@@ -304,7 +306,7 @@ ServiceScreen Album::screen() const {
             s.kind = ServiceScreen::Kind::Photo;
             s.background = 0x000000;
             s.pictures.push_back({photos_[one_].picture, 0, 0, 1500, 2300});
-            s.controls.push_back({"delete", "削除", 550, 2330, 400, 140, 0x6a2a22, 0xffffff});
+            s.controls.push_back({"delete", say("album.delete"), 550, 2330, 400, 140, 0x6a2a22, 0xffffff});
             return s;
         }
         case Shown::Question: {
@@ -313,11 +315,10 @@ ServiceScreen Album::screen() const {
             const float x = 150, w = 1200, y = 820, h = 860;
             s.boxes.push_back({x - 8, y - 8, w + 16, h + 16, 0x8a6a3a, 48});
             s.boxes.push_back({x, y, w, h, 0xf6eddc, 40});
-            s.labels.push_back({"アルバムがいっぱいです", x + 80, y + 90, w - 160, 78, 0x3b2a1e, true, true});
-            s.labels.push_back(
-                {"いちばん古い写真と入れ替えますか？", x + 80, y + 300, w - 160, 52, 0x4a3a2c, false, true});
-            s.controls.push_back({"replace", "入れ替える", x + 80, y + h - 200, 500, 130, 0xb23a2a, 0xffffff});
-            s.controls.push_back({"keep", "やめる", x + w - 580, y + h - 200, 500, 130, 0x8a6a3a, 0xffffff});
+            s.labels.push_back({say("album.full"), x + 80, y + 90, w - 160, 78, 0x3b2a1e, true, true});
+            s.labels.push_back({say("album.replaceOldest"), x + 80, y + 300, w - 160, 52, 0x4a3a2c, false, true});
+            s.controls.push_back({"replace", say("album.replace"), x + 80, y + h - 200, 500, 130, 0xb23a2a, 0xffffff});
+            s.controls.push_back({"keep", say("album.keep"), x + w - 580, y + h - 200, 500, 130, 0x8a6a3a, 0xffffff});
             return s;
         }
     }
@@ -369,7 +370,7 @@ bool Album::press(const std::string& control) {
 }
 
 void Album::tap(float x, float y) {
-    ServiceScreen s = screen();
+    ServiceScreen s = screen(nullptr);  // where the controls lie, whatever they say
     for (const ServiceControl& c : s.controls)
         if (inside({c.x, c.y, c.w, c.h}, x, y)) {
             press(c.name);

@@ -88,8 +88,9 @@ public:
     void open();
     void close() { shown_ = Shown::Nothing; }
 
-    // The album's screen (page, one photo or the question), in canvas units.
-    ServiceScreen screen() const;
+    // The album's screen (page, one photo or the question), in canvas units,
+    // its words from WORDS (the "album.*" texts of the language shown).
+    ServiceScreen screen(const Words* words) const;
     // A tap while the album shows; it takes every one.
     void tap(float x, float y);
     // A control by name (play scripts): close, photoN (newest is 1), delete,

@@ -200,7 +200,7 @@ ServiceView LiveGame::view() const {
     if (telling()) {
         v.screen = noticeScreen(notices_.front(), session_.engine());
     } else if (album_ && album_->showing()) {
-        v.screen = album_->screen();
+        v.screen = album_->screen(session_.engine().texts());
     } else if (shotAt_ >= 0 && last_ - shotAt_ < Album::kFlashSeconds) {
         v.screen.kind = ServiceScreen::Kind::Flash;
         v.screen.flash = float(0.8 * (1 - (last_ - shotAt_) / Album::kFlashSeconds));

@@ -21,6 +21,16 @@ mergeInto(LibraryManager.library, {
   torii_js_store_set_aside: function (why) {
     Module.torii.storeSetAside(UTF8ToString(why));
   },
+  torii_js_settings: function () {
+    var text = Module.torii.settings();
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+  },
+  torii_js_keep_settings: function (text) {
+    Module.torii.keepSettings(UTF8ToString(text));
+  },
   torii_js_redraw_wanted: function () {
     return Module.torii.takeRedraw() ? 1 : 0;
   },

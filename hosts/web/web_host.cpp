@@ -19,6 +19,7 @@
 #include "engine/line_breaks.h"
 #include "engine/scene_pack.h"
 #include "hosts/common/notice.h"
+#include "hosts/common/settings.h"
 #include "registry/components.h"
 #include "render/foresight.h"
 #include "services/screen_layout.h"
@@ -31,9 +32,11 @@ char* torii_js_store_all();                                   // "key=value" lin
 void torii_js_store_set(const char* key, int value);
 void torii_js_store_remove(const char* key);
 void torii_js_store_set_aside(const char* why);  // the saved keys are damaged: keep them apart, start afresh
-int torii_js_redraw_wanted();                    // a picture or the font arrived since the last frame
-int torii_js_opaque(int picture);                // the picture has arrived and covers all of its box
-void torii_js_look_ahead();                      // the screen changed: look one tap ahead when the page is idle
+char* torii_js_settings();                       // the settings' text, kept apart from the saved keys, malloc'd
+void torii_js_keep_settings(const char* text);
+int torii_js_redraw_wanted();      // a picture or the font arrived since the last frame
+int torii_js_opaque(int picture);  // the picture has arrived and covers all of its box
+void torii_js_look_ahead();        // the screen changed: look one tap ahead when the page is idle
 // A picture a screen one tap away draws, at this place in canvas units: worth
 // fetching, decoding and rastering while nothing else is asked.
 void torii_js_ahead(int picture, double x, double y, double w, double h);
@@ -115,6 +118,22 @@ private:
     bool setAside_ = false;
 };
 
+// The settings in the browser's storage, under a name of their own beside the
+// saved keys: a new game's delete never reaches them.
+class WebSettings final : public SettingsStore {
+public:
+    std::string load(std::string&) override {
+        char* text = torii_js_settings();
+        std::string out = text ? text : "";
+        std::free(text);
+        return out;
+    }
+    std::string keep(std::string_view text) override {
+        torii_js_keep_settings(std::string(text).c_str());
+        return {};
+    }
+};
+
 unsigned rgbOf(const Colour& c) {
     auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
     return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
@@ -146,7 +165,7 @@ std::vector<char> shownItems(const std::vector<DrawItem>& items) {
 
 // What the player is told when the saved game could not be read, drawn as
 // the window draws its notices, gone at a tap.
-const Notice kSetAside{"notice.unreadable", "notice.setAside"};
+const Notice kSetAside{notices::kUnreadable, notices::kSetAside};
 
 class WebGame {
 public:
@@ -156,6 +175,8 @@ public:
           engine_(scene_, registry_, store_, manual_.services, events()) {
         // Every service acts by itself as on a phone.
         simulator_.setBehaviour(ServiceBehaviour::playing());
+        if (!language_.problem().empty()) torii_js_log(1, language_.problem().c_str());
+        language_.start(engine_, {});  // the player's choice, until the page says what the browser asks for
         engine_.build();
         notice_ = store_.setAside();
     }
@@ -168,9 +189,10 @@ public:
         if (press_ && !holding_ && (now - press_->at) / 1000 >= kHoldSeconds) holding_ = true;
         simulator_.advance(double(dt) / kTicksPerSecond);
         engine_.frame(dt);
+        keepLanguage();
         followMusic();
 
-        simulator_.setLanguage(engine_.language());  // the menu may have switched it
+        simulator_.setWords(engine_.texts());  // the menu may have switched the language
         ServiceView shown = simulator_.view();
         if (notice_ && shown.screen.kind == ServiceScreen::Kind::None) shown.screen = noticeScreen(kSetAside, engine_);
         bool reveal = holding_ && shown.screen.kind == ServiceScreen::Kind::None;
@@ -213,6 +235,7 @@ public:
                 notice_ = false;
             } else {
                 tapAt(press_->x, press_->y);
+                keepLanguage();  // the page may be closed before the next frame
             }
         }
         press_.reset();
@@ -225,7 +248,9 @@ public:
         dragging_ = -1;
     }
     void pause(bool paused) { engine_.setPaused(paused); }
-    bool setLanguage(const char* code) { return engine_.setLanguage(code); }
+    // The browser's languages, most wanted first: the first the game speaks,
+    // unless the player chose one at an earlier visit.
+    void systemLanguages(const std::vector<std::string>& codes) { language_.start(engine_, codes); }
     unsigned frames() const { return frames_; }
     bool notice() const { return notice_; }
 
@@ -262,6 +287,10 @@ private:
         };
         e.fault = [](std::string_view f) { torii_js_log(1, ("game fault: " + std::string(f)).c_str()); };
         return e;
+    }
+
+    void keepLanguage() {
+        if (std::string problem = language_.follow(engine_); !problem.empty()) torii_js_log(1, problem.c_str());
     }
 
     void tapAt(float x, float y) {
@@ -348,6 +377,8 @@ private:
     std::shared_ptr<const SceneDesc> scene_;
     ComponentRegistry registry_;
     WebStore store_;
+    WebSettings settings_;
+    LanguageSetting language_{settings_};
     ManualServices manual_;
     ServiceSimulator simulator_{manual_.video, manual_.ads, manual_.review};
     Engine engine_;
@@ -413,10 +444,17 @@ EMSCRIPTEN_KEEPALIVE void torii_look_ahead() {
     if (torii::running) torii::running->lookAhead();
 }
 // Whether the notice of a damaged save is up, for the page's test.
-// The language to show, as the page found it in the browser's; 0 when the
-// game does not speak it.
-EMSCRIPTEN_KEEPALIVE int torii_set_language(const char* code) {
-    return torii::running && torii::running->setLanguage(code) ? 1 : 0;
+// The languages the browser asks for, as codes, one a line, most wanted first.
+EMSCRIPTEN_KEEPALIVE void torii_system_languages(const char* codes) {
+    if (!torii::running) return;
+    std::vector<std::string> list;
+    std::string all = codes;
+    for (std::size_t at = 0; at < all.size();) {
+        std::size_t end = std::min(all.find('\n', at), all.size());
+        list.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    torii::running->systemLanguages(list);
 }
 EMSCRIPTEN_KEEPALIVE int torii_notice_shown() { return torii::running && torii::running->notice() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void torii_release(double now) {

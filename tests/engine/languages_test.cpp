@@ -6,7 +6,6 @@
 #include "engine/scene_check.h"
 #include "game/shell_components.h"
 #include "hosts/common/session.h"
-#include "services/simulated_services.h"
 #include "tests/support/engine_fixture.h"
 
 namespace torii::testing {
@@ -121,18 +120,6 @@ TEST_F(Languages, EachFaultOfTheTablesIsNamed) {
     }
     // Japanese the puzzle itself shows is let through where the table says so.
     EXPECT_TRUE(problems(kScene, kJa, "texts:\n  ui.label: \"ヒント\"\njapanese: [ui.label]\n").empty());
-}
-
-// Our services' screens carry their own words: none of the English is Japanese,
-// and every screen has its text in both languages.
-TEST(ServiceTexts, TheEnglishScreensCarryNoJapanese) {
-    auto ja = serviceTexts("ja"), en = serviceTexts("en");
-    ASSERT_EQ(ja.size(), en.size());
-    for (std::size_t k = 0; k < en.size(); ++k) {
-        EXPECT_EQ(en[k].first, ja[k].first);
-        EXPECT_FALSE(hasJapanese(en[k].second)) << en[k].first << ": " << en[k].second;
-        EXPECT_FALSE(en[k].second.empty()) << en[k].first;
-    }
 }
 
 TEST(SystemLanguage, TheFirstLocaleVariableSetGivesTheCode) {

@@ -30,7 +30,7 @@ std::uint32_t colourOf(const ServicePicture& p) { return p.pixels->data[p.pixels
 std::vector<std::uint32_t> page(Album& album) {
     album.open();
     std::vector<std::uint32_t> out;
-    for (const ServicePicture& p : album.screen().pictures) out.push_back(colourOf(p));
+    for (const ServicePicture& p : album.screen(nullptr).pictures) out.push_back(colourOf(p));
     album.close();
     return out;
 }
@@ -98,7 +98,7 @@ TEST_F(AlbumTest, TheThirteenthAsksToReplaceTheOldest) {
     album.writePending();
     album.take(picture(100));
     ASSERT_TRUE(album.showing());
-    ServiceScreen question = album.screen();
+    ServiceScreen question = album.screen(nullptr);
     ASSERT_EQ(question.controls.size(), 2u);
     EXPECT_TRUE(album.press("keep"));
     EXPECT_FALSE(album.showing());
@@ -123,21 +123,21 @@ TEST_F(AlbumTest, OnePhotoFullScreenUntilTheNextTapAndDeleteRemovesIt) {
     album.take(picture(8));
     album.writePending();
     album.open();
-    ServiceScreen s = album.screen();
+    ServiceScreen s = album.screen(nullptr);
     ASSERT_EQ(s.pictures.size(), 2u);
     const ServicePicture& older = s.pictures[1];
     album.tap(older.x + older.w / 2, older.y + older.h / 2);
-    s = album.screen();
+    s = album.screen(nullptr);
     ASSERT_EQ(s.kind, ServiceScreen::Kind::Photo);
     ASSERT_EQ(s.pictures.size(), 1u);
     EXPECT_EQ(colourOf(s.pictures[0]), 7u) << "decoded again from its PNG";
     EXPECT_EQ(s.pictures[0].pixels->width, 30);
     album.tap(750, 1000);
-    EXPECT_EQ(album.screen().kind, ServiceScreen::Kind::Album);
+    EXPECT_EQ(album.screen(nullptr).kind, ServiceScreen::Kind::Album);
     EXPECT_TRUE(album.press("photo1"));
     EXPECT_TRUE(album.press("delete"));
     album.writePending();
-    EXPECT_EQ(album.screen().kind, ServiceScreen::Kind::Album);
+    EXPECT_EQ(album.screen(nullptr).kind, ServiceScreen::Kind::Album);
     EXPECT_EQ(store.files.size(), 1u);
     EXPECT_EQ(store.files.count("photo-0001.png"), 1u);
     EXPECT_FALSE(album.press("photo2"));

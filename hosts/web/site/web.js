@@ -6,6 +6,7 @@
   'use strict';
   var SCENE = 'temple';               // the folder of the pack, pictures and sounds
   var STORE = 'torii:';               // prefix of the saved keys in localStorage
+  var SETTINGS = 'torii-settings';    // the settings' text, apart from the saved keys
   var canvas = document.getElementById('game');
   var ctx = canvas.getContext('2d', { alpha: false });
   var loading = document.getElementById('loading');
@@ -419,6 +420,17 @@
       }
       persist();
     },
+    // ---- the settings (the language chosen), which a new game keeps.
+    settings: function () {
+      try { return localStorage.getItem(SETTINGS) || ''; } catch (e) { return ''; }
+    },
+    keepSettings: function (text) {
+      try {
+        localStorage.setItem(SETTINGS, text);
+      } catch (e) {
+        console.warn('torii: the language chosen could not be kept (' + e.message + ')');
+      }
+    },
     storeRemove: function (key) { try { localStorage.removeItem(STORE + key); } catch (e) {} },
     // A damaged save is kept aside under a name of its own, never over an earlier one.
     storeSetAside: function (why) {
@@ -652,6 +664,23 @@
     navigator.serviceWorker.ready.then(function (r) { if (r.active) r.active.postMessage({ keep: want }); });
   }
 
+  function browserLanguages() {
+    return (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''])
+      .map(function (tag) { return String(tag).toLowerCase().split('-')[0]; });
+  }
+  // The page's own few words, shown before the game is up, in the language
+  // the game will speak: the player's choice, else the browser's when it is
+  // English. The Japanese stand in the page itself.
+  (function () {
+    var chosen = (/^language=([a-z]+)$/m.exec(torii.settings()) || [])[1];
+    var english = chosen ? chosen === 'en' : browserLanguages().filter(function (c) {
+      return c === 'ja' || c === 'en';
+    })[0] === 'en';
+    if (!english) return;
+    document.documentElement.lang = 'en';
+    document.querySelectorAll('[data-en]').forEach(function (e) { e.textContent = e.getAttribute('data-en'); });
+  })();
+
   function fail(message) {
     loading.querySelector('p').textContent = message;
     loading.classList.add('failed');
@@ -688,17 +717,12 @@
         Module._free(ptr);
         Module._free(folder);
         if (!ok) return fail('The game cannot start: its scene is damaged. Reload to try again.');
-        // The first language the browser names that the game speaks; else
-        // the game's own.
-        (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''])
-          .some(function (tag) {
-            var code = new TextEncoder().encode(String(tag).toLowerCase().split('-')[0] + '\0');
-            var p = Module._malloc(code.length);
-            Module.HEAPU8.set(code, p);
-            var took = Module._torii_set_language(p) === 1;
-            Module._free(p);
-            return took;
-          });
+        // The languages the browser names, most wanted first: the game takes
+        // the first it speaks, unless the player chose one at an earlier visit.
+        var codes = new TextEncoder().encode(browserLanguages().join('\n') + '\0'), p = Module._malloc(codes.length);
+        Module.HEAPU8.set(codes, p);
+        Module._torii_system_languages(p);
+        Module._free(p);
         fit();
         pauseWhenAway();
         // This first frame asks for the title's pictures; the loading screen
