@@ -10,20 +10,22 @@
 #                                         on 127.0.0.1 only; --root: another site folder)
 #   scripts/web.sh test [ENGINE...]       build, then play a short game in headless Chromium,
 #                                         Firefox and WebKit (or the engines named)
+# Builds use every core; JOBS=N caps them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=build/web
 site=$out/site
 export NODE_PATH=/usr/share/nodejs  # emscripten's JavaScript optimiser needs acorn from there
+jobs=${JOBS:-$(nproc)}  # JOBS=4 scripts/web.sh build: fewer, on a machine others share
 
 build() {
   command -v emcmake >/dev/null || { echo "web.sh: emscripten is missing (scripts/setup.sh installs it)" >&2; exit 1; }
   # The pack is written by the native torii, which checks the scene first.
   cmake --preset release >/dev/null
-  cmake --build --preset release --target torii -j6
+  cmake --build --preset release --target torii -j"$jobs"
   emcmake cmake -S hosts/web -B $out/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build $out/wasm -j6
+  cmake --build $out/wasm -j"$jobs"
   rm -rf $site.new
   mkdir -p $site.new/temple/sounds $site.new/fonts
   build/release/torii pack content/temple $site.new/temple/scene.pack
