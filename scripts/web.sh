@@ -29,7 +29,7 @@ build() {
   rm -rf $site.new
   mkdir -p $site.new/temple/sounds $site.new/fonts
   build/release/torii pack content/temple $site.new/temple/scene.pack
-  cp -r content/temple/pictures $site.new/temple/
+  pictures content/temple/pictures $site.new/temple/pictures
   sounds content/temple/sounds $site.new/temple/sounds
   cp hosts/web/site/index.html hosts/web/site/web.js hosts/web/site/manifest.webmanifest \
      hosts/web/site/icon.svg $site.new/
@@ -46,12 +46,35 @@ build() {
   echo "web.sh: the site is in $site ($(du -sh $site | cut -f1) with its compressed copies)"
 }
 
+# The pictures as browsers download them: the same drawings in fewer bytes,
+# by scour (no comments or XML prolog, paths and numbers written shorter at
+# 8 significant digits, which draws the same to the pixel; definitions kept
+# even where only an SVG 2 href, which scour does not follow, uses them).
+# Kept in build/web/pictures between builds; made again when a picture changes.
+pictures() {
+  local from=$1 to=$2
+  command -v scour >/dev/null || { echo "web.sh: scour is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+  (cd "$from" && find . -name '*.svg' -printf '%P\0') | FROM="$from" TO="$to" KEEP="$out/pictures" xargs -0 -P"$jobs" -n1 sh -c '
+    src="$FROM/$1" small="$KEEP/$1"
+    if [ ! "$small" -nt "$src" ]; then
+      mkdir -p "$(dirname "$small")"
+      if ! scour -q --set-precision=8 --strip-xml-prolog --remove-metadata --enable-comment-stripping \
+             --keep-unreferenced-defs --indent=none --no-line-breaks -i "$src" -o "$small.new" 2>/dev/null; then
+        echo "web.sh: $src: scour cannot read it; it is sent as it is" >&2
+        cp "$src" "$small.new"
+      fi
+      mv "$small.new" "$small"
+    fi
+    mkdir -p "$(dirname "$TO/$1")"
+    cp "$small" "$TO/$1"' sh
+}
+
 # The sounds as browsers download them: Opus (in Ogg) where the browser plays
 # it, MP3 for the others (Safari before 17 decodes no Opus). Mono, as made;
 # the music at a higher rate than the short cues.
 sounds() {
   local from=$1 to=$2
-  find "$from" -name '*.wav' -print0 | TO="$to" xargs -0 -P4 -n1 sh -c '
+  find "$from" -name '*.wav' -print0 | TO="$to" xargs -0 -P"$jobs" -n1 sh -c '
     name=$(basename "$1" .wav)
     case "$name" in music_*) opus=40 mp3=7 ;; *) opus=32 mp3=7 ;; esac
     opusenc --quiet --bitrate $opus "$1" "$TO/$name.opus"
