@@ -48,8 +48,9 @@ build() {
 
 # The pictures as browsers download them: the same drawings in fewer bytes,
 # by scour (no comments or XML prolog, paths and numbers written shorter at
-# 8 significant digits, which draws the same to the pixel; definitions kept
-# even where only an SVG 2 href, which scour does not follow, uses them).
+# 8 significant digits; definitions kept even where only an SVG 2 href, which
+# scour does not follow, uses them). librsvg draws them the same to the
+# pixel; Chromium's edges differ by a shade at a few dozen pixels of some.
 # Kept in build/web/pictures between builds; made again when a picture changes.
 pictures() {
   local from=$1 to=$2
@@ -70,13 +71,16 @@ pictures() {
 }
 
 # The sounds as browsers download them: Opus (in Ogg) where the browser plays
-# it, MP3 for the others (Safari before 17 decodes no Opus). Mono, as made;
-# the music at a higher rate than the short cues.
+# it, MP3 for the others (Safari before 17 decodes no Opus). Mono at 22 kHz,
+# as made: Opus at 32 kbit/s for the music and 24 for the short cues, rates
+# at which it loses little of a mono source that a phone's speaker plays
+# (the first visit holds both pieces of music; 40 and 32 cost 125 KB more).
+# A piece decodes to its exact length, so the music's loop is as written.
 sounds() {
   local from=$1 to=$2
   find "$from" -name '*.wav' -print0 | TO="$to" xargs -0 -P"$jobs" -n1 sh -c '
     name=$(basename "$1" .wav)
-    case "$name" in music_*) opus=40 mp3=7 ;; *) opus=32 mp3=7 ;; esac
+    case "$name" in music_*) opus=32 mp3=7 ;; *) opus=24 mp3=7 ;; esac
     opusenc --quiet --bitrate $opus "$1" "$TO/$name.opus"
     lame --quiet --noreplaygain -V $mp3 "$1" "$TO/$name.mp3"' sh
 }
