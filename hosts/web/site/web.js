@@ -47,21 +47,25 @@
     m.total = m.got;
     progress();
   }
-  // The response with its body counted on the bar while the title is not up.
+  // The response with its body counted on the bar while the title is not up,
+  // as it arrives, whether or not anything reads it yet.
   function metered(response, m) {
     if (titled || !response.body) return settle(m), response;
     var reader = response.body.getReader();
     var body = new ReadableStream({
-      pull: function (out) {
-        return reader.read().then(function (r) {
-          if (r.done) {
-            settle(m);
-            return out.close();
-          }
-          m.got += r.value.length;
-          progress();
-          out.enqueue(r.value);
-        }, function (e) { settle(m); throw e; });
+      start: function (out) {
+        (function pump() {
+          return reader.read().then(function (r) {
+            if (r.done) {
+              settle(m);
+              return out.close();
+            }
+            m.got += r.value.length;
+            progress();
+            out.enqueue(r.value);
+            return pump();
+          });
+        })().catch(function (e) { settle(m); out.error(e); });
       },
     });
     return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
@@ -686,7 +690,8 @@
     console.error('torii: ' + message);
   }
 
-  var packBytes = fetchBytes(url(SCENE + '/scene.pack'));
+  // The wasm is asked for at once, beside the glue rather than after it.
+  var packBytes = fetchBytes(url(SCENE + '/scene.pack')), wasmFile = url('torii.wasm'), wasm = fetchMetered(wasmFile);
   window.Module = {
     torii: torii,
     locateFile: function (path) { return url(path); },
@@ -697,11 +702,10 @@
       glue.got = glue.total;  // it is running
       progress();
       function done(r) { receive(r.instance, r.module); }
-      var file = Module.locateFile('torii.wasm'), wasm = fetchMetered(file);
       wasm.then(function (response) {
         if (WebAssembly.instantiateStreaming)
           return WebAssembly.instantiateStreaming(response, imports).then(done, function () {
-            return fetch(file).then(function (r) { return r.arrayBuffer(); })
+            return fetch(wasmFile).then(function (r) { return r.arrayBuffer(); })
               .then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
           });
         return response.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
