@@ -48,17 +48,23 @@ const ROOT = new URL('..', import.meta.url).pathname;
 // keeps the table from the plain names (hosts/web/publish.py).
 const table = path.join(site, '..', 'files.json');
 const hashed = fs.existsSync(table) ? JSON.parse(fs.readFileSync(table, 'utf8')) : {};
-const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(site, hashed[f] || f)), { level: 9 }).length;
-const sum = (files) => files.reduce((n, f) => n + gz(f), 0);
-const under = (dir) => fs.readdirSync(path.join(site, dir), { recursive: true })
-  .map((f) => path.join(dir, f)).filter((f) => fs.statSync(path.join(site, f)).isFile());
+// What a file weighs as it is, as its gzip copy and as its brotli copy (the
+// file itself where the build made no copy: fonts, sounds, PNGs).
+const weigh = (file) => {
+  const at = path.join(site, file), raw = fs.statSync(at).size;
+  const copy = (suffix) => (fs.existsSync(at + suffix) ? fs.statSync(at + suffix).size : raw);
+  return [raw, copy('.gz'), copy('.br')];
+};
+const published = Object.values(hashed).concat(['index.html', 'sw.js']);
 const kib = (n) => (n / 1024).toFixed(0) + ' KiB';
-const code = ['torii.wasm', 'torii.js', 'web.js', 'sw.js', 'index.html'];
-console.log(`code (wasm, js, page) gzipped: ${kib(sum(code))}`);
-console.log(`font subset gzipped:           ${kib(sum(under('fonts')))}`);
-console.log(`pictures gzipped:              ${kib(sum(under('temple/pictures')))}`);
-console.log(`sounds gzipped:                ${kib(sum(under('temple/sounds')))}`);
-console.log(`scene pack gzipped:            ${kib(gz('temple/scene.pack'))}`);
+for (const [what, test] of [['code (wasm, scripts, page)', /^(torii|web)\.[0-9a-f]+\.(js|wasm)$|^(index\.html|sw\.js)$/],
+                            ['font subset', /^fonts\//], ['scene pack', /\.pack$/],
+                            ['pictures, both languages', /\/pictures\//], ['sounds, Opus', /\.opus$/],
+                            ['sounds, MP3', /\.mp3$/]]) {
+  const files = published.filter((f) => test.test(f));
+  const [raw, gzip, br] = files.map(weigh).reduce((a, w) => a.map((x, k) => x + w[k]), [0, 0, 0]);
+  console.log(`${(what + ':').padEnd(27)} ${kib(raw)} as they are, ${kib(gzip)} gzip, ${kib(br)} brotli (${files.length} files)`);
+}
 
 // ---- the server, with the bytes it sends counted and, when shaped, paced
 // through one link that every response shares.
