@@ -113,6 +113,10 @@ public:
     // Chooses the language by its code; false (and nothing changes) when the
     // scene has no such language.
     bool setLanguage(std::string_view code);
+    // Every picture the chosen language may draw, as indices into
+    // scene().pictures in their order: all but the other languages' twins and
+    // the pictures this one's twins stand in for.
+    std::vector<int> languagePictures() const;
     // What a text box holding TEXT shows: its key's text in the language
     // chosen, or TEXT itself when it is no key.
     const std::string& shownText(const std::string& text) const;

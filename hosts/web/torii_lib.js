@@ -5,6 +5,9 @@ mergeInto(LibraryManager.library, {
   torii_js_scene: function (name, pictures) {
     Module.torii.scene(UTF8ToString(name), UTF8ToString(pictures).split('\n').filter(Boolean));
   },
+  torii_js_language: function (code, pictures) {
+    Module.torii.language(UTF8ToString(code), UTF8ToString(pictures).split('\n').filter(Boolean));
+  },
   torii_js_store_all: function () {
     var text = Module.torii.storeAll();
     var size = lengthBytesUTF8(text) + 1;

@@ -28,7 +28,10 @@
 extern "C" {
 // torii_lib.js
 void torii_js_scene(const char* name, const char* pictures);  // pictures: paths, one a line
-char* torii_js_store_all();                                   // "key=value" lines of the saved keys, malloc'd
+// The language now shown, and the pictures it may draw (paths, one a line):
+// those the page keeps for play without a network.
+void torii_js_language(const char* code, const char* pictures);
+char* torii_js_store_all();  // "key=value" lines of the saved keys, malloc'd
 void torii_js_store_set(const char* key, int value);
 void torii_js_store_remove(const char* key);
 void torii_js_store_set_aside(const char* why);  // the saved keys are damaged: keep them apart, start afresh
@@ -193,6 +196,7 @@ public:
         followMusic();
 
         simulator_.setWords(engine_.texts());  // the menu may have switched the language
+        if (engine_.language() != toldLanguage_) tellLanguage();
         ServiceView shown = simulator_.view();
         if (notice_ && shown.screen.kind == ServiceScreen::Kind::None) shown.screen = noticeScreen(kSetAside, engine_);
         bool reveal = holding_ && shown.screen.kind == ServiceScreen::Kind::None;
@@ -293,6 +297,13 @@ private:
         if (std::string problem = language_.follow(engine_); !problem.empty()) torii_js_log(1, problem.c_str());
     }
 
+    void tellLanguage() {
+        toldLanguage_ = engine_.language();
+        std::string pictures;
+        for (int p : engine_.languagePictures()) pictures += scene_->pictures[static_cast<std::size_t>(p)] + "\n";
+        torii_js_language(toldLanguage_.c_str(), pictures.c_str());
+    }
+
     void tapAt(float x, float y) {
         int hit = engine_.tap(x, y);
         dragging_ = hit >= 0 && scene_->objects[hit].slider ? hit : -1;
@@ -389,6 +400,7 @@ private:
     bool holding_ = false;
     int dragging_ = -1;
     std::string music_ = "\n";  // none asked for yet
+    std::string toldLanguage_ = "\n";
     double volume_ = -1;
     std::uint64_t drawn_ = ~std::uint64_t{0};
     ServiceView drawnView_;

@@ -81,6 +81,25 @@ TEST_F(Languages, TheGameOwnComesFirstAndAChoiceShowsEverythingAtOnce) {
     EXPECT_EQ(signPicture(), "pic.en.svg");
 }
 
+// What a page keeps for play without a network: the pictures of the language
+// shown, never its twins in the other.
+TEST_F(Languages, EachLanguageDrawsItsOwnTwinAndNeverTheOther) {
+    write(kJa, kEn);
+    scene.write("plain.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>");
+    std::string withPlain(kScene);
+    withPlain += "  - name: Plain\n    size: [10, 10]\n    picture: plain.svg\n";
+    build(withPlain);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (int p : engine->languagePictures()) out.push_back(engine->scene().pictures[static_cast<std::size_t>(p)]);
+        return out;
+    };
+    using List = std::vector<std::string>;
+    EXPECT_EQ(names(), (List{"pic.svg", "plain.svg"}));
+    ASSERT_TRUE(engine->setLanguage("en"));
+    EXPECT_EQ(names(), (List{"pic.en.svg", "plain.svg"}));
+}
+
 TEST_F(Languages, EachFaultOfTheTablesIsNamed) {
     struct Case {
         const char* what;

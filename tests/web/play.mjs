@@ -172,6 +172,27 @@ const LIT = (min) => {
 };
 const lit = (what) => until(what, LIT, 0.2);
 
+// What the service worker holds, once it has all that offline play in the
+// language shown needs: every picture of that language (a picture a.svg, or
+// its twin a.CODE.svg where the language has one) and the sounds of the
+// format this browser plays; and how many pictures only another language
+// draws.
+const KEPT = async () => {
+  const names = await caches.keys();
+  if (names.length !== 1) return false;
+  const cached = new Set((await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname));
+  const language = Module.torii.shownLanguage, format = Module.torii.audio.format(), files = window.TORII_FILES;
+  const twin = (n) => /\.([a-z]{2})\.svg$/.exec(n);
+  const needed = ([n]) => /\.(opus|mp3)$/.test(n) ? n.endsWith('.' + format)
+    : twin(n) ? twin(n)[1] === language : !files[n.replace(/\.svg$/, '.' + language + '.svg')];
+  const at = ([, hashed]) => new URL(hashed, location.href).pathname;
+  if (!Object.entries(files).filter(needed).map(at).every((u) => cached.has(u))) return false;
+  const others = Object.entries(files).filter((f) => /\/pictures\/.*\.svg$/.test(f[0]) && !needed(f)).map(at)
+                      .filter((u) => cached.has(u));
+  return { language, others: others.length, held: cached.size };
+};
+const kept = (what) => until(what, KEPT, undefined, 60);
+
 const began = Date.now();
 try {
   await browser.goto(origin);
@@ -196,7 +217,22 @@ try {
   check(first.complete && first.loading, `the title is drawn whole as the loading screen goes (${(title.lit * 100).toFixed(0)}% of the canvas lit)`);
   check(first.fonts, 'both weights of the font are in before the title shows');
   check(first.pictures > 0 && first.pictures < 60, `the title fetched only the pictures its frame asks for (${first.pictures} of 357)`);
+  // The loading bar counted each file against its whole size from the moment
+  // it was asked for, in the bytes it reads as, and each to its end.
+  const bar = await browser.evaluate(() => Module.torii.loaded());
+  const wrong = bar.filter((m) => !(m.asked > 0 && m.got === m.asked && m.total === m.asked));
+  check(bar.some((m) => /^torii\.[0-9a-f]+\.wasm$/.test(m.name)) && bar.some((m) => /^torii\.[0-9a-f]+\.js$/.test(m.name)) &&
+        bar.some((m) => /scene\.[0-9a-f]+\.pack$/.test(m.name)) && bar.some((m) => /\.svg$/.test(m.name)) && !wrong.length,
+        `the loading bar followed every byte of the glue, the wasm, the pack, the fonts and the pictures ` +
+        `(${bar.length} files, ${(bar.reduce((n, m) => n + m.got, 0) / 1024).toFixed(0)} KiB)` +
+        (wrong.length ? ': ' + wrong.slice(0, 3).map((m) => `${m.name} read ${m.got} of ${m.asked}`).join(', ') : ''));
   await shot('1_title');
+
+  // A first visit that goes no further than the title leaves the game
+  // playable offline, without the other language's pictures.
+  const title1 = await kept('the offline cache filled at the title');
+  check(title1.others === 0, `the worker holds every picture in ${title1.language} and none of the other language's ` +
+        `(${title1.held} files, ${title1.others} of the other language)`);
 
   // A swipe that starts on the new-game control starts nothing; a finger
   // that wavers less than its slop still taps (where the driver has touch
@@ -258,22 +294,20 @@ try {
   check(back.size === before.size, `the grounds are drawn after continuing (${back.size})`);
   await shot('3_continued');
 
+  // The other language chosen in the menu: its pictures are kept too.
+  await tap('MenuButton');
+  await tap('MenuLanguage');
+  await until('the other language shown', (l) => Module.torii.shownLanguage !== l, title1.language);
+  const other = await kept('the offline cache filled in the other language');
+  check(other.language !== title1.language, `chosen in the menu, ${other.language} has its pictures kept for offline play`);
+
   // Offline: once the service worker holds every picture and the sounds of
   // this browser's format, the page opens again with no server at all.
-  const kept = await until('the offline cache filled', async () => {
-    const names = await caches.keys();
-    if (names.length !== 1) return false;
-    const cached = new Set((await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname));
-    const format = Module.torii.audio.format();
-    const want = Object.entries(window.TORII_FILES).filter(([n]) => !/\.(opus|mp3)$/.test(n) || n.endsWith('.' + format))
-                       .map(([, hashed]) => new URL(hashed, location.href).pathname);
-    return want.every((u) => cached.has(u)) && cached.size;
-  }, undefined, 60);
   stopServer();
   await browser.reload();
   await open('the first frame offline');
   await untilVisible('Item.Title');
-  check(true, `with the server gone, a reload opens the game from the cache (${kept} files)`);
+  check(true, `with the server gone, a reload opens the game from the cache (${other.held} files)`);
   await lit('the title drawn offline');
   await tap('ConIma');
   await untilVisible('Item.YumiI');

@@ -14,12 +14,19 @@
 
   // The site's files are published under names with their content's hash;
   // index.html holds the table from the plain names (hosts/web/publish.py).
-  var FILES = window.TORII_FILES || {};
+  // With it, each file's size as it reads, compression undone: a list in the
+  // table's order, by the hashed name here.
+  var FILES = window.TORII_FILES || {}, SIZES = {};
+  Object.keys(FILES).forEach(function (name, k) { SIZES[FILES[name]] = (window.TORII_SIZES || [])[k]; });
   function url(name) { return FILES[name] || name; }
 
   // ---- the loading screen stays until the first frame in which nothing is
-  // missing; its bar follows every byte asked for until then, the wasm, the
-  // pack, the fonts and the title's pictures alike.
+  // missing; its bar follows every byte asked for until then, the glue, the
+  // wasm, the pack, the fonts and the title's pictures alike. Each file is on
+  // it from the moment it is asked for, with its size from the table, and
+  // counted as its body reads: unpacked, whatever the server compressed (a
+  // compressed response's Content-Length is its size on the wire, which no
+  // engine lets the page count against).
   var titled = false, meters = [], barShown = 0;
   function progress() {
     if (titled) return;
@@ -28,35 +35,51 @@
     barShown = Math.max(barShown, total ? got / total : 0);  // more to fetch never takes the bar back
     bar.style.width = Math.round(100 * barShown) + '%';
   }
-  // The response with its body counted on the bar while the title is not up.
-  function metered(response) {
-    var total = Number(response.headers.get('Content-Length')) || 0;
-    if (titled || !response.body || !total) return response;
-    var m = { got: 0, total: total }, reader = response.body.getReader();
+  function meter(u) {
+    var m = { name: u, got: 0, total: SIZES[u] || 0, asked: SIZES[u] || 0 };
+    if (titled) return m;
     meters.push(m);
     progress();
+    return m;
+  }
+  // All of it read, or nothing more will be: what was read is all there is
+  // (a table older than the file would otherwise hold the bar short).
+  function settle(m) {
+    m.total = m.got;
+    progress();
+  }
+  // The response with its body counted on the bar while the title is not up,
+  // as it arrives, whether or not anything reads it yet.
+  function metered(response, m) {
+    if (titled || !response.body) return settle(m), response;
+    var reader = response.body.getReader();
     var body = new ReadableStream({
-      pull: function (out) {
-        return reader.read().then(function (r) {
-          if (r.done) {
-            m.total = m.got;  // a compressed body says its size on the wire, not what it reads as
+      start: function (out) {
+        (function pump() {
+          return reader.read().then(function (r) {
+            if (r.done) {
+              settle(m);
+              return out.close();
+            }
+            m.got += r.value.length;
             progress();
-            return out.close();
-          }
-          m.got += r.value.length;
-          progress();
-          out.enqueue(r.value);
-        });
+            out.enqueue(r.value);
+            return pump();
+          });
+        })().catch(function (e) { settle(m); out.error(e); });
       },
     });
     return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
   }
-  function fetchMetered(url) {
-    return fetch(url).then(function (response) {
-      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-      return metered(response);
-    });
+  function fetchMetered(u) {
+    var m = meter(u);
+    return fetch(u).then(function (response) {
+      if (!response.ok) throw new Error(u + ': ' + response.status + ' ' + response.statusText);
+      return metered(response, m);
+    }).catch(function (e) { settle(m); throw e; });
   }
+  // The glue is asked for by the page's own script tag; on the bar as one.
+  var glue = meter(url('torii.js'));
   function fetchBytes(url) { return fetchMetered(url).then(function (r) { return r.arrayBuffer(); }); }
 
   // The page's idle time, where the browser tells it (Safari does not).
@@ -314,12 +337,22 @@
       document.title = name;
       paths = list;
     },
+    // The other language's pictures are fetched only once it is chosen.
+    language: function (code, list) {
+      torii.shownLanguage = code;
+      languagePictures = list;
+      if (keptForOffline) keepForOffline(true);
+    },
     takeRedraw: function () { var r = redraw; redraw = false; return r; },
     opaque: function (index) {
       var p = pictures[index];
       if (!p || !p.img) return false;
       if (p.opaque === undefined) p.opaque = opaque(p.img);
       return p.opaque;
+    },
+    // What the loading bar counted, file by file, for the browser test.
+    loaded: function () {
+      return meters.map(function (m) { return { name: m.name, got: m.got, total: m.total, asked: m.asked }; });
     },
     // What the raster cache holds, for the bench and the browser test.
     cache: function () {
@@ -646,15 +679,14 @@
   }
 
   // Once the title is up, the service worker fetches what offline play needs
-  // and the page has not asked for yet: the pictures, and the sounds in the
-  // one format this browser plays (asked again, for the sounds only, when
-  // the format changes).
-  var keptForOffline = false;
+  // and the page has not asked for yet: the pictures of the language shown,
+  // and the sounds in the one format this browser plays (asked again when
+  // the language or the format changes; the worker skips what it holds).
+  var keptForOffline = false, languagePictures = [];
   function keepForOffline(pictures) {
     if (!navigator.serviceWorker) return;
     keptForOffline = true;
-    var want = Object.keys(FILES).filter(function (n) { return pictures && n.indexOf(SCENE + '/pictures/') === 0; })
-                     .map(url);
+    var want = (pictures ? languagePictures : []).map(function (p) { return url(SCENE + '/' + p); });
     var wavs = {};
     Object.keys(FILES).forEach(function (n) {
       var m = n.match(/^[^/]+\/(sounds\/.*)\.(opus|mp3)$/);
@@ -687,7 +719,8 @@
     console.error('torii: ' + message);
   }
 
-  var packBytes = fetchBytes(url(SCENE + '/scene.pack'));
+  // The wasm is asked for at once, beside the glue rather than after it.
+  var packBytes = fetchBytes(url(SCENE + '/scene.pack')), wasmFile = url('torii.wasm'), wasm = fetchMetered(wasmFile);
   window.Module = {
     torii: torii,
     locateFile: function (path) { return url(path); },
@@ -695,12 +728,13 @@
     printErr: function (t) { console.warn(t); },
     // The wasm through the bar, compiled as it streams in where the browser can.
     instantiateWasm: function (imports, receive) {
+      glue.got = glue.total;  // it is running
+      progress();
       function done(r) { receive(r.instance, r.module); }
-      var file = Module.locateFile('torii.wasm'), wasm = fetchMetered(file);
       wasm.then(function (response) {
         if (WebAssembly.instantiateStreaming)
           return WebAssembly.instantiateStreaming(response, imports).then(done, function () {
-            return fetch(file).then(function (r) { return r.arrayBuffer(); })
+            return fetch(wasmFile).then(function (r) { return r.arrayBuffer(); })
               .then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
           });
         return response.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
