@@ -58,7 +58,8 @@ public:
 
     // The camera and the album, when the host keeps photos. CAPTURE draws
     // the canvas as a photo keeps it; SHUTTER plays the camera's cue.
-    void keepPhotos(Album& album, std::function<ScreenPixels()> capture, std::function<void()> shutter);
+    void keepPhotos(Album& album, std::function<std::shared_ptr<const ScreenPixels>()> capture,
+                    std::function<void()> shutter);
     // The camera takes a photo now: it is shown, no timed chain runs, no
     // cover, screen or notice lies over it.
     bool cameraOffered() const;
@@ -79,7 +80,7 @@ private:
     int dragging_ = -1;  // the slider the press holds
     std::deque<Notice> notices_;
     Album* album_ = nullptr;
-    std::function<ScreenPixels()> capture_;
+    std::function<std::shared_ptr<const ScreenPixels>()> capture_;
     std::function<void()> shutter_;
     int camera_ = -1, albumButton_ = -1;
     bool pressOnCamera_ = false, pressOnAlbum_ = false, pressOnAlbumButton_ = false;

@@ -1,7 +1,7 @@
 // The album as the player keeps it: photos newest first, kept in files that
 // come back at the next launch, a damaged file skipped and named, twelve at
 // most with the thirteenth asking first, and a new game taking them away.
-#include "hosts/common/album.h"
+#include "hosts/common/photo_files.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/memory_store.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/headless/taps.h"
 
 namespace torii {
@@ -182,7 +183,7 @@ TEST_F(LiveGameTest, TheCameraKeepsAPhotoOnlyWhenOffered) {
             p.width = 3;
             p.height = 4;
             p.data.assign(12, 0x336699);
-            return p;
+            return std::make_shared<const ScreenPixels>(std::move(p));
         },
         [&] { ++shutters; });
     passUntil(1.1);
