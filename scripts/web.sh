@@ -21,9 +21,9 @@ build() {
   command -v emcmake >/dev/null || { echo "web.sh: emscripten is missing (scripts/setup.sh installs it)" >&2; exit 1; }
   # The pack is written by the native torii, which checks the scene first.
   cmake --preset release >/dev/null
-  cmake --build --preset release --target torii -j6
+  cmake --build --preset release --target torii -j"${TORII_JOBS:-6}"
   emcmake cmake -S hosts/web -B $out/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build $out/wasm -j6
+  cmake --build $out/wasm -j"${TORII_JOBS:-6}"
   rm -rf $site.new
   mkdir -p $site.new/temple/sounds $site.new/fonts
   build/release/torii pack content/temple $site.new/temple/scene.pack

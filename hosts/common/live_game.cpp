@@ -184,6 +184,13 @@ void LiveGame::release(double at) {
     tapAt(tap->x, tap->y);
 }
 
+void LiveGame::cancel(double at) {
+    advanceTo(at);
+    presses_.cancel();
+    dragging_ = -1;
+    pressOnNotice_ = pressOnCamera_ = pressOnAlbum_ = pressOnAlbumButton_ = false;
+}
+
 void LiveGame::tapAt(float x, float y) {
     Engine& engine = session_.engine();
     int hit = engine.tap(x, y);

@@ -6,6 +6,7 @@
 // a clock of its own.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -34,6 +35,9 @@ public:
     // Seconds from `now` until the game, the services or a press held still
     // need the host again, or -1 when only an event can change anything.
     double untilDue(double now) const;
+    // Host time up to AT passes without game time: the host is not playing
+    // yet (a page still loading what its title shows).
+    void skipTo(double at) { last_ = std::max(last_, at); }
     // No game time passes while paused (the app in the background).
     void setPaused(bool paused, double at);
     bool paused() const { return paused_; }
@@ -43,6 +47,9 @@ public:
     void press(float x, float y, double at);
     void move(float x, float y, double at);
     void release(double at);
+    // The press ends without a tap: the system took the finger (a browser's
+    // pointercancel, when it scrolls or zooms instead).
+    void cancel(double at);
     void setRevealKey(bool down) { revealKey_ = down; }  // Space, held
 
     // What the screen shows: the services' screen, or else the first notice.

@@ -45,8 +45,14 @@ mergeInto(LibraryManager.library, {
   torii_js_text: function (text, x, y, w, h, size, rgb, alpha, align, bold, middle) {
     Module.torii.text(UTF8ToString(text), x, y, w, h, size, rgb, alpha, align, bold, middle);
   },
-  torii_js_unclip: function () {
-    Module.torii.unclip();
+  torii_js_clip: function (on) {
+    Module.torii.clip(on);
+  },
+  torii_js_outline: function (x, y, w, h, rgb, alpha, radius, width) {
+    Module.torii.outline(x, y, w, h, rgb, alpha, radius, width);
+  },
+  torii_js_image: function (image, x, y, w, h) {
+    Module.torii.image(image, x, y, w, h);
   },
   torii_js_end: function () {
     Module.torii.end();

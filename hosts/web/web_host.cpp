@@ -1,9 +1,10 @@
 // The web host: the engine in a browser page. The page's script (web.js)
 // fetches the scene's pack, hands it in, and calls a frame on every
 // animation frame; pointer events arrive as presses, moves and releases in
-// the canvas element's pixels. Drawing, sound and storage go out through the
-// small JavaScript library torii_lib.js. Like the desktop host it knows
-// nothing of the story.
+// the canvas element's pixels. The game runs as in the window (a Session,
+// LiveGame's presses and clock, the screen as render/compose.h lays it out);
+// drawing, sound and storage go out through the small JavaScript library
+// torii_lib.js. Like the desktop host it knows nothing of the story.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -18,11 +19,13 @@
 #include "engine/engine.h"
 #include "engine/line_breaks.h"
 #include "engine/scene_pack.h"
+#include "hosts/common/live_game.h"
+#include "hosts/common/music.h"
 #include "hosts/common/notice.h"
-#include "registry/components.h"
+#include "hosts/common/session.h"
+#include "render/compose.h"
 #include "render/foresight.h"
 #include "services/screen_layout.h"
-#include "services/simulated_services.h"
 
 extern "C" {
 // torii_lib.js
@@ -44,7 +47,9 @@ void torii_js_picture(int picture, double x, double y, double w, double h, doubl
 // centres its lines in the box h high, else they hang from y.
 void torii_js_text(const char* text, double x, double y, double w, double h, double size, unsigned rgb, double alpha,
                    int align, int bold, int middle);
-void torii_js_unclip();  // what follows may lie outside the canvas (the banners)
+void torii_js_clip(int on);  // 1: what follows is drawn inside the canvas only; 0: anywhere again
+void torii_js_outline(double x, double y, double w, double h, unsigned rgb, double alpha, double radius, double width);
+void torii_js_image(int image, double x, double y, double w, double h);  // an image the page keeps, fitted
 void torii_js_end();
 void torii_js_cue(const char* sound);
 void torii_js_music(const char* sound, double volume);  // empty: none
@@ -120,8 +125,6 @@ unsigned rgbOf(const Colour& c) {
     return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
 
-constexpr double kHoldSeconds = 0.45;  // a press held this long shows the places to tap instead of tapping
-
 // Which items of a draw list show: whatever lies wholly under a later opaque
 // fill or opaque picture, or is transparent or empty, is not drawn (nor
 // fetched: a wall under a close-up waits until it shows).
@@ -144,44 +147,118 @@ std::vector<char> shownItems(const std::vector<DrawItem>& items) {
     return shown;
 }
 
+// The page wraps texts where the game's line breaking allows, as pango does.
+void drawText(const std::string& value, const CanvasRect& r, double size, unsigned rgb, double alpha,
+              TextDesc::Align align, bool bold, bool middle) {
+    torii_js_text(markLineBreaks(value).c_str(), r.x, r.y, r.w, r.h, size, rgb, alpha, static_cast<int>(align), bold,
+                  middle);
+}
+
+// The screen's parts (render/compose.h) on the page's canvas, in canvas units:
+// the page turns them into its pixels by the layout given at the start.
+class CanvasSink final : public ScreenSink {
+public:
+    // HIDDEN: objects of the scene this page does not show.
+    explicit CanvasSink(std::vector<int> hidden = {}) : hidden_(std::move(hidden)) {}
+
+    void canvas(const std::vector<DrawItem>& all) override {
+        std::vector<DrawItem> items = all;
+        std::erase_if(items, [&](const DrawItem& it) {
+            return it.object >= 0 && std::find(hidden_.begin(), hidden_.end(), it.object) != hidden_.end();
+        });
+        std::vector<char> shown = shownItems(items);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const DrawItem& it = items[k];
+            if (!shown[k]) continue;
+            double alpha = std::clamp(static_cast<double>(it.colour.a), 0.0, 1.0);
+            if (it.filled)
+                torii_js_rect(it.x, it.y, it.w, it.h, rgbOf(it.colour), alpha, 0);
+            else if (it.picture >= 0)
+                torii_js_picture(it.picture, it.x, it.y, it.w, it.h, alpha);
+            if (it.text && it.textValue && !it.textValue->empty())
+                drawText(*it.textValue, {it.x, it.y, it.w, it.h}, it.text->size, rgbOf(it.text->colour),
+                         alpha * std::min(1.f, it.text->colour.a), it.text->align, it.text->bold,
+                         it.text->valign == TextDesc::VAlign::Middle);
+        }
+    }
+    void clipToCanvas() override { torii_js_clip(1); }
+    void unclip() override { torii_js_clip(0); }
+    void box(const CanvasRect& r, unsigned rgb, double alpha, double radius) override {
+        torii_js_rect(r.x, r.y, r.w, r.h, rgb, alpha, radius);
+    }
+    void outline(const CanvasRect& r, unsigned rgb, double alpha, double radius, double width) override {
+        torii_js_outline(r.x, r.y, r.w, r.h, rgb, alpha, radius, width);
+    }
+    void picture(const ServicePicture& p) override {
+        if (p.pixels && p.pixels->image >= 0) torii_js_image(p.pixels->image, p.x, p.y, p.w, p.h);
+    }
+    void text(const std::string& value, const CanvasRect& r, double size, unsigned rgb, bool bold,
+              TextDesc::Align align, bool middle) override {
+        drawText(value, r, size, rgb, 1, align, bold, middle);
+    }
+
+private:
+    std::vector<int> hidden_;
+};
+
 // What the player is told when the saved game could not be read, drawn as
 // the window draws its notices, gone at a tap.
 const Notice kSetAside{"notice.unreadable", "notice.setAside"};
 
+double seconds(double ms) { return ms / 1000; }
+
+EngineEvents pageEvents() {
+    EngineEvents e;
+    e.cue = [](const CueEvent& c) { torii_js_cue(c.sound.c_str()); };
+    e.log = [](LogLevel level, std::string_view line) {
+        torii_js_log(level == LogLevel::Warning, std::string(line).c_str());
+    };
+    e.fault = [](std::string_view f) { torii_js_log(1, ("game fault: " + std::string(f)).c_str()); };
+    return e;
+}
+
+// The game on the page: a Session as the window holds one, and LiveGame
+// between the page's events and its animation frames. Times are the page's
+// clock (performance.now(), which stamps the events too), in milliseconds.
 class WebGame {
 public:
     explicit WebGame(std::shared_ptr<const SceneDesc> scene)
         : scene_(std::move(scene)),
-          registry_(makeRegistry()),
-          engine_(scene_, registry_, store_, manual_.services, events()) {
+          session_(scene_, store_, pageEvents()),
+          game_(session_, seconds(emscripten_get_now())) {
         // Every service acts by itself as on a phone.
-        simulator_.setBehaviour(ServiceBehaviour::playing());
-        engine_.build();
-        notice_ = store_.setAside();
+        session_.simulator().setBehaviour(ServiceBehaviour::playing());
+        session_.engine().build();
+        if (store_.setAside()) game_.tell(kSetAside);
+        // The page keeps no photos yet: the window's camera and album button
+        // would be buttons that do nothing here.
+        for (const std::string* name : {&scene_->camera, &scene_->album})
+            if (!name->empty())
+                if (int o = session_.engine().findObject(*name); o >= 0) hidden_.push_back(o);
     }
 
-    // NOW is the page's clock in milliseconds, as the presses are stamped.
-    void frame(double seconds, double width, double height, double now) {
-        carry_ += std::min(std::max(seconds, 0.0), 0.25) * kTicksPerSecond;
-        auto dt = static_cast<Ticks>(carry_);
-        carry_ -= static_cast<double>(dt);
-        if (press_ && !holding_ && (now - press_->at) / 1000 >= kHoldSeconds) holding_ = true;
-        simulator_.advance(double(dt) / kTicksPerSecond);
-        engine_.frame(dt);
+    // PLAYING: the title is up and the page in view; before, no game time passes.
+    void frame(double width, double height, double now, bool playing) {
+        if (playing)
+            game_.advanceTo(seconds(now));
+        else
+            game_.skipTo(seconds(now));
         followMusic();
-
-        simulator_.setLanguage(engine_.language());  // the menu may have switched it
-        ServiceView shown = simulator_.view();
-        if (notice_ && shown.screen.kind == ServiceScreen::Kind::None) shown.screen = noticeScreen(kSetAside, engine_);
-        bool reveal = holding_ && shown.screen.kind == ServiceScreen::Kind::None;
+        ServiceView shown = game_.view();
+        bool reveal = game_.revealing(seconds(now));
         bool redraw = torii_js_redraw_wanted() != 0;
-        if (!redraw && drawn_ == engine_.revision() && drawnView_ == shown && drawnReveal_ == reveal &&
+        const Engine& engine = session_.engine();
+        if (!redraw && drawn_ == engine.revision() && drawnView_ == shown && drawnReveal_ == reveal &&
             width == drawnW_ && height == drawnH_)
             return;
         layout_ = layoutScreen(width, height, shown);
-        draw(shown, reveal);
-        if (drawn_ != engine_.revision()) torii_js_look_ahead();
-        drawn_ = engine_.revision();
+        torii_js_begin(layout_.ox, layout_.oy, layout_.scale);
+        CanvasSink sink(hidden_);
+        composeScreen(sink, engine.drawList(), shown, layout_,
+                      reveal ? tappablePlaces(engine) : std::vector<CanvasRect>{});
+        torii_js_end();
+        if (drawn_ != engine.revision()) torii_js_look_ahead();
+        drawn_ = engine.revision();
         drawnView_ = shown;
         drawnReveal_ = reveal;
         drawnW_ = width;
@@ -189,182 +266,54 @@ public:
         ++frames_;
     }
 
-    // SLOP is how far, in the canvas element's pixels, a finger may wander
-    // before the press is a swipe rather than a tap.
-    void press(double px, double py, double now, double slop) {
-        float x = static_cast<float>(layout_.canvasX(px)), y = static_cast<float>(layout_.canvasY(py));
-        if (!notice_ && simulator_.tap(x, y)) {  // an ad or the review dialog covers the game
-            dragging_ = -1;
-            return;
-        }
-        int hit = notice_ ? -1 : engine_.hitTest(x, y);
-        if (hit >= 0 && scene_->objects[hit].slider)
-            tapAt(x, y);  // a slider moves at once and follows the finger
-        else
-            press_ = Press{x, y, now, px, py, slop};
+    // Where, in the canvas element's pixels, and when.
+    void press(double px, double py, double now) {
+        game_.press(float(layout_.canvasX(px)), float(layout_.canvasY(py)), seconds(now));
     }
-    void move(double px, double py) {
-        if (dragging_ >= 0) engine_.slideTo(dragging_, static_cast<float>(layout_.canvasX(px)));
-        if (press_ && std::hypot(px - press_->px, py - press_->py) > press_->slop) press_.reset();  // a swipe
+    void move(double px, double py, double now) {
+        game_.move(float(layout_.canvasX(px)), float(layout_.canvasY(py)), seconds(now));
     }
-    void release(double now) {
-        if (press_ && !holding_ && (now - press_->at) / 1000 < kHoldSeconds) {
-            if (notice_) {
-                notice_ = false;
-            } else {
-                tapAt(press_->x, press_->y);
-            }
-        }
-        press_.reset();
-        holding_ = false;
-        dragging_ = -1;
-    }
-    void cancel() {
-        press_.reset();
-        holding_ = false;
-        dragging_ = -1;
-    }
-    void pause(bool paused) { engine_.setPaused(paused); }
-    bool setLanguage(const char* code) { return engine_.setLanguage(code); }
+    void release(double now) { game_.release(seconds(now)); }
+    void cancel(double now) { game_.cancel(seconds(now)); }
+    void pause(bool paused, double now) { game_.setPaused(paused, seconds(now)); }
+    bool setLanguage(const char* code) { return session_.engine().setLanguage(code); }
     unsigned frames() const { return frames_; }
-    bool notice() const { return notice_; }
+    bool notice() const { return game_.telling(); }
 
     // Hands the page the pictures of the screens one tap away, at their
     // places; the twin that finds them is made the first time it is asked.
     void lookAhead() {
-        if (!foresight_) foresight_ = std::make_unique<Foresight>(scene_, registry_);
-        for (const std::vector<DrawItem>& screen : foresight_->next(engine_, store_)) {
+        if (!foresight_) foresight_ = std::make_unique<Foresight>(scene_, gameRegistry());
+        for (const std::vector<DrawItem>& screen : foresight_->next(session_.engine(), store_)) {
             std::vector<char> shown = shownItems(screen);
             for (std::size_t k = 0; k < screen.size(); ++k)
                 if (shown[k] && !screen[k].filled && screen[k].picture >= 0)
                     torii_js_ahead(screen[k].picture, screen[k].x, screen[k].y, screen[k].w, screen[k].h);
         }
     }
-    const Engine& engine() const { return engine_; }
+    const Engine& engine() { return session_.engine(); }
 
 private:
-    struct Press {
-        float x, y;
-        double at;            // the page's clock when pressed, in milliseconds
-        double px, py, slop;  // where, in the canvas element's pixels, and how far it may wander
-    };
-
-    static ComponentRegistry makeRegistry() {
-        ComponentRegistry r;
-        game::registerComponents(r);
-        return r;
-    }
-    static EngineEvents events() {
-        EngineEvents e;
-        e.cue = [](const CueEvent& c) { torii_js_cue(c.sound.c_str()); };
-        e.log = [](LogLevel level, std::string_view line) {
-            torii_js_log(level == LogLevel::Warning, std::string(line).c_str());
-        };
-        e.fault = [](std::string_view f) { torii_js_log(1, ("game fault: " + std::string(f)).c_str()); };
-        return e;
-    }
-
-    void tapAt(float x, float y) {
-        int hit = engine_.tap(x, y);
-        dragging_ = hit >= 0 && scene_->objects[hit].slider ? hit : -1;
-    }
-
-    // The music of the last visible music object, at the mixer's "BGMVol".
     void followMusic() {
-        std::vector<int> playing = engine_.visibleMusic();
-        const std::string& want = playing.empty() ? std::string() : scene_->objects[playing.back()].music;
-        double volume = std::clamp(engine_.mixerParameter("BGMVol").value_or(1.f), 0.f, 1.f);
-        if (want == music_ && volume == volume_) return;
+        Music want = musicOf(session_.engine());
+        if (want == music_) return;
         music_ = want;
-        volume_ = volume;
-        torii_js_music(music_.c_str(), volume_);
-    }
-
-    void draw(const ServiceView& view, bool reveal) {
-        const ScreenLayout& l = layout_;
-        torii_js_begin(l.ox, l.oy, l.scale);
-        std::vector<DrawItem> items = engine_.drawList();
-        // The page keeps no photos yet: the window's camera and album button
-        // would be buttons that do nothing here.
-        const SceneDesc& scene = engine_.scene();
-        std::erase_if(items, [&](const DrawItem& it) {
-            if (it.object < 0) return false;
-            const std::string& name = scene.objects[it.object].name;
-            return name == scene.camera || name == scene.album;
-        });
-        std::vector<char> shownItem = shownItems(items);
-        for (std::size_t k = 0; k < items.size(); ++k) {
-            const DrawItem& it = items[k];
-            double alpha = std::clamp(static_cast<double>(it.colour.a), 0.0, 1.0);
-            if (!shownItem[k]) continue;
-            if (it.filled)
-                torii_js_rect(it.x, it.y, it.w, it.h, rgbOf(it.colour), alpha, 0);
-            else if (it.picture >= 0)
-                torii_js_picture(it.picture, it.x, it.y, it.w, it.h, alpha);
-            if (it.text && it.textValue && !it.textValue->empty())
-                text(*it.textValue, it.x, it.y, it.w, it.h, it.text->size, rgbOf(it.text->colour),
-                     alpha * std::min(1.f, it.text->colour.a), static_cast<int>(it.text->align), it.text->bold,
-                     it.text->valign == TextDesc::VAlign::Middle);
-        }
-        if (reveal)
-            for (int object : engine_.controlsOnTop()) {
-                auto [x, y] = engine_.absolutePosition(object);
-                const ObjectDesc& o = scene_->objects[object];
-                torii_js_rect(x, y, o.w, o.h, 0xffe08a, 0.35, 12);
-            }
-        // The banners and a service's screen, in the canvas's units.
-        torii_js_unclip();
-        if (view.bannerTop) torii_js_rect(0, -l.topBand / l.scale, kCanvasWidth, l.topBand / l.scale, 0x2b3a55, 1, 0);
-        if (view.bannerBottom) torii_js_rect(0, kCanvasHeight, kCanvasWidth, l.bottomBand / l.scale, 0x2b3a55, 1, 0);
-        for (bool top : {true, false}) {
-            if (!(top ? view.bannerTop : view.bannerBottom)) continue;
-            double y = top ? -l.topBand / l.scale : kCanvasHeight;
-            text(view.bannerText, 0, y, kCanvasWidth, kBannerHeight, 70, 0xffffff, 1, 1, false, true);
-        }
-        const ServiceScreen& s = view.screen;
-        if (s.kind != ServiceScreen::Kind::None) {
-            if (s.dimsGame)
-                torii_js_rect(0, 0, kCanvasWidth, kCanvasHeight, 0, 0.55, 0);
-            else
-                torii_js_rect(0, 0, kCanvasWidth, kCanvasHeight, s.background, 1, 0);
-            for (const ServiceBox& b : s.boxes) torii_js_rect(b.x, b.y, b.w, b.h, b.colour, 1, b.radius);
-            for (const ServiceLabel& t : s.labels)
-                text(t.text, t.x, t.y, t.w, 0, t.size, t.colour, 1, t.centred ? 1 : 0, t.bold, false);
-            for (const ServiceControl& c : s.controls) {
-                torii_js_rect(c.x, c.y, c.w, c.h, c.colour, 1, std::min(c.w, c.h) * 0.2f);
-                float size = std::min(c.h * 0.45f, 70.f);
-                text(c.label, c.x, c.y, c.w, c.h, size, c.textColour, 1, 1, true, true);
-            }
-        }
-        torii_js_end();
-    }
-
-    // The page wraps texts where the game's line breaking allows, as pango does.
-    static void text(const std::string& value, double x, double y, double w, double h, double size, unsigned rgb,
-                     double alpha, int align, bool bold, bool middle) {
-        torii_js_text(markLineBreaks(value).c_str(), x, y, w, h, size, rgb, alpha, align, bold, middle);
+        torii_js_music(music_.sound.c_str(), music_.volume);
     }
 
     std::shared_ptr<const SceneDesc> scene_;
-    ComponentRegistry registry_;
     WebStore store_;
-    ManualServices manual_;
-    ServiceSimulator simulator_{manual_.video, manual_.ads, manual_.review};
-    Engine engine_;
+    Session session_;
+    LiveGame game_;
+    std::vector<int> hidden_;
 
     ScreenLayout layout_;
-    double carry_ = 0;
-    std::optional<Press> press_;
-    bool holding_ = false;
-    int dragging_ = -1;
-    std::string music_ = "\n";  // none asked for yet
-    double volume_ = -1;
+    Music music_{"\n", -1};  // none asked for yet
     std::uint64_t drawn_ = ~std::uint64_t{0};
     ServiceView drawnView_;
     bool drawnReveal_ = false;
     double drawnW_ = -1, drawnH_ = -1;
     unsigned frames_ = 0;
-    bool notice_ = false;
     std::unique_ptr<Foresight> foresight_;
 };
 
@@ -379,13 +328,8 @@ extern "C" {
 // after logging what is wrong with the pack.
 EMSCRIPTEN_KEEPALIVE int torii_start(const char* bytes, int size, const char* folder) {
     using namespace torii;
-    static const ComponentRegistry registry = [] {
-        ComponentRegistry r;
-        game::registerComponents(r);
-        return r;
-    }();
     LoadResult r = readPack(std::string_view(bytes, static_cast<std::size_t>(size)),
-                            std::string(folder) + "/scene.pack", folder, registry);
+                            std::string(folder) + "/scene.pack", folder, gameRegistry());
     if (!r.scene) {
         torii_js_log(1, r.problems.front().text().c_str());
         return 0;
@@ -397,37 +341,39 @@ EMSCRIPTEN_KEEPALIVE int torii_start(const char* bytes, int size, const char* fo
     return 1;
 }
 
-// One animation frame: SECONDS since the last, the canvas element's size in
-// device pixels, and the page's clock (performance.now()).
-EMSCRIPTEN_KEEPALIVE void torii_frame(double seconds, double width, double height, double now) {
-    if (torii::running) torii::running->frame(seconds, width, height, now);
+// One animation frame: the canvas element's size in device pixels, the
+// page's clock (performance.now()), and whether the game plays (its title is
+// up): before, no game time passes.
+EMSCRIPTEN_KEEPALIVE void torii_frame(double width, double height, double now, int playing) {
+    if (torii::running) torii::running->frame(width, height, now, playing != 0);
 }
-EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now, double slop) {
-    if (torii::running) torii::running->press(x, y, now, slop);
+// The pointer's events: where in the canvas element's pixels, and their time stamps.
+EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now) {
+    if (torii::running) torii::running->press(x, y, now);
 }
-EMSCRIPTEN_KEEPALIVE void torii_move(double x, double y) {
-    if (torii::running) torii::running->move(x, y);
+EMSCRIPTEN_KEEPALIVE void torii_move(double x, double y, double now) {
+    if (torii::running) torii::running->move(x, y, now);
+}
+EMSCRIPTEN_KEEPALIVE void torii_release(double now) {
+    if (torii::running) torii::running->release(now);
+}
+EMSCRIPTEN_KEEPALIVE void torii_cancel(double now) {
+    if (torii::running) torii::running->cancel(now);
+}
+EMSCRIPTEN_KEEPALIVE void torii_pause(int paused, double now) {
+    if (torii::running) torii::running->pause(paused != 0, now);
 }
 // The page is idle after the screen changed: the pictures one tap away.
 EMSCRIPTEN_KEEPALIVE void torii_look_ahead() {
     if (torii::running) torii::running->lookAhead();
 }
-// Whether the notice of a damaged save is up, for the page's test.
 // The language to show, as the page found it in the browser's; 0 when the
 // game does not speak it.
 EMSCRIPTEN_KEEPALIVE int torii_set_language(const char* code) {
     return torii::running && torii::running->setLanguage(code) ? 1 : 0;
 }
+// Whether the notice of a damaged save is up, for the page's test.
 EMSCRIPTEN_KEEPALIVE int torii_notice_shown() { return torii::running && torii::running->notice() ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE void torii_release(double now) {
-    if (torii::running) torii::running->release(now);
-}
-EMSCRIPTEN_KEEPALIVE void torii_cancel() {
-    if (torii::running) torii::running->cancel();
-}
-EMSCRIPTEN_KEEPALIVE void torii_pause(int paused) {
-    if (torii::running) torii::running->pause(paused != 0);
-}
 // For the page's test, which names things as play scripts do: REF is an
 // object's name, a Component.Field naming one, or a Component.Step that a
 // visible control on top runs; a control is found only when a tap reaches

@@ -307,7 +307,20 @@
     return 'rgba(' + ((rgb >> 16) & 255) + ',' + ((rgb >> 8) & 255) + ',' + (rgb & 255) + ',' + alpha + ')';
   }
 
-  var scale = 1, ox = 0, oy = 0;
+  var scale = 1, ox = 0, oy = 0, clipped = false;
+  // The path of a box with rounded corners (by hand where the browser has no roundRect).
+  function rounded(at, r) {
+    var x = at[0], y = at[1], w = at[2], h = at[3];
+    r = Math.max(0, Math.min(r, w / 2, h / 2));
+    ctx.beginPath();
+    if (ctx.roundRect) return ctx.roundRect(x, y, w, h, r);
+    ctx.moveTo(x + r, y);
+    ctx.arcTo(x + w, y, x + w, y + h, r);
+    ctx.arcTo(x + w, y + h, x, y + h, r);
+    ctx.arcTo(x, y + h, x, y, r);
+    ctx.arcTo(x, y, x + w, y, r);
+    ctx.closePath();
+  }
   var torii = {
     scene: function (name, list) {
       document.title = name;
@@ -343,25 +356,35 @@
       frameBytes = 0;
       torii.ox = x; torii.oy = y; torii.scale = s;  // for the browser test's taps
       ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.fillStyle = '#000';
-      ctx.fillRect(0, 0, canvas.width, canvas.height);
-      ctx.save();
-      ctx.beginPath();
-      ctx.rect(ox, oy, Math.round(1500 * scale), Math.round(2500 * scale));
-      ctx.clip();
+      clipped = false;
     },
-    unclip: function () { ctx.restore(); ctx.save(); },
-    rect: function (x, y, w, h, rgb, alpha, radius) {
-      var x0 = Math.round(ox + x * scale), y0 = Math.round(oy + y * scale);
-      var x1 = Math.round(ox + (x + w) * scale), y1 = Math.round(oy + (y + h) * scale);
-      ctx.fillStyle = css(rgb, alpha);
-      if (radius > 0 && ctx.roundRect) {
+    // On: nothing drawn outside the canvas until it is turned off.
+    clip: function (on) {
+      if (on && !clipped) {
+        ctx.save();
         ctx.beginPath();
-        ctx.roundRect(x0, y0, x1 - x0, y1 - y0, radius * scale);
+        ctx.rect(ox, oy, Math.round(1500 * scale), Math.round(2500 * scale));
+        ctx.clip();
+      } else if (!on && clipped) {
+        ctx.restore();
+      }
+      clipped = !!on;
+    },
+    rect: function (x, y, w, h, rgb, alpha, radius) {
+      ctx.fillStyle = css(rgb, alpha);
+      var at = place(x, y, w, h);
+      if (radius > 0) {
+        rounded(at, radius * scale);
         ctx.fill();
       } else {
-        ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+        ctx.fillRect(at[0], at[1], at[2], at[3]);
       }
+    },
+    outline: function (x, y, w, h, rgb, alpha, radius, width) {
+      ctx.strokeStyle = css(rgb, alpha);
+      ctx.lineWidth = width * scale;
+      rounded(place(x, y, w, h), radius * scale);
+      ctx.stroke();
     },
     picture: function (index, x, y, w, h, alpha) {
       var at = place(x, y, w, h);
@@ -386,7 +409,7 @@
       all.forEach(function (line, k) { ctx.fillText(line, at, top + m.ascent + k * height); });
     },
     end: function () {
-      ctx.restore();
+      if (clipped) torii.clip(0);
       torii.drawn = (torii.drawn || 0) + 1;
       drewAt = frames;
       torii.complete = missing === 0 && fontsSettled === 2;  // every picture asked for is on the canvas
@@ -552,14 +575,13 @@
     if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
   }
 
-  // ---- pointer events, as the desktop host takes mouse and fingers: a press
-  // becomes a tap when it is let go, unless the finger wandered further than
-  // a finger's slop (a swipe taps nothing); one finger at a time.
-  var SLOP = 10;  // CSS pixels
+  // ---- pointer events, handed to the game as the desktop hands mouse and
+  // fingers, stamped with the events' own times: the game decides what is a
+  // tap, a hold or a swipe (hosts/common/presses.h). One finger at a time.
   var finger = null;
   function at(e) {
     var box = canvas.getBoundingClientRect(), dpr = canvas.width / Math.max(1, box.width);
-    return [(e.clientX - box.left) * dpr, (e.clientY - box.top) * dpr, dpr];
+    return [(e.clientX - box.left) * dpr, (e.clientY - box.top) * dpr];
   }
   canvas.addEventListener('pointerdown', function (e) {
     audio.unlock();
@@ -567,13 +589,13 @@
     finger = e.pointerId;
     canvas.setPointerCapture(e.pointerId);
     var p = at(e);
-    Module._torii_press(p[0], p[1], e.timeStamp, SLOP * p[2]);
+    Module._torii_press(p[0], p[1], e.timeStamp);
     e.preventDefault();
   });
   canvas.addEventListener('pointermove', function (e) {
     if (e.pointerId !== finger) return;
     var p = at(e);
-    Module._torii_move(p[0], p[1]);
+    Module._torii_move(p[0], p[1], e.timeStamp);
   });
   canvas.addEventListener('pointerup', function (e) {
     if (e.pointerId !== finger) return;
@@ -583,7 +605,7 @@
   canvas.addEventListener('pointercancel', function (e) {
     if (e.pointerId !== finger) return;
     finger = null;
-    Module._torii_cancel();
+    Module._torii_cancel(e.timeStamp);
   });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   ['touchend', 'pointerup', 'click', 'keydown'].forEach(function (type) {
@@ -597,21 +619,17 @@
   // sideways shows the page's request to turn it upright (index.html).
   var sideways = window.matchMedia('(orientation: landscape) and (max-height: 540px) and (pointer: coarse)');
   function pauseWhenAway() {
-    if (Module._torii_pause) Module._torii_pause(document.hidden || sideways.matches ? 1 : 0);
-    last = null;
+    if (Module._torii_pause) Module._torii_pause(document.hidden || sideways.matches ? 1 : 0, performance.now());
   }
   document.addEventListener('visibilitychange', pauseWhenAway);
   if (sideways.addEventListener) sideways.addEventListener('change', pauseWhenAway);
   else sideways.addListener(pauseWhenAway);
 
-  var last = null;
-  function frame(t) {
+  function frame() {
     fit();
-    // The game's clock starts with the title on screen, not while it loads.
-    var dt = last === null || !titled ? 0 : (t - last) / 1000;
-    last = t;
     frames++;
-    Module._torii_frame(dt, canvas.width, canvas.height, performance.now());
+    // The game's clock starts with the title on screen, not while it loads.
+    Module._torii_frame(canvas.width, canvas.height, performance.now(), titled ? 1 : 0);
     requestAnimationFrame(frame);
   }
 
@@ -622,7 +640,6 @@
     bar.style.width = '100%';
     loading.hidden = true;
     window.toriiReady = performance.now();  // navigation to the title as the player sees it
-    last = null;
     if (aheadWanted) { aheadWanted = false; torii.lookAhead(); }
     kanji();
     // Offline play is set up once the title no longer competes for the link
@@ -703,7 +720,7 @@
         pauseWhenAway();
         // This first frame asks for the title's pictures; the loading screen
         // stays over the canvas until a frame has them all.
-        Module._torii_frame(0, canvas.width, canvas.height, performance.now());
+        Module._torii_frame(canvas.width, canvas.height, performance.now(), 0);
         requestAnimationFrame(frame);
       }, function (e) { fail('The game cannot be loaded (' + e.message + '). Reload to try again.'); });
     },
