@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +55,21 @@ void torii_js_end();
 void torii_js_cue(const char* sound);
 void torii_js_music(const char* sound, double volume);  // empty: none
 void torii_js_log(int warning, const char* line);
+// The photos (hosts/common/album.h), as images the page keeps and numbers:
+// taken from the canvas as last drawn (the part at X Y W H in canvas units),
+// at most MAX_WIDTH pixels wide; made smaller; compressed and kept in the
+// browser's storage when the page is idle; read again. Each image is the
+// page's until released.
+int torii_js_photo_take(double x, double y, double w, double h, int maxWidth);
+int torii_js_image_width(int image);
+int torii_js_image_height(int image);
+int torii_js_image_scaled(int image, int width, int height);
+void torii_js_image_release(int image);
+char* torii_js_photos_stored();  // "NAME WIDTH HEIGHT" lines, 0 0 for one that does not decode; malloc'd
+int torii_js_photo_thumb(const char* name, int width, int height);
+void torii_js_photo_keep(const char* name, int image);
+int torii_js_photo_open(const char* name);  // drawn once read and decoded
+void torii_js_photo_remove(const char* name);
 }
 
 namespace torii {
@@ -154,18 +170,83 @@ void drawText(const std::string& value, const CanvasRect& r, double size, unsign
                   middle);
 }
 
+// An image the page keeps, as the album holds pictures: released with the
+// last copy of it.
+std::shared_ptr<const ScreenPixels> pageImage(int image, int width, int height) {
+    if (image < 0) return nullptr;
+    auto* p = new ScreenPixels;
+    p->width = width;
+    p->height = height;
+    p->image = image;
+    return std::shared_ptr<const ScreenPixels>(p, [](const ScreenPixels* q) {
+        torii_js_image_release(q->image);
+        delete q;
+    });
+}
+
+// The photos in the browser's storage (IndexedDB, where the page keeps
+// them compressed), read by the page before the game starts; kept and
+// removed by the page when it is idle, so neither holds a frame up. What
+// goes wrong there comes back through torii_photo_problem.
+class PagePhotoStore final : public PhotoStore {
+public:
+    std::vector<Stored> load(std::vector<std::string>&) override {
+        char* all = torii_js_photos_stored();
+        std::string text = all ? all : "";
+        std::free(all);
+        std::vector<Stored> out;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(at, end - at);
+            at = end + 1;
+            char name[64];
+            int w = 0, h = 0;
+            if (std::sscanf(line.c_str(), "%63s %d %d", name, &w, &h) != 3) continue;
+            Stored s{name, nullptr};
+            if (w > 0 && h > 0) {
+                sizes_[name] = {w, h};
+                auto [tw, th] = thumbSize(w, h);
+                s.thumb = pageImage(torii_js_photo_thumb(name, tw, th), tw, th);
+            }
+            out.push_back(std::move(s));
+        }
+        return out;
+    }
+    std::shared_ptr<const ScreenPixels> thumb(const ScreenPixels& picture) override {
+        auto [tw, th] = thumbSize(picture.width, picture.height);
+        return pageImage(torii_js_image_scaled(picture.image, tw, th), tw, th);
+    }
+    std::string keep(const std::string& name, const ScreenPixels& picture) override {
+        sizes_[name] = {picture.width, picture.height};
+        torii_js_photo_keep(name.c_str(), picture.image);
+        return {};
+    }
+    std::shared_ptr<const ScreenPixels> picture(const std::string& name) override {
+        auto it = sizes_.find(name);
+        if (it == sizes_.end()) return nullptr;
+        return pageImage(torii_js_photo_open(name.c_str()), it->second.first, it->second.second);
+    }
+    std::string remove(const std::string& name) override {
+        sizes_.erase(name);
+        torii_js_photo_remove(name.c_str());
+        return {};
+    }
+
+private:
+    static std::pair<int, int> thumbSize(int w, int h) {
+        int tw = std::min(kThumbWidth, w);
+        return {tw, std::max(1, int(std::lround(double(h) * tw / std::max(1, w))))};
+    }
+    std::map<std::string, std::pair<int, int>> sizes_;
+};
+
 // The screen's parts (render/compose.h) on the page's canvas, in canvas units:
 // the page turns them into its pixels by the layout given at the start.
 class CanvasSink final : public ScreenSink {
 public:
-    // HIDDEN: objects of the scene this page does not show.
-    explicit CanvasSink(std::vector<int> hidden = {}) : hidden_(std::move(hidden)) {}
-
-    void canvas(const std::vector<DrawItem>& all) override {
-        std::vector<DrawItem> items = all;
-        std::erase_if(items, [&](const DrawItem& it) {
-            return it.object >= 0 && std::find(hidden_.begin(), hidden_.end(), it.object) != hidden_.end();
-        });
+    void canvas(const std::vector<DrawItem>& items) override {
         std::vector<char> shown = shownItems(items);
         for (std::size_t k = 0; k < items.size(); ++k) {
             const DrawItem& it = items[k];
@@ -196,9 +277,6 @@ public:
               TextDesc::Align align, bool middle) override {
         drawText(value, r, size, rgb, 1, align, bold, middle);
     }
-
-private:
-    std::vector<int> hidden_;
 };
 
 // What the player is told when the saved game could not be read, drawn as
@@ -224,17 +302,22 @@ class WebGame {
 public:
     explicit WebGame(std::shared_ptr<const SceneDesc> scene)
         : scene_(std::move(scene)),
-          session_(scene_, store_, pageEvents()),
+          session_(scene_, saveWithPhotos_, pageEvents()),
           game_(session_, seconds(emscripten_get_now())) {
         // Every service acts by itself as on a phone.
         session_.simulator().setBehaviour(ServiceBehaviour::playing());
         session_.engine().build();
         if (store_.setAside()) game_.tell(kSetAside);
-        // The page keeps no photos yet: the window's camera and album button
-        // would be buttons that do nothing here.
-        for (const std::string* name : {&scene_->camera, &scene_->album})
-            if (!name->empty())
-                if (int o = session_.engine().findObject(*name); o >= 0) hidden_.push_back(o);
+        camera_ = scene_->camera.empty() ? -1 : session_.engine().findObject(scene_->camera);
+        game_.keepPhotos(
+            album_, [this] { return photo(); },
+            [this] {
+                if (!scene_->shutter.empty()) torii_js_cue(scene_->shutter.c_str());
+            });
+        if (std::vector<std::string> damaged = album_.reload(); !damaged.empty()) {
+            for (const std::string& p : damaged) torii_js_log(1, p.c_str());
+            game_.tell({"写真を読めませんでした", damaged.front()});
+        }
     }
 
     // PLAYING: the title is up and the page in view; before, no game time passes.
@@ -249,11 +332,13 @@ public:
         bool redraw = torii_js_redraw_wanted() != 0;
         const Engine& engine = session_.engine();
         if (!redraw && drawn_ == engine.revision() && drawnView_ == shown && drawnReveal_ == reveal &&
-            width == drawnW_ && height == drawnH_)
+            width == drawnW_ && height == drawnH_) {
+            keepPhotos();  // once the flash is over and nothing is left to draw
             return;
+        }
         layout_ = layoutScreen(width, height, shown);
         torii_js_begin(layout_.ox, layout_.oy, layout_.scale);
-        CanvasSink sink(hidden_);
+        CanvasSink sink;
         composeScreen(sink, engine.drawList(), shown, layout_,
                       reveal ? tappablePlaces(engine) : std::vector<CanvasRect>{});
         torii_js_end();
@@ -279,6 +364,12 @@ public:
     bool setLanguage(const char* code) { return session_.engine().setLanguage(code); }
     unsigned frames() const { return frames_; }
     bool notice() const { return game_.telling(); }
+    // What went wrong where the page keeps the photos, told as the window tells it.
+    void photoProblem(const std::string& problem) { game_.tell({"写真を保存できませんでした", problem}); }
+    // For the page's test: what the screen over the game is, and the photos kept.
+    ServiceView view() const { return game_.view(); }
+    std::size_t photos() const { return album_.size(); }
+    bool cameraOffered() const { return game_.cameraOffered(); }
 
     // Hands the page the pictures of the screens one tap away, at their
     // places; the twin that finds them is made the first time it is asked.
@@ -294,6 +385,18 @@ public:
     const Engine& engine() { return session_.engine(); }
 
 private:
+    // The canvas as the player sees it, without the bar: what the last frame drew.
+    std::shared_ptr<const ScreenPixels> photo() {
+        CanvasRect f = photoFrame(session_.engine(), camera_);
+        int image = torii_js_photo_take(f.x, f.y, f.w, f.h, kPhotoWidth);
+        return pageImage(image, torii_js_image_width(image), torii_js_image_height(image));
+    }
+    void keepPhotos() {
+        std::vector<std::string> problems = album_.writePending();
+        for (const std::string& p : problems) torii_js_log(1, p.c_str());
+        if (!problems.empty()) photoProblem(problems.front());
+    }
+
     void followMusic() {
         Music want = musicOf(session_.engine());
         if (want == music_) return;
@@ -303,9 +406,12 @@ private:
 
     std::shared_ptr<const SceneDesc> scene_;
     WebStore store_;
+    PagePhotoStore photoStore_;
+    Album album_{photoStore_};
+    SaveWithPhotos saveWithPhotos_{store_, album_};  // a new game's yes takes the photos too
     Session session_;
     LiveGame game_;
-    std::vector<int> hidden_;
+    int camera_ = -1;
 
     ScreenLayout layout_;
     Music music_{"\n", -1};  // none asked for yet
@@ -374,6 +480,18 @@ EMSCRIPTEN_KEEPALIVE int torii_set_language(const char* code) {
 }
 // Whether the notice of a damaged save is up, for the page's test.
 EMSCRIPTEN_KEEPALIVE int torii_notice_shown() { return torii::running && torii::running->notice() ? 1 : 0; }
+// The page could not keep or remove a photo: what went wrong, for the player.
+EMSCRIPTEN_KEEPALIVE void torii_photo_problem(const char* problem) {
+    if (torii::running) torii::running->photoProblem(problem);
+}
+// For the page's test: the photos the album holds.
+EMSCRIPTEN_KEEPALIVE int torii_photos() { return torii::running ? int(torii::running->photos()) : 0; }
+// For the page's test: whether a tap on the camera takes a photo now.
+EMSCRIPTEN_KEEPALIVE int torii_camera_offered() { return torii::running && torii::running->cameraOffered() ? 1 : 0; }
+// For the page's test: the kind of screen over the game ("none", "album" ...).
+EMSCRIPTEN_KEEPALIVE const char* torii_screen() {
+    return torii::running ? torii::kindName(torii::running->view().screen.kind) : "none";
+}
 // For the page's test, which names things as play scripts do: REF is an
 // object's name, a Component.Field naming one, or a Component.Step that a
 // visible control on top runs; a control is found only when a tap reaches
@@ -430,6 +548,29 @@ EMSCRIPTEN_KEEPALIVE int torii_is_visible(const char* ref) {
     if (!torii::running) return 0;
     int o = torii::objectOf(torii::running->engine(), ref);
     return o >= 0 && torii::running->engine().isVisible(o);
+}
+// For the page's test: where the screen over the game shows the control NAME,
+// or its picture N for "photoN" (the album's, newest first), as torii_place
+// says a place; empty when it shows none.
+EMSCRIPTEN_KEEPALIVE const char* torii_screen_place(const char* name) {
+    static std::string out;
+    out.clear();
+    if (!torii::running) return "";
+    torii::ServiceScreen screen = torii::running->view().screen;
+    std::string n = name;
+    auto say = [](float x, float y, float w, float h) {
+        out = std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+    };
+    for (const torii::ServiceControl& c : screen.controls)
+        if (c.name == n) say(c.x, c.y, c.w, c.h);
+    if (out.empty() && n.rfind("photo", 0) == 0) {
+        std::size_t k = std::strtoul(n.c_str() + 5, nullptr, 10);
+        if (k >= 1 && k <= screen.pictures.size()) {
+            const torii::ServicePicture& p = screen.pictures[k - 1];
+            say(p.x, p.y, p.w, p.h);
+        }
+    }
+    return out.c_str();
 }
 EMSCRIPTEN_KEEPALIVE unsigned torii_frames_drawn() { return torii::running ? torii::running->frames() : 0; }
 

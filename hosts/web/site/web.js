@@ -1,6 +1,6 @@
 // The page around the game: the loading screen, the canvas at the device's
-// pixel ratio, pointer events, Web Audio, the saved keys in localStorage and
-// the service worker. The game itself is torii.wasm (hosts/web/web_host.cpp),
+// pixel ratio, pointer events, Web Audio, the saved keys in localStorage, the
+// photos in IndexedDB and the service worker. The game itself is torii.wasm (hosts/web/web_host.cpp),
 // which calls into Module.torii through torii_lib.js.
 (function () {
   'use strict';
@@ -461,6 +461,211 @@
     },
   };
 
+  // ---- the photos: images the page keeps by number for the game (a shot of
+  // the canvas, the thumbnails, a photo read again), and the photos
+  // themselves in IndexedDB, compressed when the page is idle (WebP where the
+  // browser makes it, else JPEG), each under its name with its bytes. What
+  // was kept is read, and decoded, before the game starts.
+  var photos = (function () {
+    var images = new Map(), next = 1;
+    var loaded = {};    // name -> { picture, w, h } as read at start, until its thumbnail is made
+    var pending = {};   // name -> the canvas being compressed and kept
+    var database = null, told = false;
+    function add(source, w, h) {
+      images.set(next, { source: source, w: w, h: h });
+      return next++;
+    }
+    function canvasOf(w, h) {
+      var c = document.createElement('canvas');
+      c.width = Math.max(1, w);
+      c.height = Math.max(1, h);
+      return c;
+    }
+    function drawn(source, w, h) {
+      var c = canvasOf(w, h), g = c.getContext('2d', { alpha: false });
+      g.imageSmoothingQuality = 'high';
+      g.drawImage(source, 0, 0, c.width, c.height);
+      return c;
+    }
+    function letGo(source) {
+      if (!source) return;
+      if (source.close) return source.close();  // an ImageBitmap
+      for (var name in pending) if (pending[name] === source) return;  // still being kept
+      source.width = source.height = 1;  // Safari frees a canvas's memory only when it is made this small
+    }
+    // What went wrong, for the player; told once a launch.
+    function problem(what, e) {
+      var line = what + ' (' + ((e && e.message) || e || 'no reason given') + ')';
+      console.warn('torii: ' + line);
+      if (told) return;
+      told = true;
+      var b = new TextEncoder().encode(line + '\0'), ptr = Module._malloc(b.length);
+      Module.HEAPU8.set(b, ptr);
+      Module._torii_photo_problem(ptr);
+      Module._free(ptr);
+    }
+    function request(r) {
+      return new Promise(function (ok, no) {
+        r.onsuccess = function () { ok(r.result); };
+        r.onerror = function () { no(r.error); };
+      });
+    }
+    function open() {
+      if (database) return database;
+      database = new Promise(function (ok, no) {
+        if (!window.indexedDB) return no(new Error('this browser has no IndexedDB'));
+        var r = indexedDB.open('torii', 1);
+        r.onupgradeneeded = function () { r.result.createObjectStore('photos', { keyPath: 'name' }); };
+        r.onsuccess = function () { ok(r.result); };
+        r.onerror = function () { no(r.error); };
+        r.onblocked = function () { no(new Error('another page of the game holds the photos')); };
+      });
+      return database;
+    }
+    function transaction(mode, work) {
+      return open().then(function (db) {
+        var t = db.transaction('photos', mode), result = work(t.objectStore('photos'));
+        return new Promise(function (ok, no) {
+          t.oncomplete = function () { ok(result); };
+          t.onerror = t.onabort = function () { no(t.error || new Error('the transaction was aborted')); };
+        });
+      });
+    }
+    function decode(record) {
+      if (!record || !record.bytes) return Promise.reject(new Error('no picture in it'));
+      var blob = new Blob([record.bytes], { type: record.type || 'image/jpeg' });
+      if (window.createImageBitmap) return createImageBitmap(blob);
+      return new Promise(function (ok, no) {
+        var img = new Image(), local = URL.createObjectURL(blob);
+        img.onload = function () { URL.revokeObjectURL(local); ok(img); };
+        img.onerror = function () { URL.revokeObjectURL(local); no(new Error('it does not decode')); };
+        img.src = local;
+      });
+    }
+    // The smaller formats first: a photo is a still of drawn pictures.
+    function compress(c) {
+      return new Promise(function (ok, no) {
+        c.toBlob(function (webp) {
+          if (webp && webp.type === 'image/webp') return ok(webp);
+          c.toBlob(function (jpeg) { jpeg ? ok(jpeg) : no(new Error('the browser made no picture of it')); },
+                   'image/jpeg', 0.85);
+        }, 'image/webp', 0.9);
+      });
+    }
+    return {
+      // Every photo kept, decoded; never fails (a browser without storage has none).
+      load: function () {
+        return transaction('readonly', function (store) { return request(store.getAll()); })
+          .then(function (records) {
+            return Promise.all(records.map(function (r) {
+              var name = String(r && r.name);
+              return decode(r).then(function (picture) {
+                loaded[name] = { picture: picture, w: picture.width, h: picture.height };
+              }, function (e) {
+                loaded[name] = { picture: null, w: 0, h: 0 };
+                console.warn('torii: the photo ' + name + ' does not decode (' + ((e && e.message) || e) + ')');
+              });
+            }));
+          })
+          .catch(function (e) { console.warn('torii: no photos can be read here (' + ((e && e.message) || e) + ')'); });
+      },
+      stored: function () {
+        return Object.keys(loaded).map(function (n) { return n + ' ' + loaded[n].w + ' ' + loaded[n].h + '\n'; }).join('');
+      },
+      thumb: function (name, w, h) {
+        var l = loaded[name];
+        if (!l || !l.picture) return -1;
+        var id = add(drawn(l.picture, w, h), w, h);
+        letGo(l.picture);
+        delete loaded[name];
+        return id;
+      },
+      // The part of the canvas as last drawn, in canvas units, at most MAX pixels wide.
+      take: function (x, y, w, h, max) {
+        var at = place(x, y, w, h), k = Math.min(1, max / Math.max(1, at[2]));
+        var c = canvasOf(Math.round(at[2] * k), Math.round(at[3] * k)), g = c.getContext('2d', { alpha: false });
+        g.imageSmoothingQuality = 'high';
+        g.drawImage(canvas, at[0], at[1], Math.max(1, at[2]), Math.max(1, at[3]), 0, 0, c.width, c.height);
+        return add(c, c.width, c.height);
+      },
+      size: function (id) { var i = images.get(id); return i ? [i.w, i.h] : [0, 0]; },
+      scaled: function (id, w, h) {
+        var i = images.get(id);
+        return i && i.source ? add(drawn(i.source, w, h), w, h) : -1;
+      },
+      release: function (id) {
+        var i = images.get(id);
+        if (!i) return;
+        images.delete(id);
+        letGo(i.source);
+      },
+      keep: function (name, id) {
+        var i = images.get(id);
+        if (!i || !i.source) return;
+        var c = pending[name] = i.source;
+        persist();
+        idle(function () {
+          if (pending[name] !== c) return;  // removed meanwhile
+          compress(c).then(function (blob) {
+            return new Response(blob).arrayBuffer().then(function (bytes) {
+              if (pending[name] !== c) return;
+              return transaction('readwrite', function (store) {
+                store.put({ name: name, type: blob.type, bytes: bytes });
+              });
+            });
+          }).catch(function (e) { problem('the photo ' + name + ' could not be kept', e); })
+            .then(function () {
+              if (pending[name] !== c) return;
+              delete pending[name];
+              var shown = false;
+              images.forEach(function (i) { if (i.source === c) shown = true; });
+              if (!shown) letGo(c);
+            });
+        });
+      },
+      // The photo read again from where it is kept; drawn once decoded.
+      open: function (name) {
+        if (pending[name]) return add(pending[name], pending[name].width, pending[name].height);
+        var id = add(null, 0, 0);
+        transaction('readonly', function (store) { return request(store.get(name)); })
+          .then(decode)
+          .then(function (picture) {
+            var i = images.get(id);
+            if (!i) return letGo(picture);
+            i.source = picture;
+            i.w = picture.width;
+            i.h = picture.height;
+            redraw = true;
+          }, function (e) { console.warn('torii: the photo ' + name + ' cannot be read again (' + ((e && e.message) || e) + ')'); });
+        return id;
+      },
+      remove: function (name) {
+        delete pending[name];
+        delete loaded[name];
+        transaction('readwrite', function (store) { store.delete(name); })
+          .catch(function (e) { problem('the photo ' + name + ' could not be removed', e); });
+      },
+      // Drawn fitted into a box in canvas units, centred, keeping its shape.
+      draw: function (id, x, y, w, h) {
+        var i = images.get(id);
+        if (!i || !i.source || !i.w || !i.h) return;
+        var at = place(x, y, w, h), k = Math.min(at[2] / i.w, at[3] / i.h);
+        var dw = i.w * k, dh = i.h * k;
+        ctx.drawImage(i.source, at[0] + (at[2] - dw) / 2, at[1] + (at[3] - dh) / 2, dw, dh);
+      },
+      // For the browser test: what the storage holds, and whether any is still on its way there.
+      kept: function () {
+        return transaction('readonly', function (store) { return request(store.getAll()); })
+          .then(function (records) {
+            return records.map(function (r) { return { name: r.name, type: r.type, bytes: r.bytes.byteLength }; });
+          });
+      },
+      busy: function () { return Object.keys(pending).length; },
+    };
+  })();
+  torii.photos = photos;
+  torii.image = photos.draw;
+
   var persisted = false;
   function persist() {
     if (persisted || !navigator.storage || !navigator.storage.persist) return;
@@ -675,7 +880,7 @@
     console.error('torii: ' + message);
   }
 
-  var packBytes = fetchBytes(url(SCENE + '/scene.pack'));
+  var packBytes = fetchBytes(url(SCENE + '/scene.pack')), photosRead = photos.load();
   window.Module = {
     torii: torii,
     locateFile: function (path) { return url(path); },
@@ -696,7 +901,8 @@
       return {};
     },
     onRuntimeInitialized: function () {
-      packBytes.then(function (buffer) {
+      Promise.all([packBytes, photosRead]).then(function (got) {
+        var buffer = got[0];
         var bytes = new Uint8Array(buffer), ptr = Module._malloc(bytes.length);
         Module.HEAPU8.set(bytes, ptr);
         var name = new TextEncoder().encode(SCENE + '\0'), folder = Module._malloc(name.length);
