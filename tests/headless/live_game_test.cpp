@@ -103,11 +103,13 @@ TEST_F(LiveGameTest, PressesAreToldApartByTheirStamps) {
         double held;
         float drift;
         bool taps;
+        bool takenBack = false;  // the system took the finger (a browser's pointercancel)
     } cases[] = {
         {"a quick press taps", 0.2, 0, true},
         {"a press held still taps nothing", 0.6, 0, false},
         {"a press that drifts a little taps", 0.2, PressTracker::kSlop / 2, true},
         {"a swipe taps nothing", 0.2, PressTracker::kSlop * 3, false},
+        {"a press the system takes back taps nothing", 0.2, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,6 +120,7 @@ TEST_F(LiveGameTest, PressesAreToldApartByTheirStamps) {
         auto [x, y] = centreOf(engine(), o);
         game->press(x, y, 1.1);
         if (c.drift > 0) game->move(x + c.drift, y, 1.15);
+        if (c.takenBack) game->cancel(1.15);
         game->release(1.1 + c.held);  // both reach the host in one late pass
         EXPECT_EQ(taps.size(), c.taps ? 1u : 0u);
     }
@@ -150,6 +153,16 @@ TEST_F(LiveGameTest, ANoticeTakesTheTapThatDismissesIt) {
     EXPECT_NE(taps[0].find("notice"), std::string::npos);
     tapAt("StaIma", 1.4);
     EXPECT_NE(taps.back().find("StaIma"), std::string::npos);
+}
+
+// A page loading what its title shows lets its clock run without the game.
+TEST_F(LiveGameTest, TimeSkippedBeforePlayIsNoGameTime) {
+    start();
+    game->skipTo(50);
+    EXPECT_EQ(engine().now(), 0);
+    now = 50;
+    passUntil(50.5);
+    EXPECT_NEAR(double(engine().now()), 0.5 * kTicksPerSecond, kTicksPerSecond / 60.0);
 }
 
 TEST_F(LiveGameTest, NoGameTimePassesWhilePaused) {
