@@ -8,6 +8,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -201,14 +202,18 @@ public:
             if (end == std::string::npos) end = text.size();
             std::string line = text.substr(at, end - at);
             at = end + 1;
-            char name[64];
+            // NAME WIDTH HEIGHT
+            std::size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
+            if (b == std::string::npos) continue;
+            std::string name = line.substr(0, a);
             int w = 0, h = 0;
-            if (std::sscanf(line.c_str(), "%63s %d %d", name, &w, &h) != 3) continue;
+            std::from_chars(line.data() + a + 1, line.data() + b, w);
+            std::from_chars(line.data() + b + 1, line.data() + line.size(), h);
             Stored s{name, nullptr};
             if (w > 0 && h > 0) {
                 sizes_[name] = {w, h};
                 auto [tw, th] = thumbSize(w, h);
-                s.thumb = pageImage(torii_js_photo_thumb(name, tw, th), tw, th);
+                s.thumb = pageImage(torii_js_photo_thumb(name.c_str(), tw, th), tw, th);
             }
             out.push_back(std::move(s));
         }

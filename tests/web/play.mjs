@@ -345,6 +345,27 @@ try {
   await keptPhotos(0);
   check(!(await saved())['torii:doesHaveYumi'], 'a new game\'s yes deletes the photos with the saved game');
 
+  // A photo in storage that does not decode is skipped, and the player told.
+  const photoStore = (work) => browser.evaluate((w) => new Promise((ok, no) => {
+    const r = indexedDB.open('torii', 1);
+    r.onerror = () => no(r.error);
+    r.onsuccess = () => {
+      const t = r.result.transaction('photos', 'readwrite'), store = t.objectStore('photos');
+      if (w === 'spoil') store.put({ name: 'photo-0007.png', type: 'image/webp', bytes: new Uint8Array([82, 73, 70, 70]).buffer });
+      else store.delete('photo-0007.png');
+      t.oncomplete = () => { r.result.close(); ok(true); };
+      t.onerror = () => no(t.error);
+    };
+  }), work);
+  await photoStore('spoil');
+  await browser.reload();
+  await open('the first frame with a damaged photo');
+  const spoilt = await browser.evaluate(() => ({ notice: Module._torii_notice_shown() === 1, photos: Module._torii_photos() }));
+  check(spoilt.notice && spoilt.photos === 0, 'a photo that does not decode is skipped and the player is told');
+  await tap('Item.Title');
+  await until('the photo\'s notice put away', () => Module._torii_notice_shown() === 0);
+  await photoStore('remove');
+
   // A damaged save is set aside, and the player is told before anything is
   // tapped; a tap on the notice puts it away and leaves the title.
   await browser.evaluate(() => { localStorage.setItem('torii:notAKey', 'maybe'); return true; });
@@ -363,7 +384,7 @@ try {
 
   // The test's own readbacks of the canvas make Chromium suggest willReadFrequently.
   const shown = browser.errors.filter((e) => !/willReadFrequently/.test(e) && (opus || !/opus sounds do not decode/.test(e)) &&
-                                             !/damaged/.test(e));
+                                             !/damaged/.test(e) && !/photo-0007\.png/.test(e));
   check(shown.length === 0, 'no errors or warnings in the console' + (shown.length ? ': ' + shown.slice(0, 5).join(' | ') : ''));
 } catch (e) {
   problems.push(String(e));
