@@ -13,7 +13,7 @@ ServiceScreen noticeScreen(const Notice& notice, const Engine& engine) {
     s.boxes.push_back({x, y, w, h, 0xf6eddc, 40});
     // Room for a heading of two lines (English ones are long) above the detail.
     s.labels.push_back({engine.shownText(notice.heading), x + 80, y + 90, w - 160, 70, 0x3b2a1e, true, true});
-    s.labels.push_back({engine.shownText(notice.detail), x + 80, y + 300, w - 160, 46, 0x4a3a2c, false, false});
+    s.labels.push_back({engine.shownText(notice.detail), x + 80, y + 320, w - 160, 46, 0x4a3a2c, false, false});
     static const std::string close = "notice.close";
     s.controls.push_back(
         {"close", engine.shownText(close), x + w / 2 - 230, y + h - 190, 460, 130, 0xb23a2a, 0xffffff});
