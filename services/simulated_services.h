@@ -70,10 +70,13 @@ struct ServiceControl {
     bool operator==(const ServiceControl&) const = default;
 };
 // Pixels a host shows on a screen of its own (the album's photos): rows of
-// 0x00RRGGBB, as cairo keeps an RGB picture.
+// 0x00RRGGBB, as cairo keeps an RGB picture; or, where the host keeps the
+// pixels itself (the web page's images), only their size and the host's
+// number for them, and no data.
 struct ScreenPixels {
     int width = 0, height = 0;
     std::vector<std::uint32_t> data;
+    int image = -1;
 };
 struct ServicePicture {
     std::shared_ptr<const ScreenPixels> pixels;

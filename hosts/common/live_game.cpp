@@ -9,7 +9,8 @@ namespace torii {
 
 LiveGame::LiveGame(Session& session, double now) : session_(session), last_(now) {}
 
-void LiveGame::keepPhotos(Album& album, std::function<ScreenPixels()> capture, std::function<void()> shutter) {
+void LiveGame::keepPhotos(Album& album, std::function<std::shared_ptr<const ScreenPixels>()> capture,
+                          std::function<void()> shutter) {
     album_ = &album;
     capture_ = std::move(capture);
     shutter_ = std::move(shutter);
@@ -181,6 +182,13 @@ void LiveGame::release(double at) {
         return;
     }
     tapAt(tap->x, tap->y);
+}
+
+void LiveGame::cancel(double at) {
+    advanceTo(at);
+    presses_.cancel();
+    dragging_ = -1;
+    pressOnNotice_ = pressOnCamera_ = pressOnAlbum_ = pressOnAlbumButton_ = false;
 }
 
 void LiveGame::tapAt(float x, float y) {

@@ -22,6 +22,7 @@
 #include "engine/file_store.h"
 #include "hosts/common/live_game.h"
 #include "hosts/common/numbers.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/common/session.h"
 #include "hosts/common/settings.h"
 #include "hosts/desktop/audio.h"
@@ -347,7 +348,7 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
     Window window(sdl, *scene);
     const int camera = scene->camera.empty() ? -1 : session.engine().findObject(scene->camera);
     game.keepPhotos(
-        album, [&] { return window.photo(session.engine(), camera); },
+        album, [&] { return std::make_shared<const ScreenPixels>(window.photo(session.engine(), camera)); },
         [&] {
             if (!scene->shutter.empty()) audio.play(scene->shutter);
         });

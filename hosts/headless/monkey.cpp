@@ -33,6 +33,9 @@ namespace torii {
 namespace {
 
 constexpr std::size_t kRemembered = 20;
+// What a tap reached when a service's screen took it, beside an object's
+// index and the engine's -1 for nothing.
+constexpr int kServicesScreen = -2;
 constexpr Ticks kLongestFrame = kTicksPerSecond / 4;  // the desktop host's bound on one frame's time
 
 // Random numbers that are the same with every standard library: the
@@ -170,7 +173,7 @@ private:
 
     // A tap as a host delivers it: a service's screen takes it first.
     int hostTap(float x, float y) {
-        if (session_->simulator().tap(x, y)) return -2;
+        if (session_->simulator().tap(x, y)) return kServicesScreen;
         return engine().tap(x, y);
     }
 
@@ -254,7 +257,7 @@ private:
         const ServiceControl& c = now.screen.controls[dice_.below(now.screen.controls.size())];
         a.name = std::string(kindName(now.screen.kind)) + " " + c.name;
         ++report_.servicePresses;
-        if (hostTap(c.x + c.w / 2, c.y + c.h / 2) != -2)
+        if (hostTap(c.x + c.w / 2, c.y + c.h / 2) != kServicesScreen)
             wrong_ = "the " + a.name + " control of the services did not take its tap";
     }
 
@@ -314,7 +317,7 @@ private:
         ++report_.looseTaps;
         a.x = dice_.within(0, kCanvasWidth);
         a.y = dice_.within(0, kCanvasHeight);
-        int reaches = now.covered ? -2 : engine().hitTest(a.x, a.y);
+        int reaches = now.covered ? kServicesScreen : engine().hitTest(a.x, a.y);
         if (reaches >= 0 && !engine().isVisible(reaches))
             wrong_ = "a tap reached '" + scene_->objects[reaches].name + "', which is hidden";
         a.object = hostTap(a.x, a.y);
@@ -476,7 +479,7 @@ private:
 
     std::string nameOf(int object) const {
         return object >= 0    ? "'" + scene_->objects[static_cast<std::size_t>(object)].name + "'"
-               : object == -2 ? std::string("the services' screen")
+               : object == kServicesScreen ? std::string("the services' screen")
                               : std::string("nothing");
     }
 

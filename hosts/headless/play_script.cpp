@@ -12,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-#include "hosts/common/album.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/common/numbers.h"
 #include "hosts/headless/script_runner.h"
 #include "hosts/headless/taps.h"
