@@ -188,7 +188,6 @@ std::vector<std::string> overflowingWords(const ServiceView& view) {
     return out;
 }
 
-
 void drawScreen(cairo_t* cr, Renderer& renderer, const std::vector<DrawItem>& items, const ServiceView& view,
                 const ScreenLayout& l, const std::vector<CanvasRect>& reveal) {
     cairo_save(cr);

@@ -25,6 +25,7 @@
 
 #include "engine/memory_store.h"
 #include "hosts/common/album.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/common/session.h"
 #include "hosts/headless/taps.h"
 
@@ -478,9 +479,9 @@ private:
     }
 
     std::string nameOf(int object) const {
-        return object >= 0    ? "'" + scene_->objects[static_cast<std::size_t>(object)].name + "'"
+        return object >= 0                 ? "'" + scene_->objects[static_cast<std::size_t>(object)].name + "'"
                : object == kServicesScreen ? std::string("the services' screen")
-                              : std::string("nothing");
+                                           : std::string("nothing");
     }
 
     std::string describeAction(const Action& a) const {

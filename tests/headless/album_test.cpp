@@ -179,7 +179,7 @@ TEST_F(AlbumTest, AWindowThatDoesNotKeepTheSaveStillShowsItsPhotos) {
     album.writePending();
     album.open();
     ASSERT_TRUE(album.press("photo1"));
-    ServiceScreen one = album.screen();
+    ServiceScreen one = album.screen(nullptr);
     ASSERT_EQ(one.pictures.size(), 1u);
     ASSERT_TRUE(one.pictures[0].pixels);
     EXPECT_EQ(colourOf(one.pictures[0]), 0x224466u);

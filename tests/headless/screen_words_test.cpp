@@ -10,6 +10,7 @@
 #include "engine/scene_check.h"
 #include "hosts/common/album.h"
 #include "hosts/common/notice.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/common/session.h"
 #include "render/screen.h"
 
