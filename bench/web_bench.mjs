@@ -5,19 +5,31 @@
 //   - navigation to the title fully drawn (window.toriiReady: the first frame
 //     with every picture it asks for drawn and both weights of the font in);
 //   - the bytes on the wire before the title, and over the whole first visit
-//     (the service worker's too, until the network is quiet);
+//     (the service worker's too, until the network is quiet), with every file
+//     sent more than once named;
 //   - a tap to the new wall drawn, p90 over the first 30 turns of a walk of
 //     every wall, and over the whole walk;
 //   - memory after walking all 74 walls.
-//   scripts/web.sh build && node bench/web_bench.mjs build/web/site [--quick] [--gzip] [--no-walk]
-// The site is served by a small server of the bench's own: files with their
-// length, precompressed .br/.gz siblings when the build made them, and the
-// headers of cross-origin isolation that measureUserAgentSpecificMemory needs.
-// The slow link is shaped in that server, shared by every connection.
+//   scripts/web.sh build && node bench/web_bench.mjs build/web/site [--quick] [--https] [--no-brotli]
+//                                                                    [--gzip] [--no-walk]
+// The site is served by a small server of the bench's own, with the headers
+// scripts/web.sh's nginx sends: files with their length, the precompressed
+// .br/.gz sibling the browser accepts, hashed names cached for good and the
+// rest revalidated by ETag; and the headers of cross-origin isolation that
+// measureUserAgentSpecificMemory needs. The slow link is shaped in that
+// server, shared by every connection.
+// Chromium asks for brotli over https and from localhost, gzip over plain
+// http elsewhere (where no service worker runs): --no-brotli serves as a
+// host with only gzip would, --https over TLS (HTTP/2, a certificate made
+// for the run).
 import http from 'node:http';
+import http2 from 'node:http2';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 
 const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
@@ -28,23 +40,31 @@ const quick = process.argv.includes('--quick');  // one run of each instead of s
 // sent, where the build made no .br or .gz of it.
 const gzipOnTheFly = process.argv.includes('--gzip');
 const walking = !process.argv.includes('--no-walk');  // --no-walk: the loading figures only
+const brotli = !process.argv.includes('--no-brotli');
+const tls = process.argv.includes('--https');
 const ROOT = new URL('..', import.meta.url).pathname;
 
 // The site's files carry their content's hash in their names; the build
 // keeps the table from the plain names (hosts/web/publish.py).
 const table = path.join(site, '..', 'files.json');
 const hashed = fs.existsSync(table) ? JSON.parse(fs.readFileSync(table, 'utf8')) : {};
-const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(site, hashed[f] || f)), { level: 9 }).length;
-const sum = (files) => files.reduce((n, f) => n + gz(f), 0);
-const under = (dir) => fs.readdirSync(path.join(site, dir), { recursive: true })
-  .map((f) => path.join(dir, f)).filter((f) => fs.statSync(path.join(site, f)).isFile());
+// What a file weighs as it is, as its gzip copy and as its brotli copy (the
+// file itself where the build made no copy: fonts, sounds, PNGs).
+const weigh = (file) => {
+  const at = path.join(site, file), raw = fs.statSync(at).size;
+  const copy = (suffix) => (fs.existsSync(at + suffix) ? fs.statSync(at + suffix).size : raw);
+  return [raw, copy('.gz'), copy('.br')];
+};
+const published = Object.values(hashed).concat(['index.html', 'sw.js']);
 const kib = (n) => (n / 1024).toFixed(0) + ' KiB';
-const code = ['torii.wasm', 'torii.js', 'web.js', 'sw.js', 'index.html'];
-console.log(`code (wasm, js, page) gzipped: ${kib(sum(code))}`);
-console.log(`font subset gzipped:           ${kib(sum(under('fonts')))}`);
-console.log(`pictures gzipped:              ${kib(sum(under('temple/pictures')))}`);
-console.log(`sounds gzipped:                ${kib(sum(under('temple/sounds')))}`);
-console.log(`scene pack gzipped:            ${kib(gz('temple/scene.pack'))}`);
+for (const [what, test] of [['code (wasm, scripts, page)', /^(torii|web)\.[0-9a-f]+\.(js|wasm)$|^(index\.html|sw\.js)$/],
+                            ['font subset', /^fonts\//], ['scene pack', /\.pack$/],
+                            ['pictures, both languages', /\/pictures\//], ['sounds, Opus', /\.opus$/],
+                            ['sounds, MP3', /\.mp3$/]]) {
+  const files = published.filter((f) => test.test(f));
+  const [raw, gzip, br] = files.map(weigh).reduce((a, w) => a.map((x, k) => x + w[k]), [0, 0, 0]);
+  console.log(`${(what + ':').padEnd(27)} ${kib(raw)} as they are, ${kib(gzip)} gzip, ${kib(br)} brotli (${files.length} files)`);
+}
 
 // ---- the server, with the bytes it sends counted and, when shaped, paced
 // through one link that every response shares.
@@ -54,6 +74,7 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 const link = { shaped: false, rate: 1.6e6 / 8, latency: 150, free: 0 };
 let isolated = false;  // cross-origin isolation, for measuring memory only: it costs the page a little time
 let sent = 0;
+const sends = new Map();  // path -> how many times its body was sent
 const zipped = new Map();
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 async function deliver(res, body) {
@@ -70,15 +91,19 @@ async function deliver(res, body) {
   }
   res.end();
 }
-const server = http.createServer((req, res) => {
+function respond(req, res) {
   const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
   let file = path.join(site, url.endsWith('/') ? url + 'index.html' : url);
   if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) return res.writeHead(404), res.end();
-  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+  // As nginx is told to in scripts/web.sh.
+  const immutable = /\.[0-9a-f]{12}\.[a-z0-9]+$/.test(url);
+  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                    'Cache-Control': immutable ? 'public, max-age=31536000, immutable' : 'no-cache',
+                    'Vary': 'Accept-Encoding' };
   if (isolated) Object.assign(headers, { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' });
   const accepts = String(req.headers['accept-encoding'] || '');
   for (const [suffix, name] of [['.br', 'br'], ['.gz', 'gzip']])
-    if (accepts.includes(name) && fs.existsSync(file + suffix)) {
+    if (accepts.includes(name) && (brotli || name !== 'br') && fs.existsSync(file + suffix)) {
       file += suffix;
       headers['Content-Encoding'] = name;
       break;
@@ -88,14 +113,38 @@ const server = http.createServer((req, res) => {
     body = zipped.get(file) || zipped.set(file, zlib.gzipSync(body, { level: 9 })).get(file);
     headers['Content-Encoding'] = 'gzip';
   }
+  const stat = fs.statSync(file);
+  headers.ETag = `"${Math.floor(stat.mtimeMs / 1000).toString(16)}-${stat.size.toString(16)}"`;
+  sent += 200;  // about what the headers take
+  if (req.headers['if-none-match'] === headers.ETag) return res.writeHead(304, headers), res.end();
   headers['Content-Length'] = body.length;
   res.writeHead(200, headers);
-  sent += 200;  // about what the headers take
+  sends.set(url, (sends.get(url) || 0) + 1);
   deliver(res, body);
-});
+}
+let server, trusted = '';
+if (tls) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'torii-bench-'));
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2', '-subj', '/CN=127.0.0.1',
+                           '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', path.join(dir, 'key.pem'),
+                           '-out', path.join(dir, 'cert.pem')], { stdio: 'ignore' });
+  server = http2.createSecureServer({ key: fs.readFileSync(path.join(dir, 'key.pem')),
+                                      cert: fs.readFileSync(path.join(dir, 'cert.pem')), allowHTTP1: true }, respond);
+  const spki = new crypto.X509Certificate(fs.readFileSync(path.join(dir, 'cert.pem'))).publicKey
+    .export({ type: 'spki', format: 'der' });
+  trusted = crypto.createHash('sha256').update(spki).digest('base64');
+  fs.rmSync(dir, { recursive: true });
+} else {
+  server = http.createServer(respond);
+}
 await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const origin = `http://127.0.0.1:${server.address().port}/`;
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true });
+const origin = `${tls ? 'https' : 'http'}://127.0.0.1:${server.address().port}/`;
+// The certificate is the run's own, trusted by its key as a phone trusts
+// web.sh's once told to: a service worker registers only where the
+// certificate is trusted, and nothing from a site with a certificate error
+// is kept in the HTTP cache.
+const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+                                        args: tls ? [`--ignore-certificate-errors-spki-list=${trusted}`] : [] });
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 // A fresh profile (no cache, no service worker) with the CPU slowed RATE times.
@@ -157,13 +206,27 @@ link.shaped = false;
 {
   const { context, page } = await fresh(1);
   sent = 0;
+  sends.clear();
   await page.goto(origin);
   await titleOf(page);
   const title = sent;
   await page.evaluate(() => navigator.serviceWorker.ready);
   let last = -1;
   while (last !== sent) { last = sent; await sleep(2000); }
-  console.log(`whole first visit: ${kib(sent)} sent (${kib(title)} of it when the bench saw the title), the service worker's install included`);
+  const twice = [...sends].filter(([, n]) => n > 1).map(([u, n]) => `${u} ${n}×`);
+  console.log(`whole first visit (${tls ? 'https' : 'http'}, ${brotli ? 'brotli' : 'gzip'}): ${kib(sent)} ` +
+              `(${(sent / 1e6).toFixed(2)} MB) sent in ${[...sends.values()].reduce((a, b) => a + b, 0)} files ` +
+              `(${kib(title)} of it when the bench saw the title), the service worker's install included; ` +
+              (twice.length ? `sent more than once: ${twice.join(', ')}` : 'no file sent twice'));
+  // What the worker holds at the end: enough to play with no network.
+  const held = await page.evaluate(async () => {
+    const names = await caches.keys();
+    const cache = await caches.open(names[0]);
+    const urls = (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1));
+    return { files: urls.length, pictures: urls.filter((u) => u.includes('/pictures/')).length,
+             sounds: urls.filter((u) => u.includes('/sounds/')).length };
+  });
+  console.log(`  the service worker holds ${held.files} files: ${held.pictures} pictures, ${held.sounds} sounds`);
   await context.close();
 }
 

@@ -739,6 +739,10 @@ const std::string& Engine::shownText(const std::string& text) const {
     return it == texts.end() ? text : it->second;
 }
 
+const std::map<std::string, std::string>* Engine::texts() const {
+    return scene_->languages.empty() ? nullptr : &scene_->languages[static_cast<std::size_t>(language_)].texts;
+}
+
 const std::string& Engine::language() const {
     static const std::string none;
     return scene_->languages.empty() ? none : scene_->languages[static_cast<std::size_t>(language_)].code;
@@ -752,6 +756,20 @@ bool Engine::setLanguage(std::string_view code) {
             return true;
         }
     return false;
+}
+
+std::vector<int> Engine::languagePictures() const {
+    std::size_t n = scene_->pictures.size();
+    std::vector<char> twin(n, 0), drawn(n, 0);
+    for (const std::vector<int>& t : twins_)
+        for (std::size_t p = 0; p < n; ++p)
+            if (t[p] != static_cast<int>(p)) twin[static_cast<std::size_t>(t[p])] = 1;
+    for (std::size_t p = 0; p < n; ++p)
+        if (!twin[p]) drawn[twins_.empty() ? p : static_cast<std::size_t>(twins_[language_][p])] = 1;
+    std::vector<int> out;
+    for (std::size_t p = 0; p < n; ++p)
+        if (drawn[p]) out.push_back(static_cast<int>(p));
+    return out;
 }
 int Engine::picture(int object) const { return objects_[object].picture; }
 float Engine::sliderValue(int object) const { return objects_[object].slider; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,9 +113,16 @@ public:
     // Chooses the language by its code; false (and nothing changes) when the
     // scene has no such language.
     bool setLanguage(std::string_view code);
+    // Every picture the chosen language may draw, as indices into
+    // scene().pictures in their order: all but the other languages' twins and
+    // the pictures this one's twins stand in for.
+    std::vector<int> languagePictures() const;
     // What a text box holding TEXT shows: its key's text in the language
     // chosen, or TEXT itself when it is no key.
     const std::string& shownText(const std::string& text) const;
+    // Every text of the language chosen, by key, for the host's own screens;
+    // null when the scene has no texts. It lives as long as the scene.
+    const std::map<std::string, std::string>* texts() const;
     int objectOfHandle(StageObject handle) const { return handle.id; }
     std::vector<DrawItem> drawList() const;
     std::vector<int> visibleMusic() const;  // objects with music that are visible

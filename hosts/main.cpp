@@ -149,10 +149,7 @@ int runTexts(const std::vector<std::string>& args) {
             return 2;
         }
     }
-    // Our services' screens speak for themselves, in the same two languages.
-    std::vector<std::pair<std::string, std::string>> all(chosen->texts.begin(), chosen->texts.end());
-    for (auto& t : torii::serviceTexts(chosen->code)) all.push_back(std::move(t));
-    for (const auto& [key, text] : all) {
+    for (const auto& [key, text] : chosen->texts) {
         std::string line;
         for (char c : text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
         std::cout << key << "\t" << line << "\n";

@@ -1,30 +1,29 @@
-// The whole screen a host shows: the canvas letterboxed between the banner
-// strips, and the advertising services' screens over it. The desktop window
-// and headless screenshots compose it the same way.
+// The whole screen drawn with cairo, as render/compose.h lays it out: the
+// desktop window and headless screenshots draw it so.
 #pragma once
 
 #include <cairo.h>
 
 #include <string>
 
+#include "render/compose.h"
 #include "render/renderer.h"
 #include "services/screen_layout.h"
 #include "services/simulated_services.h"
 
 namespace torii {
 
-// A place of the canvas to point out, in canvas units.
-struct CanvasRect {
-    float x, y, w, h;
-};
-
 // Draws the canvas, the banners and the services' screen, filling the screen;
 // `reveal` outlines the places a player can tap (while the player holds).
 void drawScreen(cairo_t* cr, Renderer& renderer, const std::vector<DrawItem>& items, const ServiceView& view,
                 const ScreenLayout& layout, const std::vector<CanvasRect>& reveal = {});
 
-// The places a player can tap now: every control a tap at its centre reaches.
-std::vector<CanvasRect> tappablePlaces(const Engine& engine);
+// Where the words of a service's screen (or a host's own) do not fit, laid
+// out as drawScreen lays them out: a label's lines wider than its box, or
+// running into another label or control below, or off the canvas; a
+// control's label wider or taller than the control, or the banner's words
+// wider than their strip. One line for each, naming the text.
+std::vector<std::string> overflowingWords(const ServiceView& view);
 
 // Renders the whole screen at width x height pixels into a PNG file.
 // Returns an empty string or what went wrong.

@@ -15,6 +15,7 @@ packages=(
   emscripten                            # the web build
   fonttools python3-brotli librsvg2-bin # the web build's font subset, icons and compressed copies
   opus-tools lame                       # the web build's sounds: Opus, and MP3 where Opus does not play
+  scour                                 # the web build's pictures, written in fewer bytes
   nginx libnginx-mod-http-brotli-static openssl  # serving the site as a host does (web.sh serve, --https)
   chromium firefox-esr webkit2gtk-driver # the browser test in the three engines (WebKit under xvfb)
   dpkg-dev lintian appstream desktop-file-utils  # the Debian package, and checking it

@@ -10,24 +10,26 @@
 #                                         on 127.0.0.1 only; --root: another site folder)
 #   scripts/web.sh test [ENGINE...]       build, then play a short game in headless Chromium,
 #                                         Firefox and WebKit (or the engines named)
+# Builds use every core; JOBS=N caps them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=build/web
 site=$out/site
 export NODE_PATH=/usr/share/nodejs  # emscripten's JavaScript optimiser needs acorn from there
+jobs=${JOBS:-$(nproc)}  # JOBS=4 scripts/web.sh build: fewer, on a machine others share
 
 build() {
   command -v emcmake >/dev/null || { echo "web.sh: emscripten is missing (scripts/setup.sh installs it)" >&2; exit 1; }
   # The pack is written by the native torii, which checks the scene first.
   cmake --preset release >/dev/null
-  cmake --build --preset release --target torii -j6
+  cmake --build --preset release --target torii -j"$jobs"
   emcmake cmake -S hosts/web -B $out/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build $out/wasm -j6
+  cmake --build $out/wasm -j"$jobs"
   rm -rf $site.new
   mkdir -p $site.new/temple/sounds $site.new/fonts
   build/release/torii pack content/temple $site.new/temple/scene.pack
-  cp -r content/temple/pictures $site.new/temple/
+  pictures content/temple/pictures $site.new/temple/pictures
   sounds content/temple/sounds $site.new/temple/sounds
   cp hosts/web/site/index.html hosts/web/site/web.js hosts/web/site/manifest.webmanifest \
      hosts/web/site/icon.svg $site.new/
@@ -44,14 +46,41 @@ build() {
   echo "web.sh: the site is in $site ($(du -sh $site | cut -f1) with its compressed copies)"
 }
 
+# The pictures as browsers download them: the same drawings in fewer bytes,
+# by scour (no comments or XML prolog, paths and numbers written shorter at
+# 8 significant digits; definitions kept even where only an SVG 2 href, which
+# scour does not follow, uses them). librsvg draws them the same to the
+# pixel; Chromium's edges differ by a shade at a few dozen pixels of some.
+# Kept in build/web/pictures between builds; made again when a picture changes.
+pictures() {
+  local from=$1 to=$2
+  command -v scour >/dev/null || { echo "web.sh: scour is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+  (cd "$from" && find . -name '*.svg' -printf '%P\0') | FROM="$from" TO="$to" KEEP="$out/pictures" xargs -0 -P"$jobs" -n1 sh -c '
+    src="$FROM/$1" small="$KEEP/$1"
+    if [ ! "$small" -nt "$src" ]; then
+      mkdir -p "$(dirname "$small")"
+      if ! scour -q --set-precision=8 --strip-xml-prolog --remove-metadata --enable-comment-stripping \
+             --keep-unreferenced-defs --indent=none --no-line-breaks -i "$src" -o "$small.new" 2>/dev/null; then
+        echo "web.sh: $src: scour cannot read it; it is sent as it is" >&2
+        cp "$src" "$small.new"
+      fi
+      mv "$small.new" "$small"
+    fi
+    mkdir -p "$(dirname "$TO/$1")"
+    cp "$small" "$TO/$1"' sh
+}
+
 # The sounds as browsers download them: Opus (in Ogg) where the browser plays
-# it, MP3 for the others (Safari before 17 decodes no Opus). Mono, as made;
-# the music at a higher rate than the short cues.
+# it, MP3 for the others (Safari before 17 decodes no Opus). Mono at 22 kHz,
+# as made: Opus at 32 kbit/s for the music and 24 for the short cues, rates
+# at which it loses little of a mono source that a phone's speaker plays
+# (the first visit holds both pieces of music; 40 and 32 cost 125 KB more).
+# A piece decodes to its exact length, so the music's loop is as written.
 sounds() {
   local from=$1 to=$2
-  find "$from" -name '*.wav' -print0 | TO="$to" xargs -0 -P4 -n1 sh -c '
+  find "$from" -name '*.wav' -print0 | TO="$to" xargs -0 -P"$jobs" -n1 sh -c '
     name=$(basename "$1" .wav)
-    case "$name" in music_*) opus=40 mp3=7 ;; *) opus=32 mp3=7 ;; esac
+    case "$name" in music_*) opus=32 mp3=7 ;; *) opus=24 mp3=7 ;; esac
     opusenc --quiet --bitrate $opus "$1" "$TO/$name.opus"
     lame --quiet --noreplaygain -V $mp3 "$1" "$TO/$name.mp3"' sh
 }

@@ -251,9 +251,9 @@ bool ServiceSimulator::reviewDialog() const {
 
 namespace {
 
-// What our services' screens say, in Japanese and in English: they are not
-// the game's, so they speak for themselves, as an ad network's or a store's
-// screens do, in the language the game is shown in.
+// What our services' screens say, by the key of its text in the scene's
+// tables: they are not the game's screens, but they speak the language the
+// game is shown in, as an ad network's or a store's screens do.
 enum class Say {
     TeaHouse,
     TeaHouseLine,
@@ -265,7 +265,6 @@ enum class Say {
     Video,
     RewardEarned,
     RewardIn,
-    RewardSeconds,
     WatchToTheEnd,
     ThanksForWatching,
     Skip,
@@ -275,75 +274,56 @@ enum class Say {
     Later,
     Send
 };
-// clang-format off
-constexpr const char* kSay[][2] = {
-    {"茶屋 こもれび",                                    "Komorebi Tea House"},
-    {"抹茶と季節の和菓子。鳥居をくぐって、ひと休み。",   "Matcha and seasonal sweets. Step through the torii and rest a while."},
-    {"大吉",                                             "LUCK"},
-    {"おみくじ日和",                                     "A Day for Fortunes"},
-    {"今日の運勢を、境内の小さな社で。",                 "Draw today's fortune at the little shrine."},
-    {"茶屋 こもれび ― 季節の和菓子と抹茶",               "Komorebi Tea House: matcha"},
-    {"広告",                                             "Ad"},
-    {"動画",                                             "Video"},
-    {"報酬を獲得しました",                               "Reward earned"},
-    {"あと ",                                            "Reward in "},
-    {" 秒で報酬を獲得",                                  " s"},
-    {"最後まで見るとヒントが開きます",                   "Watch to the end to unlock the hint"},
-    {"ご視聴ありがとうございました",                     "Thanks for watching"},
-    {"スキップ ▶",                                       "Skip ▶"},
-    {"torii を評価",                                     "Rate torii"},
-    {"楽しんでいただけましたか？\n星をタップして評価してください。", "Did you enjoy it?\nTap a star to rate it."},
-    {"ご評価ありがとうございました",                     "Thanks for your rating"},
-    {"後で",                                             "Later"},
-    {"送信",                                             "Send"},
-};
-// clang-format on
-static_assert(std::size(kSay) == static_cast<std::size_t>(Say::Send) + 1);
+constexpr const char* kSayKeys[] = {"service.teaHouse",
+                                    "service.teaHouseLine",
+                                    "service.fortune",
+                                    "service.fortuneTitle",
+                                    "service.fortuneLine",
+                                    "service.banner",
+                                    "service.ad",
+                                    "service.video",
+                                    "service.rewardEarned",
+                                    "service.rewardIn",  // {seconds}: the seconds left
+                                    "service.watchToTheEnd",
+                                    "service.thanksForWatching",
+                                    "service.skip",
+                                    "service.rate",
+                                    "service.ratePrompt",
+                                    "service.thanksForRating",
+                                    "service.later",
+                                    "service.send"};
+static_assert(std::size(kSayKeys) == static_cast<std::size_t>(Say::Send) + 1);
 
-constexpr const char* kSayNames[] = {"teaHouse",
-                                     "teaHouseLine",
-                                     "fortune",
-                                     "fortuneTitle",
-                                     "fortuneLine",
-                                     "banner",
-                                     "ad",
-                                     "video",
-                                     "rewardEarned",
-                                     "rewardIn",
-                                     "rewardSeconds",
-                                     "watchToTheEnd",
-                                     "thanksForWatching",
-                                     "skip",
-                                     "rate",
-                                     "ratePrompt",
-                                     "thanksForRating",
-                                     "later",
-                                     "send"};
-static_assert(std::size(kSayNames) == std::size(kSay));
-
-const char* say(Say what, bool english) { return kSay[static_cast<std::size_t>(what)][english ? 1 : 0]; }
+// Latin letters only: a word that takes smaller letters where two kanji fill a place.
+bool isLatin(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
 
 // Our own advertisements: a tea house and a shrine's fortune slips, made up
 // for the simulation.
-void advertCard(ServiceScreen& s, float top, bool teaHouse, bool english) {
+void advertCard(ServiceScreen& s, float top, bool teaHouse, const Words* words) {
+    auto say = [&](Say what) { return wordFor(words, kSayKeys[static_cast<std::size_t>(what)]); };
     s.boxes.push_back({150, top, 1200, 1300, 0xf6eddc, 48});
     if (teaHouse) {
         s.boxes.push_back({450, top + 160, 600, 600, 0x5b3a29, 300});
         s.boxes.push_back({510, top + 220, 480, 480, 0x7fa34a, 240});
-        s.labels.push_back({say(Say::TeaHouse, english), 150, top + 860, 1200, 110, 0x3b2a1e, true});
-        s.labels.push_back({say(Say::TeaHouseLine, english), 230, top + 1040, 1040, 58, 0x5a4636});
+        s.labels.push_back({say(Say::TeaHouse), 150, top + 860, 1200, 110, 0x3b2a1e, true});
+        s.labels.push_back({say(Say::TeaHouseLine), 230, top + 1040, 1040, 58, 0x5a4636});
     } else {
         s.boxes.push_back({560, top + 140, 380, 640, 0xb8322a, 24});
         s.boxes.push_back({620, top + 200, 260, 520, 0xfdf8ee, 12});
         // Two kanji fill the slip; a word of Latin letters takes smaller ones.
-        s.labels.push_back({say(Say::Fortune, english), 620, top + (english ? 360.f : 330.f), 260,
-                            english ? 64.f : 120.f, 0xb8322a, true});
-        s.labels.push_back({say(Say::FortuneTitle, english), 150, top + 860, 1200, 110, 0x3b2a1e, true});
-        s.labels.push_back({say(Say::FortuneLine, english), 230, top + 1040, 1040, 58, 0x5a4636});
+        std::string fortune = say(Say::Fortune);
+        bool latin = isLatin(fortune);
+        s.labels.push_back({fortune, 620, top + (latin ? 360.f : 330.f), 260, latin ? 64.f : 120.f, 0xb8322a, true});
+        s.labels.push_back({say(Say::FortuneTitle), 150, top + 860, 1200, 110, 0x3b2a1e, true});
+        s.labels.push_back({say(Say::FortuneLine), 230, top + 1040, 1040, 58, 0x5a4636});
     }
 }
 
-void adChip(ServiceScreen& s, const char* text) {
+void adChip(ServiceScreen& s, const std::string& text) {
     s.boxes.push_back({60, 70, 220, 90, 0xf2c230, 16});
     s.labels.push_back({text, 60, 82, 220, 52, 0x222222, true});
 }
@@ -359,11 +339,19 @@ std::string secondsText(double left) { return std::to_string(static_cast<int>(st
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> serviceTexts(std::string_view language) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (std::size_t k = 0; k < std::size(kSay); ++k)
-        out.emplace_back(std::string("service.") + kSayNames[k], kSay[k][language == "en" ? 1 : 0]);
-    return out;
+std::vector<std::string> serviceWordKeys() { return {std::begin(kSayKeys), std::end(kSayKeys)}; }
+
+std::string wordFor(const Words* words, const std::string& key,
+                    std::initializer_list<std::pair<std::string_view, std::string>> fill) {
+    auto it = words ? words->find(key) : Words::const_iterator();
+    std::string text = words && it != words->end() ? it->second : key;
+    for (const auto& [name, value] : fill) {
+        std::string mark(1, '{');
+        mark.append(name).push_back('}');
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    }
+    return text;
 }
 
 ServiceView ServiceSimulator::view() const {
@@ -373,9 +361,10 @@ ServiceView ServiceSimulator::view() const {
         (top ? v.stripTop : v.stripBottom) = true;
         if (b->filled() && b->visible()) (top ? v.bannerTop : v.bannerBottom) = true;
     }
-    const bool english = english_;
-    v.bannerText = say(Say::Banner, english);
-    v.bannerChip = say(Say::Ad, english);
+    const Words* words = words_;
+    auto say = [&](Say what) { return wordFor(words, kSayKeys[static_cast<std::size_t>(what)]); };
+    v.bannerText = say(Say::Banner);
+    v.bannerChip = say(Say::Ad);
     ServiceScreen& s = v.screen;
     double length = std::max(behaviour_.playSeconds, 1e-9);
     if (ManualRewardedAd* ad = rewardedOnScreen()) {
@@ -383,57 +372,56 @@ ServiceView ServiceSimulator::view() const {
         Playing now = rewardedPlay_.serial == ad->serial() ? rewardedPlay_ : Playing{0, behaviour_.playSeconds, false};
         s.kind = ServiceScreen::Kind::RewardedAd;
         s.background = 0x14232d;
-        adChip(s, say(Say::Ad, english));
-        advertCard(s, 420, false, english);
+        adChip(s, say(Say::Ad));
+        advertCard(s, 420, false, words);
         bool ended = now.ended;
-        s.labels.push_back(
-            {ended ? std::string(say(Say::RewardEarned, english))
-                   : say(Say::RewardIn, english) + secondsText(now.left) + say(Say::RewardSeconds, english),
-             150, 1840, 1200, 72, 0xffffff, true});
-        if (!ended) s.labels.push_back({say(Say::WatchToTheEnd, english), 150, 2090, 1200, 56, 0xc9d3da});
+        s.labels.push_back({ended ? say(Say::RewardEarned)
+                                  : wordFor(words, kSayKeys[static_cast<std::size_t>(Say::RewardIn)],
+                                            {{"seconds", secondsText(now.left)}}),
+                            150, 1840, 1200, 72, 0xffffff, true});
+        if (!ended) s.labels.push_back({say(Say::WatchToTheEnd), 150, 2090, 1200, 56, 0xc9d3da});
         progress(s, 1 - now.left / length);
         s.controls.push_back(closeControl());
     } else if (interstitialOnScreen()) {
         s.kind = ServiceScreen::Kind::Interstitial;
         s.background = 0x1d2b3a;
-        adChip(s, say(Say::Ad, english));
-        advertCard(s, 560, true, english);
+        adChip(s, say(Say::Ad));
+        advertCard(s, 560, true, words);
         s.controls.push_back(closeControl());
     } else if (videoOnScreen()) {
         int serial = -static_cast<int>(video_.shown().size());
         Playing now = videoPlay_.serial == serial ? videoPlay_ : Playing{serial, behaviour_.playSeconds, false};
         s.kind = ServiceScreen::Kind::Video;
         s.background = 0x000000;
-        adChip(s, say(Say::Video, english));
-        advertCard(s, 420, true, english);
+        adChip(s, say(Say::Video));
+        advertCard(s, 420, true, words);
         progress(s, 1 - now.left / length);
         if (now.ended) {
-            s.labels.push_back({say(Say::ThanksForWatching, english), 150, 1840, 1200, 72, 0xffffff, true});
+            s.labels.push_back({say(Say::ThanksForWatching), 150, 1840, 1200, 72, 0xffffff, true});
             s.controls.push_back(closeControl());
         } else {
             s.labels.push_back({secondsText(now.left), 150, 1840, 1200, 72, 0xffffff, true});
-            s.controls.push_back({"skip", say(Say::Skip, english), 980, 2160, 420, 150, 0x33414c, 0xffffff});
+            s.controls.push_back({"skip", say(Say::Skip), 980, 2160, 420, 150, 0x33414c, 0xffffff});
         }
     } else if (reviewDialog()) {
         s.kind = ServiceScreen::Kind::Review;
         s.dimsGame = true;
         s.boxes.push_back({150, 760, 1200, 980, 0xffffff, 48});
-        s.labels.push_back({say(Say::Rate, english), 150, 840, 1200, 96, 0x202124, true});
-        s.labels.push_back({say(Say::RatePrompt, english), 230, 990, 1040, 58, 0x5f6368});
+        s.labels.push_back({say(Say::Rate), 150, 840, 1200, 96, 0x202124, true});
+        s.labels.push_back({say(Say::RatePrompt), 230, 990, 1040, 58, 0x5f6368});
         if (thanksLeft_ >= 0) {
             // Sent: the stars as chosen, and thanks, with nothing left to press.
             for (int i = 1; i <= 5; ++i)
                 s.labels.push_back(
                     {"★", 215.f + (i - 1) * 220.f, 1220, 190, 95, i <= stars_ ? 0xf2b600u : 0xc8c8c8u, true});
-            s.labels.push_back({say(Say::ThanksForRating, english), 150, 1500, 1200, 72, 0x1a73e8, true});
+            s.labels.push_back({say(Say::ThanksForRating), 150, 1500, 1200, 72, 0x1a73e8, true});
             return v;
         }
         for (int i = 1; i <= 5; ++i)
             s.controls.push_back({"star" + std::to_string(i), "★", 215.f + (i - 1) * 220.f, 1190, 190, 190, 0xffffff,
                                   i <= stars_ ? 0xf2b600u : 0xc8c8c8u});
-        s.controls.push_back({"later", say(Say::Later, english), 230, 1480, 480, 150, 0xeeeeee, 0x1a73e8});
-        if (stars_ > 0)
-            s.controls.push_back({"send", say(Say::Send, english), 790, 1480, 480, 150, 0x1a73e8, 0xffffff});
+        s.controls.push_back({"later", say(Say::Later), 230, 1480, 480, 150, 0xeeeeee, 0x1a73e8});
+        if (stars_ > 0) s.controls.push_back({"send", say(Say::Send), 790, 1480, 480, 150, 0x1a73e8, 0xffffff});
     }
     return v;
 }

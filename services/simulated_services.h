@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,10 +70,13 @@ struct ServiceControl {
     bool operator==(const ServiceControl&) const = default;
 };
 // Pixels a host shows on a screen of its own (the album's photos): rows of
-// 0x00RRGGBB, as cairo keeps an RGB picture.
+// 0x00RRGGBB, as cairo keeps an RGB picture; or, where the host keeps the
+// pixels itself (the web page's images), only their size and the host's
+// number for them, and no data.
 struct ScreenPixels {
     int width = 0, height = 0;
     std::vector<std::uint32_t> data;
+    int image = -1;
 };
 struct ServicePicture {
     std::shared_ptr<const ScreenPixels> pixels;
@@ -106,14 +110,22 @@ struct ServiceView {
     // advertisement arrives.
     bool stripTop = false, stripBottom = false;
     std::string bannerText;
-    std::string bannerChip = "広告";  // the mark that says the banner is an advertisement
+    std::string bannerChip;  // the mark that says the banner is an advertisement
     ServiceScreen screen;
     bool operator==(const ServiceView&) const = default;
 };
 
-// Every text our services' screens can show in LANGUAGE ("en", or else
-// Japanese), by a name of its own, for `torii texts` to list.
-std::vector<std::pair<std::string, std::string>> serviceTexts(std::string_view language);
+// The words our screens show, by key: the scene's table of texts in the
+// language the game is shown in, where their keys ("service.*", "album.*",
+// "notice.*") are checked as the game's own texts are.
+using Words = std::map<std::string, std::string>;
+// KEY's text in WORDS with each "{name}" of FILL put in; the key itself when
+// WORDS lacks it, as a text box shows a key the scene has no text for.
+std::string wordFor(const Words* words, const std::string& key,
+                    std::initializer_list<std::pair<std::string_view, std::string>> fill = {});
+// Every key the services' screens show, for the tests that hold the tables
+// to them.
+std::vector<std::string> serviceWordKeys();
 
 class ServiceSimulator {
 public:
@@ -125,8 +137,9 @@ public:
 
     void setBehaviour(const ServiceBehaviour& behaviour);
     const ServiceBehaviour& behaviour() const { return behaviour_; }
-    // The language the screens speak: "en" for English; any other, Japanese.
-    void setLanguage(std::string_view code) { english_ = code == "en"; }
+    // What the screens say: the table of the language the game is shown in,
+    // which outlives the simulator; none shows the keys.
+    void setWords(const Words* words) { words_ = words; }
 
     // Lets time pass for the services: loads finish, videos play, the store
     // answers. Runs on the frame loop, before the game's frame; every event
@@ -175,7 +188,7 @@ private:
     ManualAdNetwork& ads_;
     ManualReviewService& review_;
     ServiceBehaviour behaviour_;
-    bool english_ = false;
+    const Words* words_ = nullptr;
     double now_ = 0;
     std::map<int, double> due_;  // serial of an ad (or -1 for a review request) -> when it answers
     Playing rewardedPlay_, videoPlay_;

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <deque>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,50 +12,37 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "render/screen.h"
+#include "render/compose.h"
 #include "services/simulated_services.h"
 #include "stage/save_store.h"
 
 namespace torii {
 
-// Where photos are kept between launches, each under a name "photo-N.png";
-// a larger N is a newer photo.
+// Where photos are kept between launches, each under a name "photo-N.png"
+// (a larger N is a newer photo), and how their pictures are made smaller,
+// compressed and read again: the host's. The window keeps PNG files
+// (hosts/common/photo_files.h); the web page keeps compressed images in the
+// browser's storage, its pictures in images of its own (ScreenPixels::image).
 class PhotoStore {
 public:
+    static constexpr int kThumbWidth = 330;  // the album page's pictures, at most
+
     struct Stored {
-        std::string name, png;
+        std::string name;
+        std::shared_ptr<const ScreenPixels> thumb;  // none: the photo is damaged
     };
     virtual ~PhotoStore() = default;
-    // Every photo kept, in no particular order; PROBLEMS gets a line for each
-    // one that could not be read.
+    // Every photo kept, in no particular order, with its thumbnail; PROBLEMS
+    // gets a line for each one that could not be read at all.
     virtual std::vector<Stored> load(std::vector<std::string>& problems) = 0;
-    // Each returns what went wrong, or an empty string.
-    virtual std::string keep(const std::string& name, std::string_view png) = 0;
+    // A photo's thumbnail, kThumbWidth wide at most.
+    virtual std::shared_ptr<const ScreenPixels> thumb(const ScreenPixels& picture) = 0;
+    // Compresses and keeps a photo; what went wrong, or an empty string. The
+    // album calls it between frames.
+    virtual std::string keep(const std::string& name, const ScreenPixels& picture) = 0;
+    // The whole photo again, as kept; none when it cannot be read.
+    virtual std::shared_ptr<const ScreenPixels> picture(const std::string& name) = 0;
     virtual std::string remove(const std::string& name) = 0;
-};
-
-// For play scripts and tests: kept as long as the store lives, across restarts.
-class MemoryPhotoStore final : public PhotoStore {
-public:
-    std::vector<Stored> load(std::vector<std::string>&) override;
-    std::string keep(const std::string& name, std::string_view png) override;
-    std::string remove(const std::string& name) override;
-    std::map<std::string, std::string> files;
-};
-
-// PNG files in the save's folder, each written as the save is (a temporary
-// file, flushed, renamed). When another window keeps the save, nothing is
-// written or removed there: its photos stay in memory.
-class FolderPhotoStore final : public PhotoStore {
-public:
-    FolderPhotoStore(std::filesystem::path folder, bool writable) : folder_(std::move(folder)), writable_(writable) {}
-    std::vector<Stored> load(std::vector<std::string>& problems) override;
-    std::string keep(const std::string& name, std::string_view png) override;
-    std::string remove(const std::string& name) override;
-
-private:
-    std::filesystem::path folder_;
-    bool writable_;
 };
 
 // The number in a photo's name, or -1 when the name is not a photo's.
@@ -76,9 +61,10 @@ public:
 
     // Keeps a picture as the newest photo. With the album full it asks first
     // whether to replace the oldest, and keeps the picture until answered.
-    // The PNG is written by writePending(), which a host calls when idle.
-    void take(ScreenPixels pixels);
-    // Encodes and writes the photos taken since; returns what went wrong.
+    // It is compressed and kept by writePending(), which a host calls when idle.
+    void take(std::shared_ptr<const ScreenPixels> picture);
+    void take(ScreenPixels pixels) { take(std::make_shared<const ScreenPixels>(std::move(pixels))); }
+    // Compresses and keeps the photos taken since; returns what went wrong.
     std::vector<std::string> writePending();
     // Forgets every photo, on disk too (a new game's yes).
     std::vector<std::string> clear();
@@ -88,8 +74,9 @@ public:
     void open();
     void close() { shown_ = Shown::Nothing; }
 
-    // The album's screen (page, one photo or the question), in canvas units.
-    ServiceScreen screen() const;
+    // The album's screen (page, one photo or the question), in canvas units,
+    // its words from WORDS (the "album.*" texts of the language shown).
+    ServiceScreen screen(const Words* words) const;
     // A tap while the album shows; it takes every one.
     void tap(float x, float y);
     // A control by name (play scripts): close, photoN (newest is 1), delete,
@@ -99,20 +86,20 @@ public:
 private:
     struct Photo {
         std::string name;
-        std::string png;                              // empty until written
-        std::shared_ptr<const ScreenPixels> picture;  // while not written, or while shown
+        bool kept = false;                            // handed to the store
+        std::shared_ptr<const ScreenPixels> picture;  // while not kept, or while shown
         std::shared_ptr<const ScreenPixels> thumb;
     };
     enum class Shown { Nothing, Page, One, Question };
 
-    void keep(ScreenPixels pixels);
+    void keep(std::shared_ptr<const ScreenPixels> picture);
     void remove(std::size_t index);
     void show(std::size_t index);
     std::string nextName();
 
     PhotoStore& store_;
-    std::deque<Photo> photos_;             // newest first
-    std::optional<ScreenPixels> waiting_;  // taken with the album full, until the question is answered
+    std::deque<Photo> photos_;                     // newest first
+    std::shared_ptr<const ScreenPixels> waiting_;  // taken with the album full, until the question is answered
     std::vector<std::string> pendingRemovals_;
     Shown shown_ = Shown::Nothing;
     std::size_t one_ = 0;  // the photo shown full-screen
@@ -130,10 +117,6 @@ CanvasRect photoFrame(const Engine& engine, int camera);
 // How wide a photo is kept at most, in pixels: half the canvas, which a
 // phone's screen shows sharp enough to read a clue, in some 100 to 160 KB.
 inline constexpr int kPhotoWidth = 750;
-
-// The canvas as drawn at SCALE pixels a canvas unit, without the bar, then
-// made kPhotoWidth wide when it is wider.
-ScreenPixels drawPhoto(Renderer& renderer, const Engine& engine, int camera, double scale);
 
 // A store that forgets the photos when a new game deletes the saved game.
 class SaveWithPhotos final : public SaveStore {

@@ -9,7 +9,8 @@ namespace torii {
 
 LiveGame::LiveGame(Session& session, double now) : session_(session), last_(now) {}
 
-void LiveGame::keepPhotos(Album& album, std::function<ScreenPixels()> capture, std::function<void()> shutter) {
+void LiveGame::keepPhotos(Album& album, std::function<std::shared_ptr<const ScreenPixels>()> capture,
+                          std::function<void()> shutter) {
     album_ = &album;
     capture_ = std::move(capture);
     shutter_ = std::move(shutter);
@@ -183,6 +184,13 @@ void LiveGame::release(double at) {
     tapAt(tap->x, tap->y);
 }
 
+void LiveGame::cancel(double at) {
+    advanceTo(at);
+    presses_.cancel();
+    dragging_ = -1;
+    pressOnNotice_ = pressOnCamera_ = pressOnAlbum_ = pressOnAlbumButton_ = false;
+}
+
 void LiveGame::tapAt(float x, float y) {
     Engine& engine = session_.engine();
     int hit = engine.tap(x, y);
@@ -200,7 +208,7 @@ ServiceView LiveGame::view() const {
     if (telling()) {
         v.screen = noticeScreen(notices_.front(), session_.engine());
     } else if (album_ && album_->showing()) {
-        v.screen = album_->screen();
+        v.screen = album_->screen(session_.engine().texts());
     } else if (shotAt_ >= 0 && last_ - shotAt_ < Album::kFlashSeconds) {
         v.screen.kind = ServiceScreen::Kind::Flash;
         v.screen.flash = float(0.8 * (1 - (last_ - shotAt_) / Album::kFlashSeconds));

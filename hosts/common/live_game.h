@@ -6,6 +6,7 @@
 // a clock of its own.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -34,6 +35,9 @@ public:
     // Seconds from `now` until the game, the services or a press held still
     // need the host again, or -1 when only an event can change anything.
     double untilDue(double now) const;
+    // Host time up to AT passes without game time: the host is not playing
+    // yet (a page still loading what its title shows).
+    void skipTo(double at) { last_ = std::max(last_, at); }
     // No game time passes while paused (the app in the background).
     void setPaused(bool paused, double at);
     bool paused() const { return paused_; }
@@ -43,6 +47,9 @@ public:
     void press(float x, float y, double at);
     void move(float x, float y, double at);
     void release(double at);
+    // The press ends without a tap: the system took the finger (a browser's
+    // pointercancel, when it scrolls or zooms instead).
+    void cancel(double at);
     void setRevealKey(bool down) { revealKey_ = down; }  // Space, held
 
     // What the screen shows: the services' screen, or else the first notice.
@@ -58,7 +65,8 @@ public:
 
     // The camera and the album, when the host keeps photos. CAPTURE draws
     // the canvas as a photo keeps it; SHUTTER plays the camera's cue.
-    void keepPhotos(Album& album, std::function<ScreenPixels()> capture, std::function<void()> shutter);
+    void keepPhotos(Album& album, std::function<std::shared_ptr<const ScreenPixels>()> capture,
+                    std::function<void()> shutter);
     // The camera takes a photo now: it is shown, no timed chain runs, no
     // cover, screen or notice lies over it.
     bool cameraOffered() const;
@@ -79,7 +87,7 @@ private:
     int dragging_ = -1;  // the slider the press holds
     std::deque<Notice> notices_;
     Album* album_ = nullptr;
-    std::function<ScreenPixels()> capture_;
+    std::function<std::shared_ptr<const ScreenPixels>()> capture_;
     std::function<void()> shutter_;
     int camera_ = -1, albumButton_ = -1;
     bool pressOnCamera_ = false, pressOnAlbum_ = false, pressOnAlbumButton_ = false;

@@ -17,6 +17,19 @@ struct Notice {
     bool operator==(const Notice&) const = default;
 };
 
+// The texts the hosts' notices say, by their keys in the scene's tables.
+namespace notices {
+inline constexpr const char* kOpenElsewhere = "notice.openElsewhere";
+inline constexpr const char* kUnreadable = "notice.unreadable";
+inline constexpr const char* kNotSaved = "notice.notSaved";
+inline constexpr const char* kSetAside = "notice.setAside";
+inline constexpr const char* kPhotoNotKept = "notice.photoNotKept";
+inline constexpr const char* kPhotosUnreadable = "notice.photosUnreadable";
+inline constexpr const char* kClose = "notice.close";
+inline constexpr const char* kAll[] = {kOpenElsewhere, kUnreadable,       kNotSaved, kSetAside,
+                                       kPhotoNotKept,  kPhotosUnreadable, kClose};
+}  // namespace notices
+
 // The notice as a screen of boxes, labels and its one control ("close",
 // labelled by the text "notice.close"), drawn like the services' screens by
 // every host, its words in the language ENGINE shows.

@@ -55,7 +55,7 @@ public:
     // Makes the services act by themselves; all are driven by hand at first.
     // Their screens speak the language the game is shown in, whenever asked.
     ServiceSimulator& simulator() {
-        simulator_.setLanguage(engine_.language());
+        simulator_.setWords(engine_.texts());
         return simulator_;
     }
 

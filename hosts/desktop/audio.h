@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "hosts/common/music.h"
 
 namespace torii {
 
@@ -40,28 +41,24 @@ public:
         for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
         if (open_) Mix_CloseAudio();
     }
-    // Plays, looping, the music of the music object that is visible (the
-    // last one in drawing order, if several), at the mixer's "BGMVol" (0..1,
-    // full when never set); stops when none is.
+    // Plays the music the game wants (hosts/common/music.h); stops when none.
     void follow(const Engine& engine) {
         if (!open_) return;
-        std::vector<int> playing = engine.visibleMusic();
-        std::string want = playing.empty() ? std::string() : engine.scene().objects[playing.back()].music;
-        if (want != current_) {
+        Music want = musicOf(engine);
+        if (want.sound != current_) {
             if (music_) {
                 Mix_HaltMusic();
                 Mix_FreeMusic(music_);
                 music_ = nullptr;
             }
-            current_ = want;
-            if (!want.empty()) {
-                music_ = Mix_LoadMUS((folder_ / want).string().c_str());
-                if (!music_) std::cerr << "torii: " << (folder_ / want).string() << ": " << Mix_GetError() << "\n";
+            current_ = want.sound;
+            if (!current_.empty()) {
+                music_ = Mix_LoadMUS((folder_ / current_).string().c_str());
+                if (!music_) std::cerr << "torii: " << (folder_ / current_).string() << ": " << Mix_GetError() << "\n";
                 if (music_) Mix_PlayMusic(music_, -1);
             }
         }
-        float volume = std::clamp(engine.mixerParameter("BGMVol").value_or(1.f), 0.f, 1.f);
-        int level = static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f);
+        int level = static_cast<int>(want.volume * MIX_MAX_VOLUME + 0.5f);
         if (level != level_) Mix_VolumeMusic(level_ = level);
     }
     void play(const std::string& sound) {

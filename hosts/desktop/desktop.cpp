@@ -22,7 +22,9 @@
 #include "engine/file_store.h"
 #include "hosts/common/live_game.h"
 #include "hosts/common/numbers.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/common/session.h"
+#include "hosts/common/settings.h"
 #include "hosts/desktop/audio.h"
 #include "hosts/desktop/window_pixels.h"
 #include "render/foresight.h"
@@ -106,14 +108,14 @@ void tellAboutTheSave(LiveGame& game, const FileStore& store, SaveTelling& told,
         told.load = true;
         std::cerr << "torii: " << printable(store.loadProblem()) << "\n";
         game.tell(
-            {store.openElsewhere() ? "notice.openElsewhere" : "notice.unreadable", printable(store.loadProblem())});
+            {store.openElsewhere() ? notices::kOpenElsewhere : notices::kUnreadable, printable(store.loadProblem())});
     }
     // Open in another window, nothing is saved here, as the player was told.
     if (!store.openElsewhere() && store.writeProblem() != told.write) {
         told.write = store.writeProblem();
         if (!told.write.empty()) {
             std::cerr << "torii: " << printable(told.write) << "\n";
-            game.tell({"notice.notSaved", printable(told.write)});
+            game.tell({notices::kNotSaved, printable(told.write)});
             status = 1;
         }
     }
@@ -124,7 +126,7 @@ void tellAboutTheSave(LiveGame& game, const FileStore& store, SaveTelling& told,
 void keepPhotos(LiveGame& game, Album& album) {
     std::vector<std::string> problems = album.writePending();
     for (const std::string& p : problems) std::cerr << "torii: " << printable(p) << "\n";
-    if (!problems.empty()) game.tell({"写真を保存できませんでした", printable(problems.front())});
+    if (!problems.empty()) game.tell({notices::kPhotoNotKept, printable(problems.front())});
 }
 
 // One window and everything drawn into it.
@@ -330,9 +332,15 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
     SaveWithPhotos saveWithPhotos(store, album);
     Session session(scene, saveWithPhotos, std::move(events));
     session.simulator().setBehaviour(options.services);
-    // The system's language when the game has it; the game's own otherwise.
-    session.engine().setLanguage(
-        systemLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+    // The language the player chose at an earlier launch; until they choose
+    // one, the system's when the game has it; the game's own otherwise. The
+    // settings lie beside the save, and a window that does not keep the save
+    // keeps its choice for this launch only.
+    SettingsFile settingsFile(SettingsFile::defaultPath(), !store.openElsewhere());
+    LanguageSetting language(settingsFile);
+    if (!language.problem().empty()) std::cerr << "torii: " << printable(language.problem()) << "\n";
+    language.start(session.engine(),
+                   {systemLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"))});
     session.engine().build();
     const double began = clockNow();
     LiveGame game(session, began);
@@ -340,19 +348,29 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
     Window window(sdl, *scene);
     const int camera = scene->camera.empty() ? -1 : session.engine().findObject(scene->camera);
     game.keepPhotos(
-        album, [&] { return window.photo(session.engine(), camera); },
+        album, [&] { return std::make_shared<const ScreenPixels>(window.photo(session.engine(), camera)); },
         [&] {
             if (!scene->shutter.empty()) audio.play(scene->shutter);
         });
     if (std::vector<std::string> damaged = album.reload(); !damaged.empty()) {
         for (const std::string& p : damaged) std::cerr << "torii: " << printable(p) << "\n";
-        game.tell({"写真を読めませんでした", printable(damaged.front())});
+        game.tell({notices::kPhotosUnreadable, printable(damaged.front())});
     }
     std::unique_ptr<Foresight> foresight;  // made once the first frame is on screen
     SaveTelling told;
     int status = 0;
     bool quiet = false;     // the last pass drew nothing new
     double passAt = began;  // when the last pass began
+    auto keepLanguage = [&] {
+        if (std::string problem = language.follow(session.engine()); !problem.empty())
+            std::cerr << "torii: " << printable(problem) << "\n";
+    };
+    // What a tap just before the close did is kept too.
+    auto quit = [&] {
+        keepPhotos(game, album);
+        keepLanguage();
+        return status;
+    };
 
     for (;;) {
         // Nothing moves: sleep until an event, or until something is due (a
@@ -373,17 +391,12 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
             continue;
         }
         for (; ev; ev = nextEvent(0))
-            if (!handle(*ev, game, window, sdl)) {
-                keepPhotos(game, album);
-                return status;
-            }
+            if (!handle(*ev, game, window, sdl)) return quit();
         now = clockNow();
-        if (options.quitAfter > 0 && now - began > options.quitAfter) {
-            keepPhotos(game, album);
-            return status;
-        }
+        if (options.quitAfter > 0 && now - began > options.quitAfter) return quit();
         if (game.paused()) continue;
         game.advanceTo(now);
+        keepLanguage();
         audio.follow(session.engine());
         quiet = !window.draw(session.engine(), game.view(), game.revealing(now), game.cameraOffered(), options.verbose);
         if (quiet) {  // a photo's PNG is made once the flash is over, between frames

@@ -1,13 +1,16 @@
 // The monkey: random taps on what can be tapped, random waits, and the
 // game's invariants checked after every tap.
 //
-// A tap is one of: a control on top of the canvas (the most), a point
-// anywhere on it, a slider dragged, a control of a service's screen when one
-// covers the game, the app sent to the background and back, or the app
+// What it does is a table, kActions: one row per action with its odds and
+// what it does. A tap is one of: a control on top of the canvas (the most),
+// a point anywhere on it, a slider dragged, a control of a service's screen
+// when one covers the game, a photo with the camera, the album opened and
+// pressed about in, the app sent to the background and back, or the app
 // closed and opened again on the same save (after which the title's
 // "continue" is one tap away). After each, game time runs for a random
 // while, frame by frame as a host runs it, the services acting as a network
-// does. Nothing is drawn: the checks read the engine's state.
+// does. Nothing is drawn: the checks read the engine's state, and a photo
+// is a few pixels of one colour.
 #include "hosts/headless/monkey.h"
 
 #include <algorithm>
@@ -21,6 +24,8 @@
 #include <unordered_map>
 
 #include "engine/memory_store.h"
+#include "hosts/common/album.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/common/session.h"
 #include "hosts/headless/taps.h"
 
@@ -29,6 +34,9 @@ namespace torii {
 namespace {
 
 constexpr std::size_t kRemembered = 20;
+// What a tap reached when a service's screen took it, beside an object's
+// index and the engine's -1 for nothing.
+constexpr int kServicesScreen = -2;
 constexpr Ticks kLongestFrame = kTicksPerSecond / 4;  // the desktop host's bound on one frame's time
 
 // Random numbers that are the same with every standard library: the
@@ -46,12 +54,12 @@ private:
 };
 
 struct Action {
-    enum class Kind { Control, Loose, Slide, Service, Pause, Relaunch };
+    enum class Kind { Control, Loose, Slide, Service, Photo, Album, Pause, Relaunch };
     Kind kind = Kind::Control;
     std::uint64_t tap = 0;
     int object = -1;  // the control, or what a loose tap reached
     float x = 0, y = 0, value = 0;
-    std::string name;     // the service's control; after a relaunch, how the services act
+    std::string name;     // the service's or the album's control; after a relaunch, how the services act
     bool answer = false;  // the control runs a step of a puzzle's answer
     Ticks waited = 0;
 };
@@ -99,6 +107,8 @@ public:
           dice_(options.seed),
           tapped_(scene_->objects.size()),
           losses_(scene_->objects.size()) {
+        camera_ = scene_->camera.empty() ? -1 : objectNamed(scene_->camera);
+        albumButton_ = scene_->album.empty() ? -1 : objectNamed(scene_->album);
         report_.seed = options.seed;
         for (std::size_t o = 0; o < scene_->objects.size(); ++o) {
             const ObjectDesc& d = scene_->objects[o];
@@ -141,9 +151,17 @@ private:
             if (fault_.empty()) fault_ = f;
         };
         session_.reset();
-        session_ = std::make_unique<Session>(scene_, store_, std::move(events), registry_);
+        session_ = std::make_unique<Session>(scene_, saveWithPhotos_, std::move(events), registry_);
         session_->simulator().setBehaviour(behaviour);
         engine().build();
+        // The photos come back from where they are kept, as at a launch.
+        for (const std::string& damaged : album_.reload()) wrong_ = "a photo kept did not come back: " + damaged;
+    }
+
+    int objectNamed(const std::string& name) const {
+        for (std::size_t o = 0; o < scene_->objects.size(); ++o)
+            if (scene_->objects[o].name == name) return static_cast<int>(o);
+        return -1;
     }
 
     Action& remember(std::uint64_t tap, Action::Kind kind) {
@@ -156,52 +174,163 @@ private:
 
     // A tap as a host delivers it: a service's screen takes it first.
     int hostTap(float x, float y) {
-        if (session_->simulator().tap(x, y)) return -2;
+        if (session_->simulator().tap(x, y)) return kServicesScreen;
         return engine().tap(x, y);
     }
 
+    // What lies before the player at a tap.
+    struct Now {
+        ServiceScreen screen;       // the services' screen over the game, if any
+        bool covered = false;       // a service's screen takes every tap
+        bool album = false;         // the album is open and takes every tap
+        std::vector<int> controls;  // the game's controls on top, when nothing covers them
+        bool camera = false;        // the camera takes a photo at a tap
+        bool albumButton = false;   // the menu's album button is on top
+    };
+    Now lookAround() {
+        Now now;
+        now.screen = session_->simulator().view().screen;
+        now.covered = now.screen.kind != ServiceScreen::Kind::None;
+        now.album = album_.showing();
+        if (!now.covered && !now.album) {
+            now.controls = engine().controlsOnTop();
+            now.camera = camera_ >= 0 && cameraOffered(engine(), camera_);
+            now.albumButton =
+                albumButton_ >= 0 && std::binary_search(now.controls.begin(), now.controls.end(), albumButton_);
+        }
+        return now;
+    }
+
+    // One row an action: its odds against the other rows that can act now,
+    // when it can, and what it does. Under a service's screen four taps in
+    // five press its controls, which take every tap as the album does when
+    // open; the camera and the album's button are the host's, as in the
+    // window, so a tap on them here reaches the game's tap blocker.
+    using Run = void (Monkey::*)(Action&, const Now&);
+    struct Row {
+        Action::Kind kind;
+        double odds;
+        bool (*can)(const Now&);
+        Run run;
+    };
+    static const std::array<Row, 8>& actions() {
+        using K = Action::Kind;
+        // clang-format off
+        static const std::array<Row, 8> rows = {{
+            // action      odds   when it can                                                what it does
+            {K::Relaunch, 0.001, [](const Now&) { return true; },                             &Monkey::relaunch},
+            {K::Pause,    0.004, [](const Now&) { return true; },                             &Monkey::pauseAndResume},
+            {K::Service,  0.18,  [](const Now& n) { return !n.screen.controls.empty(); },     &Monkey::pressService},
+            {K::Album,    0.8,   [](const Now& n) { return n.album && !n.covered; },          &Monkey::pressAlbum},
+            {K::Album,    0.003, [](const Now& n) { return n.camera || n.albumButton; },      &Monkey::openAlbum},
+            {K::Photo,    0.004, [](const Now& n) { return n.camera; },                       &Monkey::takePhoto},
+            {K::Loose,    0.045, [](const Now& n) { return !n.album || n.covered; },          &Monkey::looseTap},
+            {K::Control,  0.95,  [](const Now& n) { return !n.controls.empty(); },            &Monkey::tapControl},
+        }};
+        // clang-format on
+        return rows;
+    }
+
     Action& act(std::uint64_t n) {
-        const ServiceScreen screen = session_->simulator().view().screen;
-        const bool covered = screen.kind != ServiceScreen::Kind::None;
-        double roll = dice_.unit();
-        idle_ = false;
-        if (roll < 0.001) {
-            Action& a = remember(n, Action::Kind::Relaunch);
-            ++report_.relaunches;
-            relaunch(a);
-            return a;
+        const Now now = lookAround();
+        idle_ = !now.covered && !now.album && now.controls.empty();
+        double total = 0;
+        for (const Row& r : actions()) total += r.can(now) ? r.odds : 0;
+        double at = dice_.unit() * total;
+        const Row* chosen = nullptr;
+        for (const Row& r : actions()) {
+            if (!r.can(now)) continue;
+            chosen = &r;
+            if ((at -= r.odds) < 0) break;
         }
-        if (roll < 0.005) {
-            ++report_.pauses;
-            engine().setPaused(true);  // to the background: no game time passes there
-            engine().setPaused(false);
-            return remember(n, Action::Kind::Pause);
-        }
-        if (covered && !screen.controls.empty() && dice_.chance(0.8)) {
-            const ServiceControl& c = screen.controls[dice_.below(screen.controls.size())];
-            Action& a = remember(n, Action::Kind::Service);
-            a.name = std::string(kindName(screen.kind)) + " " + c.name;
-            ++report_.servicePresses;
-            if (hostTap(c.x + c.w / 2, c.y + c.h / 2) != -2)
-                wrong_ = "the " + a.name + " control of the services did not take its tap";
-            return a;
-        }
-        std::vector<int> controls = covered ? std::vector<int>{} : engine().controlsOnTop();
-        idle_ = !covered && controls.empty();
-        if (controls.empty() || roll < 0.05) {
-            Action& a = remember(n, Action::Kind::Loose);
-            ++report_.looseTaps;
+        Action& a = remember(n, chosen->kind);
+        (this->*chosen->run)(a, now);
+        return a;
+    }
+
+    void pauseAndResume(Action&, const Now&) {
+        ++report_.pauses;
+        engine().setPaused(true);  // to the background: no game time passes there
+        engine().setPaused(false);
+    }
+
+    void pressService(Action& a, const Now& now) {
+        const ServiceControl& c = now.screen.controls[dice_.below(now.screen.controls.size())];
+        a.name = std::string(kindName(now.screen.kind)) + " " + c.name;
+        ++report_.servicePresses;
+        if (hostTap(c.x + c.w / 2, c.y + c.h / 2) != kServicesScreen)
+            wrong_ = "the " + a.name + " control of the services did not take its tap";
+    }
+
+    // The camera and the album are the host's: they change nothing of the
+    // game, neither its progress nor what it shows.
+    template <class Act>
+    void outsideTheGame(Act act) {
+        std::map<std::string, bool> keys = store_.keys();
+        std::uint64_t revision = engine().revision();
+        act();
+        for (const std::string& problem : album_.writePending()) wrong_ = "a photo was not kept: " + problem;
+        if (store_.keys() != keys) wrong_ = "the camera or the album changed the save: " + changed(keys);
+        if (engine().revision() != revision) wrong_ = "the camera or the album changed what the game shows";
+        if (album_.size() > Album::kMaxPhotos) wrong_ = "the album holds " + std::to_string(album_.size()) + " photos";
+    }
+
+    void takePhoto(Action& a, const Now&) {
+        ++report_.photos;
+        a.object = camera_;
+        const std::uint32_t colour = static_cast<std::uint32_t>(dice_.below(0x1000000));
+        outsideTheGame([&] { album_.take(ScreenPixels{6, 10, std::vector<std::uint32_t>(60, colour)}); });
+    }
+
+    // By a long press on the camera, or by the menu's button.
+    void openAlbum(Action& a, const Now& now) {
+        ++report_.albumPresses;
+        a.object = now.albumButton ? albumButton_ : camera_;
+        a.name = "open";
+        outsideTheGame([&] { album_.open(); });
+    }
+
+    // A control of the album's screen, a photo on its page, or anywhere.
+    void pressAlbum(Action& a, const Now&) {
+        ++report_.albumPresses;
+        const ServiceScreen shown = album_.screen(nullptr);
+        std::vector<std::string> choices;
+        for (const ServiceControl& c : shown.controls) choices.push_back(c.name);
+        if (shown.kind == ServiceScreen::Kind::Photo) choices.push_back("close");  // a tap beside delete
+        for (std::size_t k = 1; shown.kind == ServiceScreen::Kind::Album && k <= album_.size() && choices.size() < 20;
+             ++k)
+            choices.push_back("photo" + std::to_string(k));
+        if (choices.empty() || dice_.chance(0.1)) {
             a.x = dice_.within(0, kCanvasWidth);
             a.y = dice_.within(0, kCanvasHeight);
-            int reaches = covered ? -2 : engine().hitTest(a.x, a.y);
-            if (reaches >= 0 && !engine().isVisible(reaches))
-                wrong_ = "a tap reached '" + scene_->objects[reaches].name + "', which is hidden";
-            a.object = hostTap(a.x, a.y);
-            if (a.object >= 0) ++tapped_[a.object];
-            if (a.object != reaches)
-                wrong_ = "the tap was to reach " + nameOf(reaches) + " but reached " + nameOf(a.object);
-            return a;
+            a.name = "anywhere";
+            outsideTheGame([&] { album_.tap(a.x, a.y); });
+            return;
         }
+        a.name = choices[dice_.below(choices.size())];
+        bool took = false;
+        outsideTheGame([&] { took = album_.press(a.name); });
+        if (!took) wrong_ = "the album's " + a.name + " did not take its press";
+    }
+
+    void looseTap(Action& a, const Now& now) {
+        a.kind = Action::Kind::Loose;
+        ++report_.looseTaps;
+        a.x = dice_.within(0, kCanvasWidth);
+        a.y = dice_.within(0, kCanvasHeight);
+        int reaches = now.covered ? kServicesScreen : engine().hitTest(a.x, a.y);
+        if (reaches >= 0 && !engine().isVisible(reaches))
+            wrong_ = "a tap reached '" + scene_->objects[reaches].name + "', which is hidden";
+        a.object = hostTap(a.x, a.y);
+        if (a.object >= 0) ++tapped_[a.object];
+        if (a.object != reaches)
+            wrong_ = "the tap was to reach " + nameOf(reaches) + " but reached " + nameOf(a.object);
+    }
+
+    // A control on top, now and then the next step of a puzzle's answer; a
+    // slider is dragged.
+    void tapControl(Action& a, const Now& now) {
+        const std::vector<int>& controls = now.controls;
         bool answer = false;
         int o = dice_.chance(0.25) ? answering(controls) : -1;
         if (o >= 0)
@@ -211,22 +340,20 @@ private:
         ++tapped_[o];
         auto [x, y] = centreOf(engine(), o);
         const ObjectDesc& d = scene_->objects[o];
+        a.object = o;
         if (d.slider) {
             // A finger on the track, dragged somewhere along it.
-            Action& a = remember(n, Action::Kind::Slide);
+            a.kind = Action::Kind::Slide;
             ++report_.slides;
-            a.object = o;
             a.x = dice_.within(x - d.w / 2, x + d.w / 2);
             if (hostTap(x, y) != o)
                 wrong_ = "a tap on the slider '" + d.name + "' did not reach it";
             else
                 engine().slideTo(o, a.x);
             a.value = engine().sliderValue(o);
-            return a;
+            return;
         }
-        Action& a = remember(n, Action::Kind::Control);
         ++report_.controlTaps;
-        a.object = o;
         a.answer = answer;
         a.x = x;
         a.y = y;
@@ -234,7 +361,6 @@ private:
         int hit = hostTap(x, y);
         if (store_.keys().size() < keys) ++losses_[static_cast<std::size_t>(o)];
         if (hit != o) wrong_ = "the tap at the centre of '" + d.name + "', on top there, reached " + nameOf(hit);
-        return a;
     }
 
     // A control to tap: now and then any, mostly one tapped seldom so far, so
@@ -275,7 +401,8 @@ private:
 
     // Closes the app and opens it again on the same save: opening must leave
     // the save as it was, and the title then offers to continue it.
-    void relaunch(Action& a) {
+    void relaunch(Action& a, const Now&) {
+        ++report_.relaunches;
         std::map<std::string, bool> before = store_.keys();
         ServiceBehaviour behaviour = randomBehaviour(dice_, a.name);
         launch(behaviour);
@@ -352,9 +479,9 @@ private:
     }
 
     std::string nameOf(int object) const {
-        return object >= 0    ? "'" + scene_->objects[static_cast<std::size_t>(object)].name + "'"
-               : object == -2 ? std::string("the services' screen")
-                              : std::string("nothing");
+        return object >= 0                 ? "'" + scene_->objects[static_cast<std::size_t>(object)].name + "'"
+               : object == kServicesScreen ? std::string("the services' screen")
+                                           : std::string("nothing");
     }
 
     std::string describeAction(const Action& a) const {
@@ -367,6 +494,10 @@ private:
             case Action::Kind::Loose: out << "tap " << at << ", reaching " << nameOf(a.object); break;
             case Action::Kind::Slide: out << "slide " << nameOf(a.object) << " to " << a.value; break;
             case Action::Kind::Service: out << "press " << a.name; break;
+            case Action::Kind::Photo: out << "take a photo"; break;
+            case Action::Kind::Album:
+                out << "album " << a.name << (a.name == "anywhere" ? " " + std::string(at) : "");
+                break;
             case Action::Kind::Pause: out << "pause and resume"; break;
             case Action::Kind::Relaunch: out << "close and open again (" << a.name << ")"; break;
         }
@@ -398,6 +529,10 @@ private:
     const ComponentRegistry& registry_;
     Dice dice_;
     MemoryStore store_;  // the one save, kept across relaunches
+    MemoryPhotoStore photos_;
+    Album album_{photos_};
+    SaveWithPhotos saveWithPhotos_{store_, album_};  // a new game's yes takes the photos too
+    int camera_ = -1, albumButton_ = -1;
     std::unique_ptr<Session> session_;
     std::string fault_, wrong_;
     std::array<Action, kRemembered> ring_;
@@ -430,9 +565,10 @@ std::string describe(const MonkeyReport& r) {
     char hours[32];
     std::snprintf(hours, sizeof hours, "%.1f", r.gameSeconds / 3600);
     out << r.taps << " taps with seed " << r.seed << ": " << r.controlTaps << " on controls, " << r.looseTaps
-        << " anywhere, " << r.slides << " slides, " << r.servicePresses << " on the services' screens, " << r.pauses
-        << " pauses, " << r.relaunches << " relaunches; " << hours << " hours of game time; " << r.controlsTapped
-        << " of " << r.controls << " controls tapped, " << r.keysSaved << " saved keys seen; no fault\n";
+        << " anywhere, " << r.slides << " slides, " << r.servicePresses << " on the services' screens, " << r.photos
+        << " photos, " << r.albumPresses << " in the album, " << r.pauses << " pauses, " << r.relaunches
+        << " relaunches; " << hours << " hours of game time; " << r.controlsTapped << " of " << r.controls
+        << " controls tapped, " << r.keysSaved << " saved keys seen; no fault\n";
     return out.str();
 }
 

@@ -1,6 +1,6 @@
-// Plays a scene headless by random taps on what a player can tap and random
-// waits of game time, as a restless player would, and checks after every tap
-// that the game holds together. The same seed plays the same game, so a
+// Plays a scene headless by random taps on what a player can tap (the
+// camera and the album too) and random waits of game time, as a restless
+// player would, and checks after every tap that the game holds together. The same seed plays the same game, so a
 // fault it finds can be played again.
 #pragma once
 
@@ -31,6 +31,7 @@ struct MonkeyReport {
 
     // What it did.
     std::uint64_t controlTaps = 0, looseTaps = 0, servicePresses = 0, slides = 0, pauses = 0, relaunches = 0;
+    std::uint64_t photos = 0, albumPresses = 0;  // the album opened and pressed in
     double gameSeconds = 0;
     std::size_t controlsTapped = 0, controls = 0;  // distinct controls tapped, of every control of the scene
     std::size_t keysSaved = 0;                     // distinct keys the store held at some time

@@ -12,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-#include "hosts/common/album.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/common/numbers.h"
 #include "hosts/headless/script_runner.h"
 #include "hosts/headless/taps.h"
@@ -197,7 +197,7 @@ void Runner::restart(const Words&) {
 // What the screen shows: the services' screen, or else the album's.
 ServiceView Runner::view() {
     ServiceView v = session_->simulator().view();
-    if (v.screen.kind == ServiceScreen::Kind::None && album_.showing()) v.screen = album_.screen();
+    if (v.screen.kind == ServiceScreen::Kind::None && album_.showing()) v.screen = album_.screen(engine().texts());
     return v;
 }
 

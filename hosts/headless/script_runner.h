@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/memory_store.h"
-#include "hosts/common/album.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/common/session.h"
 #include "hosts/common/shared_log.h"
 #include "hosts/headless/script_words.h"

@@ -8,7 +8,10 @@
   names, and one index.html always names files of one build. Only the names a
   browser asks for without being told (the page, the service worker, the
   manifest and the icons) keep theirs and are revalidated.
-- index.html gets the table from the plain names to the hashed ones.
+- index.html gets the table from the plain names to the hashed ones, and
+  the size of each file as it reads once any compression is undone (a list
+  in the table's order), which the loading bar counts against whatever the
+  server sends.
 - sw.js gets the build's version, the files needed to reach the title (cached
   at install) and every other file (cached when first used, or after the
   title).
@@ -69,9 +72,10 @@ def main():
             sys.exit(f"publish.py: {site}/index.html: no <script src=\"{plain}\"> to rename")
         page = page.replace(f'src="{plain}"', f'src="{table[plain]}"')
     files = json.dumps(table, separators=(",", ":"), sort_keys=True)
+    sizes = json.dumps([(site / table[name]).stat().st_size for name in sorted(table)], separators=(",", ":"))
     if "<!--@FILES@-->" not in page:
         sys.exit(f"publish.py: {site}/index.html: no <!--@FILES@--> for the table of files")
-    page = page.replace("<!--@FILES@-->", f"<script>var TORII_FILES = {files};</script>")
+    page = page.replace("<!--@FILES@-->", f"<script>var TORII_FILES = {files};\nvar TORII_SIZES = {sizes};</script>")
     (site / "index.html").write_text(page, encoding="utf-8")
     map_out.write_text(files + "\n", encoding="utf-8")
 

@@ -1,9 +1,12 @@
 // What the web host asks of the page: drawing on the canvas, sound through
-// Web Audio, the saved keys in localStorage. Linked into the module with
+// Web Audio, the saved keys in localStorage, the photos in IndexedDB. Linked into the module with
 // --js-library; the page's own script (web.js) sets Module.torii up first.
 mergeInto(LibraryManager.library, {
   torii_js_scene: function (name, pictures) {
     Module.torii.scene(UTF8ToString(name), UTF8ToString(pictures).split('\n').filter(Boolean));
+  },
+  torii_js_language: function (code, pictures) {
+    Module.torii.language(UTF8ToString(code), UTF8ToString(pictures).split('\n').filter(Boolean));
   },
   torii_js_store_all: function () {
     var text = Module.torii.storeAll();
@@ -20,6 +23,16 @@ mergeInto(LibraryManager.library, {
   },
   torii_js_store_set_aside: function (why) {
     Module.torii.storeSetAside(UTF8ToString(why));
+  },
+  torii_js_settings: function () {
+    var text = Module.torii.settings();
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+  },
+  torii_js_keep_settings: function (text) {
+    Module.torii.keepSettings(UTF8ToString(text));
   },
   torii_js_redraw_wanted: function () {
     return Module.torii.takeRedraw() ? 1 : 0;
@@ -45,8 +58,14 @@ mergeInto(LibraryManager.library, {
   torii_js_text: function (text, x, y, w, h, size, rgb, alpha, align, bold, middle) {
     Module.torii.text(UTF8ToString(text), x, y, w, h, size, rgb, alpha, align, bold, middle);
   },
-  torii_js_unclip: function () {
-    Module.torii.unclip();
+  torii_js_clip: function (on) {
+    Module.torii.clip(on);
+  },
+  torii_js_outline: function (x, y, w, h, rgb, alpha, radius, width) {
+    Module.torii.outline(x, y, w, h, rgb, alpha, radius, width);
+  },
+  torii_js_image: function (image, x, y, w, h) {
+    Module.torii.image(image, x, y, w, h);
   },
   torii_js_end: function () {
     Module.torii.end();
@@ -56,6 +75,40 @@ mergeInto(LibraryManager.library, {
   },
   torii_js_music: function (sound, volume) {
     Module.torii.music(UTF8ToString(sound), volume);
+  },
+  torii_js_photo_take: function (x, y, w, h, maxWidth) {
+    return Module.torii.photos.take(x, y, w, h, maxWidth);
+  },
+  torii_js_image_width: function (image) {
+    return Module.torii.photos.size(image)[0];
+  },
+  torii_js_image_height: function (image) {
+    return Module.torii.photos.size(image)[1];
+  },
+  torii_js_image_scaled: function (image, width, height) {
+    return Module.torii.photos.scaled(image, width, height);
+  },
+  torii_js_image_release: function (image) {
+    Module.torii.photos.release(image);
+  },
+  torii_js_photos_stored: function () {
+    var text = Module.torii.photos.stored();
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    stringToUTF8(text, ptr, size);
+    return ptr;
+  },
+  torii_js_photo_thumb: function (name, width, height) {
+    return Module.torii.photos.thumb(UTF8ToString(name), width, height);
+  },
+  torii_js_photo_keep: function (name, image) {
+    Module.torii.photos.keep(UTF8ToString(name), image);
+  },
+  torii_js_photo_open: function (name) {
+    return Module.torii.photos.open(UTF8ToString(name));
+  },
+  torii_js_photo_remove: function (name) {
+    Module.torii.photos.remove(UTF8ToString(name));
   },
   torii_js_log: function (warning, line) {
     (warning ? console.warn : console.log)('torii: ' + UTF8ToString(line));

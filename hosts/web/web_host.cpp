@@ -1,14 +1,17 @@
 // The web host: the engine in a browser page. The page's script (web.js)
 // fetches the scene's pack, hands it in, and calls a frame on every
 // animation frame; pointer events arrive as presses, moves and releases in
-// the canvas element's pixels. Drawing, sound and storage go out through the
-// small JavaScript library torii_lib.js. Like the desktop host it knows
-// nothing of the story.
+// the canvas element's pixels. The game runs as in the window (a Session,
+// LiveGame's presses and clock, the screen as render/compose.h lays it out);
+// drawing, sound and storage go out through the small JavaScript library
+// torii_lib.js. Like the desktop host it knows nothing of the story.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,11 +21,14 @@
 #include "engine/engine.h"
 #include "engine/line_breaks.h"
 #include "engine/scene_pack.h"
+#include "hosts/common/live_game.h"
+#include "hosts/common/music.h"
 #include "hosts/common/notice.h"
-#include "registry/components.h"
+#include "hosts/common/session.h"
+#include "hosts/common/settings.h"
+#include "render/compose.h"
 #include "render/foresight.h"
 #include "services/screen_layout.h"
-#include "services/simulated_services.h"
 
 extern "C" {
 // torii_lib.js
@@ -31,9 +37,14 @@ char* torii_js_store_all();                                   // "key=value" lin
 void torii_js_store_set(const char* key, int value);
 void torii_js_store_remove(const char* key);
 void torii_js_store_set_aside(const char* why);  // the saved keys are damaged: keep them apart, start afresh
-int torii_js_redraw_wanted();                    // a picture or the font arrived since the last frame
-int torii_js_opaque(int picture);                // the picture has arrived and covers all of its box
-void torii_js_look_ahead();                      // the screen changed: look one tap ahead when the page is idle
+char* torii_js_settings();                       // the settings' text, kept apart from the saved keys, malloc'd
+void torii_js_keep_settings(const char* text);
+int torii_js_redraw_wanted();      // a picture or the font arrived since the last frame
+int torii_js_opaque(int picture);  // the picture has arrived and covers all of its box
+void torii_js_look_ahead();        // the screen changed: look one tap ahead when the page is idle
+// The language now shown, and the pictures it may draw (paths, one a line):
+// those the page keeps for play without a network.
+void torii_js_language(const char* code, const char* pictures);
 // A picture a screen one tap away draws, at this place in canvas units: worth
 // fetching, decoding and rastering while nothing else is asked.
 void torii_js_ahead(int picture, double x, double y, double w, double h);
@@ -44,11 +55,28 @@ void torii_js_picture(int picture, double x, double y, double w, double h, doubl
 // centres its lines in the box h high, else they hang from y.
 void torii_js_text(const char* text, double x, double y, double w, double h, double size, unsigned rgb, double alpha,
                    int align, int bold, int middle);
-void torii_js_unclip();  // what follows may lie outside the canvas (the banners)
+void torii_js_clip(int on);  // 1: what follows is drawn inside the canvas only; 0: anywhere again
+void torii_js_outline(double x, double y, double w, double h, unsigned rgb, double alpha, double radius, double width);
+void torii_js_image(int image, double x, double y, double w, double h);  // an image the page keeps, fitted
 void torii_js_end();
 void torii_js_cue(const char* sound);
 void torii_js_music(const char* sound, double volume);  // empty: none
 void torii_js_log(int warning, const char* line);
+// The photos (hosts/common/album.h), as images the page keeps and numbers:
+// taken from the canvas as last drawn (the part at X Y W H in canvas units),
+// at most MAX_WIDTH pixels wide; made smaller; compressed and kept in the
+// browser's storage when the page is idle; read again. Each image is the
+// page's until released.
+int torii_js_photo_take(double x, double y, double w, double h, int maxWidth);
+int torii_js_image_width(int image);
+int torii_js_image_height(int image);
+int torii_js_image_scaled(int image, int width, int height);
+void torii_js_image_release(int image);
+char* torii_js_photos_stored();  // "NAME WIDTH HEIGHT" lines, 0 0 for one that does not decode; malloc'd
+int torii_js_photo_thumb(const char* name, int width, int height);
+void torii_js_photo_keep(const char* name, int image);
+int torii_js_photo_open(const char* name);  // drawn once read and decoded
+void torii_js_photo_remove(const char* name);
 }
 
 namespace torii {
@@ -120,8 +148,6 @@ unsigned rgbOf(const Colour& c) {
     return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
 
-constexpr double kHoldSeconds = 0.45;  // a press held this long shows the places to tap instead of tapping
-
 // Which items of a draw list show: whatever lies wholly under a later opaque
 // fill or opaque picture, or is transparent or empty, is not drawn (nor
 // fetched: a wall under a close-up waits until it shows).
@@ -144,44 +170,211 @@ std::vector<char> shownItems(const std::vector<DrawItem>& items) {
     return shown;
 }
 
+// The page wraps texts where the game's line breaking allows, as pango does.
+void drawText(const std::string& value, const CanvasRect& r, double size, unsigned rgb, double alpha,
+              TextDesc::Align align, bool bold, bool middle) {
+    torii_js_text(markLineBreaks(value).c_str(), r.x, r.y, r.w, r.h, size, rgb, alpha, static_cast<int>(align), bold,
+                  middle);
+}
+
+// The settings in the browser's storage, under a name of their own beside the
+// saved keys: a new game's delete never reaches them.
+class WebSettings final : public SettingsStore {
+public:
+    std::string load(std::string&) override {
+        char* text = torii_js_settings();
+        std::string out = text ? text : "";
+        std::free(text);
+        return out;
+    }
+    std::string keep(std::string_view text) override {
+        torii_js_keep_settings(std::string(text).c_str());
+        return {};
+    }
+};
+
+// An image the page keeps, as the album holds pictures: released with the
+// last copy of it.
+std::shared_ptr<const ScreenPixels> pageImage(int image, int width, int height) {
+    if (image < 0) return nullptr;
+    auto* p = new ScreenPixels;
+    p->width = width;
+    p->height = height;
+    p->image = image;
+    return std::shared_ptr<const ScreenPixels>(p, [](const ScreenPixels* q) {
+        torii_js_image_release(q->image);
+        delete q;
+    });
+}
+
+// The photos in the browser's storage (IndexedDB, where the page keeps
+// them compressed), read by the page before the game starts; kept and
+// removed by the page when it is idle, so neither holds a frame up. What
+// goes wrong there comes back through torii_photo_problem.
+class PagePhotoStore final : public PhotoStore {
+public:
+    std::vector<Stored> load(std::vector<std::string>&) override {
+        char* all = torii_js_photos_stored();
+        std::string text = all ? all : "";
+        std::free(all);
+        std::vector<Stored> out;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(at, end - at);
+            at = end + 1;
+            // NAME WIDTH HEIGHT
+            std::size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
+            if (b == std::string::npos) continue;
+            std::string name = line.substr(0, a);
+            int w = 0, h = 0;
+            std::from_chars(line.data() + a + 1, line.data() + b, w);
+            std::from_chars(line.data() + b + 1, line.data() + line.size(), h);
+            Stored s{name, nullptr};
+            if (w > 0 && h > 0) {
+                sizes_[name] = {w, h};
+                auto [tw, th] = thumbSize(w, h);
+                s.thumb = pageImage(torii_js_photo_thumb(name.c_str(), tw, th), tw, th);
+            }
+            out.push_back(std::move(s));
+        }
+        return out;
+    }
+    std::shared_ptr<const ScreenPixels> thumb(const ScreenPixels& picture) override {
+        auto [tw, th] = thumbSize(picture.width, picture.height);
+        return pageImage(torii_js_image_scaled(picture.image, tw, th), tw, th);
+    }
+    std::string keep(const std::string& name, const ScreenPixels& picture) override {
+        sizes_[name] = {picture.width, picture.height};
+        torii_js_photo_keep(name.c_str(), picture.image);
+        return {};
+    }
+    std::shared_ptr<const ScreenPixels> picture(const std::string& name) override {
+        auto it = sizes_.find(name);
+        if (it == sizes_.end()) return nullptr;
+        return pageImage(torii_js_photo_open(name.c_str()), it->second.first, it->second.second);
+    }
+    std::string remove(const std::string& name) override {
+        sizes_.erase(name);
+        torii_js_photo_remove(name.c_str());
+        return {};
+    }
+
+private:
+    static std::pair<int, int> thumbSize(int w, int h) {
+        int tw = std::min(kThumbWidth, w);
+        return {tw, std::max(1, int(std::lround(double(h) * tw / std::max(1, w))))};
+    }
+    std::map<std::string, std::pair<int, int>> sizes_;
+};
+
+// The screen's parts (render/compose.h) on the page's canvas, in canvas units:
+// the page turns them into its pixels by the layout given at the start.
+class CanvasSink final : public ScreenSink {
+public:
+    void canvas(const std::vector<DrawItem>& items) override {
+        std::vector<char> shown = shownItems(items);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const DrawItem& it = items[k];
+            if (!shown[k]) continue;
+            double alpha = std::clamp(static_cast<double>(it.colour.a), 0.0, 1.0);
+            if (it.filled)
+                torii_js_rect(it.x, it.y, it.w, it.h, rgbOf(it.colour), alpha, 0);
+            else if (it.picture >= 0)
+                torii_js_picture(it.picture, it.x, it.y, it.w, it.h, alpha);
+            if (it.text && it.textValue && !it.textValue->empty())
+                drawText(*it.textValue, {it.x, it.y, it.w, it.h}, it.text->size, rgbOf(it.text->colour),
+                         alpha * std::min(1.f, it.text->colour.a), it.text->align, it.text->bold,
+                         it.text->valign == TextDesc::VAlign::Middle);
+        }
+    }
+    void clipToCanvas() override { torii_js_clip(1); }
+    void unclip() override { torii_js_clip(0); }
+    void box(const CanvasRect& r, unsigned rgb, double alpha, double radius) override {
+        torii_js_rect(r.x, r.y, r.w, r.h, rgb, alpha, radius);
+    }
+    void outline(const CanvasRect& r, unsigned rgb, double alpha, double radius, double width) override {
+        torii_js_outline(r.x, r.y, r.w, r.h, rgb, alpha, radius, width);
+    }
+    void picture(const ServicePicture& p) override {
+        if (p.pixels && p.pixels->image >= 0) torii_js_image(p.pixels->image, p.x, p.y, p.w, p.h);
+    }
+    void text(const std::string& value, const CanvasRect& r, double size, unsigned rgb, bool bold,
+              TextDesc::Align align, bool middle) override {
+        drawText(value, r, size, rgb, 1, align, bold, middle);
+    }
+};
+
 // What the player is told when the saved game could not be read, drawn as
 // the window draws its notices, gone at a tap.
-const Notice kSetAside{"notice.unreadable", "notice.setAside"};
+const Notice kSetAside{notices::kUnreadable, notices::kSetAside};
 
+double seconds(double ms) { return ms / 1000; }
+
+EngineEvents pageEvents() {
+    EngineEvents e;
+    e.cue = [](const CueEvent& c) { torii_js_cue(c.sound.c_str()); };
+    e.log = [](LogLevel level, std::string_view line) {
+        torii_js_log(level == LogLevel::Warning, std::string(line).c_str());
+    };
+    e.fault = [](std::string_view f) { torii_js_log(1, ("game fault: " + std::string(f)).c_str()); };
+    return e;
+}
+
+// The game on the page: a Session as the window holds one, and LiveGame
+// between the page's events and its animation frames. Times are the page's
+// clock (performance.now(), which stamps the events too), in milliseconds.
 class WebGame {
 public:
     explicit WebGame(std::shared_ptr<const SceneDesc> scene)
         : scene_(std::move(scene)),
-          registry_(makeRegistry()),
-          engine_(scene_, registry_, store_, manual_.services, events()) {
+          session_(scene_, saveWithPhotos_, pageEvents()),
+          game_(session_, seconds(emscripten_get_now())) {
         // Every service acts by itself as on a phone.
-        simulator_.setBehaviour(ServiceBehaviour::playing());
-        engine_.build();
-        notice_ = store_.setAside();
+        session_.simulator().setBehaviour(ServiceBehaviour::playing());
+        if (!language_.problem().empty()) torii_js_log(1, language_.problem().c_str());
+        language_.start(session_.engine(), {});  // the player's choice, until the page says what the browser asks for
+        session_.engine().build();
+        if (store_.setAside()) game_.tell(kSetAside);
+        camera_ = scene_->camera.empty() ? -1 : session_.engine().findObject(scene_->camera);
+        game_.keepPhotos(
+            album_, [this] { return photo(); },
+            [this] {
+                if (!scene_->shutter.empty()) torii_js_cue(scene_->shutter.c_str());
+            });
+        if (std::vector<std::string> damaged = album_.reload(); !damaged.empty()) {
+            for (const std::string& p : damaged) torii_js_log(1, p.c_str());
+            game_.tell({notices::kPhotosUnreadable, damaged.front()});
+        }
     }
 
-    // NOW is the page's clock in milliseconds, as the presses are stamped.
-    void frame(double seconds, double width, double height, double now) {
-        carry_ += std::min(std::max(seconds, 0.0), 0.25) * kTicksPerSecond;
-        auto dt = static_cast<Ticks>(carry_);
-        carry_ -= static_cast<double>(dt);
-        if (press_ && !holding_ && (now - press_->at) / 1000 >= kHoldSeconds) holding_ = true;
-        simulator_.advance(double(dt) / kTicksPerSecond);
-        engine_.frame(dt);
+    // PLAYING: the title is up and the page in view; before, no game time passes.
+    void frame(double width, double height, double now, bool playing) {
+        if (playing)
+            game_.advanceTo(seconds(now));
+        else
+            game_.skipTo(seconds(now));
+        keepLanguage();
         followMusic();
-
-        simulator_.setLanguage(engine_.language());  // the menu may have switched it
-        ServiceView shown = simulator_.view();
-        if (notice_ && shown.screen.kind == ServiceScreen::Kind::None) shown.screen = noticeScreen(kSetAside, engine_);
-        bool reveal = holding_ && shown.screen.kind == ServiceScreen::Kind::None;
+        if (session_.engine().language() != toldLanguage_) tellLanguage();
+        ServiceView shown = game_.view();
+        bool reveal = game_.revealing(seconds(now));
         bool redraw = torii_js_redraw_wanted() != 0;
-        if (!redraw && drawn_ == engine_.revision() && drawnView_ == shown && drawnReveal_ == reveal &&
-            width == drawnW_ && height == drawnH_)
+        const Engine& engine = session_.engine();
+        if (!redraw && drawn_ == engine.revision() && drawnView_ == shown && drawnReveal_ == reveal &&
+            width == drawnW_ && height == drawnH_) {
+            keepPhotos();  // once the flash is over and nothing is left to draw
             return;
+        }
         layout_ = layoutScreen(width, height, shown);
-        draw(shown, reveal);
-        if (drawn_ != engine_.revision()) torii_js_look_ahead();
-        drawn_ = engine_.revision();
+        torii_js_begin(layout_.ox, layout_.oy, layout_.scale);
+        CanvasSink sink;
+        composeScreen(sink, engine.drawList(), shown, layout_,
+                      reveal ? tappablePlaces(engine) : std::vector<CanvasRect>{});
+        torii_js_end();
+        if (drawn_ != engine.revision()) torii_js_look_ahead();
+        drawn_ = engine.revision();
         drawnView_ = shown;
         drawnReveal_ = reveal;
         drawnW_ = width;
@@ -189,182 +382,96 @@ public:
         ++frames_;
     }
 
-    // SLOP is how far, in the canvas element's pixels, a finger may wander
-    // before the press is a swipe rather than a tap.
-    void press(double px, double py, double now, double slop) {
-        float x = static_cast<float>(layout_.canvasX(px)), y = static_cast<float>(layout_.canvasY(py));
-        if (!notice_ && simulator_.tap(x, y)) {  // an ad or the review dialog covers the game
-            dragging_ = -1;
-            return;
-        }
-        int hit = notice_ ? -1 : engine_.hitTest(x, y);
-        if (hit >= 0 && scene_->objects[hit].slider)
-            tapAt(x, y);  // a slider moves at once and follows the finger
-        else
-            press_ = Press{x, y, now, px, py, slop};
+    // Where, in the canvas element's pixels, and when.
+    void press(double px, double py, double now) {
+        game_.press(float(layout_.canvasX(px)), float(layout_.canvasY(py)), seconds(now));
     }
-    void move(double px, double py) {
-        if (dragging_ >= 0) engine_.slideTo(dragging_, static_cast<float>(layout_.canvasX(px)));
-        if (press_ && std::hypot(px - press_->px, py - press_->py) > press_->slop) press_.reset();  // a swipe
+    void move(double px, double py, double now) {
+        game_.move(float(layout_.canvasX(px)), float(layout_.canvasY(py)), seconds(now));
     }
     void release(double now) {
-        if (press_ && !holding_ && (now - press_->at) / 1000 < kHoldSeconds) {
-            if (notice_) {
-                notice_ = false;
-            } else {
-                tapAt(press_->x, press_->y);
-            }
-        }
-        press_.reset();
-        holding_ = false;
-        dragging_ = -1;
+        game_.release(seconds(now));
+        keepLanguage();  // the page may be closed before the next frame
     }
-    void cancel() {
-        press_.reset();
-        holding_ = false;
-        dragging_ = -1;
-    }
-    void pause(bool paused) { engine_.setPaused(paused); }
-    bool setLanguage(const char* code) { return engine_.setLanguage(code); }
+    void cancel(double now) { game_.cancel(seconds(now)); }
+    void pause(bool paused, double now) { game_.setPaused(paused, seconds(now)); }
+    // The browser's languages, most wanted first: the first the game speaks,
+    // unless the player chose one at an earlier visit.
+    void systemLanguages(const std::vector<std::string>& codes) { language_.start(session_.engine(), codes); }
     unsigned frames() const { return frames_; }
-    bool notice() const { return notice_; }
+    bool notice() const { return game_.telling(); }
+    // What went wrong where the page keeps the photos, told as the window tells it.
+    void photoProblem(const std::string& problem) { game_.tell({notices::kPhotoNotKept, problem}); }
+    // For the page's test: what the screen over the game is, and the photos kept.
+    ServiceView view() const { return game_.view(); }
+    std::size_t photos() const { return album_.size(); }
+    bool cameraOffered() const { return game_.cameraOffered(); }
 
     // Hands the page the pictures of the screens one tap away, at their
     // places; the twin that finds them is made the first time it is asked.
     void lookAhead() {
-        if (!foresight_) foresight_ = std::make_unique<Foresight>(scene_, registry_);
-        for (const std::vector<DrawItem>& screen : foresight_->next(engine_, store_)) {
+        if (!foresight_) foresight_ = std::make_unique<Foresight>(scene_, gameRegistry());
+        for (const std::vector<DrawItem>& screen : foresight_->next(session_.engine(), store_)) {
             std::vector<char> shown = shownItems(screen);
             for (std::size_t k = 0; k < screen.size(); ++k)
                 if (shown[k] && !screen[k].filled && screen[k].picture >= 0)
                     torii_js_ahead(screen[k].picture, screen[k].x, screen[k].y, screen[k].w, screen[k].h);
         }
     }
-    const Engine& engine() const { return engine_; }
+    const Engine& engine() { return session_.engine(); }
 
 private:
-    struct Press {
-        float x, y;
-        double at;            // the page's clock when pressed, in milliseconds
-        double px, py, slop;  // where, in the canvas element's pixels, and how far it may wander
-    };
-
-    static ComponentRegistry makeRegistry() {
-        ComponentRegistry r;
-        game::registerComponents(r);
-        return r;
+    // The canvas as the player sees it, without the bar: what the last frame drew.
+    std::shared_ptr<const ScreenPixels> photo() {
+        CanvasRect f = photoFrame(session_.engine(), camera_);
+        int image = torii_js_photo_take(f.x, f.y, f.w, f.h, kPhotoWidth);
+        return pageImage(image, torii_js_image_width(image), torii_js_image_height(image));
     }
-    static EngineEvents events() {
-        EngineEvents e;
-        e.cue = [](const CueEvent& c) { torii_js_cue(c.sound.c_str()); };
-        e.log = [](LogLevel level, std::string_view line) {
-            torii_js_log(level == LogLevel::Warning, std::string(line).c_str());
-        };
-        e.fault = [](std::string_view f) { torii_js_log(1, ("game fault: " + std::string(f)).c_str()); };
-        return e;
+    void keepPhotos() {
+        std::vector<std::string> problems = album_.writePending();
+        for (const std::string& p : problems) torii_js_log(1, p.c_str());
+        if (!problems.empty()) photoProblem(problems.front());
     }
 
-    void tapAt(float x, float y) {
-        int hit = engine_.tap(x, y);
-        dragging_ = hit >= 0 && scene_->objects[hit].slider ? hit : -1;
+    void keepLanguage() {
+        if (std::string problem = language_.follow(session_.engine()); !problem.empty())
+            torii_js_log(1, problem.c_str());
     }
 
-    // The music of the last visible music object, at the mixer's "BGMVol".
+    void tellLanguage() {
+        toldLanguage_ = session_.engine().language();
+        std::string pictures;
+        for (int p : session_.engine().languagePictures())
+            pictures += scene_->pictures[static_cast<std::size_t>(p)] + "\n";
+        torii_js_language(toldLanguage_.c_str(), pictures.c_str());
+    }
+
     void followMusic() {
-        std::vector<int> playing = engine_.visibleMusic();
-        const std::string& want = playing.empty() ? std::string() : scene_->objects[playing.back()].music;
-        double volume = std::clamp(engine_.mixerParameter("BGMVol").value_or(1.f), 0.f, 1.f);
-        if (want == music_ && volume == volume_) return;
+        Music want = musicOf(session_.engine());
+        if (want == music_) return;
         music_ = want;
-        volume_ = volume;
-        torii_js_music(music_.c_str(), volume_);
-    }
-
-    void draw(const ServiceView& view, bool reveal) {
-        const ScreenLayout& l = layout_;
-        torii_js_begin(l.ox, l.oy, l.scale);
-        std::vector<DrawItem> items = engine_.drawList();
-        // The page keeps no photos yet: the window's camera and album button
-        // would be buttons that do nothing here.
-        const SceneDesc& scene = engine_.scene();
-        std::erase_if(items, [&](const DrawItem& it) {
-            if (it.object < 0) return false;
-            const std::string& name = scene.objects[it.object].name;
-            return name == scene.camera || name == scene.album;
-        });
-        std::vector<char> shownItem = shownItems(items);
-        for (std::size_t k = 0; k < items.size(); ++k) {
-            const DrawItem& it = items[k];
-            double alpha = std::clamp(static_cast<double>(it.colour.a), 0.0, 1.0);
-            if (!shownItem[k]) continue;
-            if (it.filled)
-                torii_js_rect(it.x, it.y, it.w, it.h, rgbOf(it.colour), alpha, 0);
-            else if (it.picture >= 0)
-                torii_js_picture(it.picture, it.x, it.y, it.w, it.h, alpha);
-            if (it.text && it.textValue && !it.textValue->empty())
-                text(*it.textValue, it.x, it.y, it.w, it.h, it.text->size, rgbOf(it.text->colour),
-                     alpha * std::min(1.f, it.text->colour.a), static_cast<int>(it.text->align), it.text->bold,
-                     it.text->valign == TextDesc::VAlign::Middle);
-        }
-        if (reveal)
-            for (int object : engine_.controlsOnTop()) {
-                auto [x, y] = engine_.absolutePosition(object);
-                const ObjectDesc& o = scene_->objects[object];
-                torii_js_rect(x, y, o.w, o.h, 0xffe08a, 0.35, 12);
-            }
-        // The banners and a service's screen, in the canvas's units.
-        torii_js_unclip();
-        if (view.bannerTop) torii_js_rect(0, -l.topBand / l.scale, kCanvasWidth, l.topBand / l.scale, 0x2b3a55, 1, 0);
-        if (view.bannerBottom) torii_js_rect(0, kCanvasHeight, kCanvasWidth, l.bottomBand / l.scale, 0x2b3a55, 1, 0);
-        for (bool top : {true, false}) {
-            if (!(top ? view.bannerTop : view.bannerBottom)) continue;
-            double y = top ? -l.topBand / l.scale : kCanvasHeight;
-            text(view.bannerText, 0, y, kCanvasWidth, kBannerHeight, 70, 0xffffff, 1, 1, false, true);
-        }
-        const ServiceScreen& s = view.screen;
-        if (s.kind != ServiceScreen::Kind::None) {
-            if (s.dimsGame)
-                torii_js_rect(0, 0, kCanvasWidth, kCanvasHeight, 0, 0.55, 0);
-            else
-                torii_js_rect(0, 0, kCanvasWidth, kCanvasHeight, s.background, 1, 0);
-            for (const ServiceBox& b : s.boxes) torii_js_rect(b.x, b.y, b.w, b.h, b.colour, 1, b.radius);
-            for (const ServiceLabel& t : s.labels)
-                text(t.text, t.x, t.y, t.w, 0, t.size, t.colour, 1, t.centred ? 1 : 0, t.bold, false);
-            for (const ServiceControl& c : s.controls) {
-                torii_js_rect(c.x, c.y, c.w, c.h, c.colour, 1, std::min(c.w, c.h) * 0.2f);
-                float size = std::min(c.h * 0.45f, 70.f);
-                text(c.label, c.x, c.y, c.w, c.h, size, c.textColour, 1, 1, true, true);
-            }
-        }
-        torii_js_end();
-    }
-
-    // The page wraps texts where the game's line breaking allows, as pango does.
-    static void text(const std::string& value, double x, double y, double w, double h, double size, unsigned rgb,
-                     double alpha, int align, bool bold, bool middle) {
-        torii_js_text(markLineBreaks(value).c_str(), x, y, w, h, size, rgb, alpha, align, bold, middle);
+        torii_js_music(music_.sound.c_str(), music_.volume);
     }
 
     std::shared_ptr<const SceneDesc> scene_;
-    ComponentRegistry registry_;
     WebStore store_;
-    ManualServices manual_;
-    ServiceSimulator simulator_{manual_.video, manual_.ads, manual_.review};
-    Engine engine_;
+    WebSettings settings_;
+    LanguageSetting language_{settings_};
+    PagePhotoStore photoStore_;
+    Album album_{photoStore_};
+    SaveWithPhotos saveWithPhotos_{store_, album_};  // a new game's yes takes the photos too
+    Session session_;
+    LiveGame game_;
+    int camera_ = -1;
 
     ScreenLayout layout_;
-    double carry_ = 0;
-    std::optional<Press> press_;
-    bool holding_ = false;
-    int dragging_ = -1;
-    std::string music_ = "\n";  // none asked for yet
-    double volume_ = -1;
+    Music music_{"\n", -1};  // none asked for yet
+    std::string toldLanguage_ = "\n";
     std::uint64_t drawn_ = ~std::uint64_t{0};
     ServiceView drawnView_;
     bool drawnReveal_ = false;
     double drawnW_ = -1, drawnH_ = -1;
     unsigned frames_ = 0;
-    bool notice_ = false;
     std::unique_ptr<Foresight> foresight_;
 };
 
@@ -379,13 +486,8 @@ extern "C" {
 // after logging what is wrong with the pack.
 EMSCRIPTEN_KEEPALIVE int torii_start(const char* bytes, int size, const char* folder) {
     using namespace torii;
-    static const ComponentRegistry registry = [] {
-        ComponentRegistry r;
-        game::registerComponents(r);
-        return r;
-    }();
     LoadResult r = readPack(std::string_view(bytes, static_cast<std::size_t>(size)),
-                            std::string(folder) + "/scene.pack", folder, registry);
+                            std::string(folder) + "/scene.pack", folder, gameRegistry());
     if (!r.scene) {
         torii_js_log(1, r.problems.front().text().c_str());
         return 0;
@@ -397,36 +499,57 @@ EMSCRIPTEN_KEEPALIVE int torii_start(const char* bytes, int size, const char* fo
     return 1;
 }
 
-// One animation frame: SECONDS since the last, the canvas element's size in
-// device pixels, and the page's clock (performance.now()).
-EMSCRIPTEN_KEEPALIVE void torii_frame(double seconds, double width, double height, double now) {
-    if (torii::running) torii::running->frame(seconds, width, height, now);
+// One animation frame: the canvas element's size in device pixels, the
+// page's clock (performance.now()), and whether the game plays (its title is
+// up): before, no game time passes.
+EMSCRIPTEN_KEEPALIVE void torii_frame(double width, double height, double now, int playing) {
+    if (torii::running) torii::running->frame(width, height, now, playing != 0);
 }
-EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now, double slop) {
-    if (torii::running) torii::running->press(x, y, now, slop);
+// The pointer's events: where in the canvas element's pixels, and their time stamps.
+EMSCRIPTEN_KEEPALIVE void torii_press(double x, double y, double now) {
+    if (torii::running) torii::running->press(x, y, now);
 }
-EMSCRIPTEN_KEEPALIVE void torii_move(double x, double y) {
-    if (torii::running) torii::running->move(x, y);
+EMSCRIPTEN_KEEPALIVE void torii_move(double x, double y, double now) {
+    if (torii::running) torii::running->move(x, y, now);
+}
+EMSCRIPTEN_KEEPALIVE void torii_release(double now) {
+    if (torii::running) torii::running->release(now);
+}
+EMSCRIPTEN_KEEPALIVE void torii_cancel(double now) {
+    if (torii::running) torii::running->cancel(now);
+}
+EMSCRIPTEN_KEEPALIVE void torii_pause(int paused, double now) {
+    if (torii::running) torii::running->pause(paused != 0, now);
 }
 // The page is idle after the screen changed: the pictures one tap away.
 EMSCRIPTEN_KEEPALIVE void torii_look_ahead() {
     if (torii::running) torii::running->lookAhead();
 }
+// The languages the browser asks for, as codes, one a line, most wanted first.
+EMSCRIPTEN_KEEPALIVE void torii_system_languages(const char* codes) {
+    if (!torii::running) return;
+    std::vector<std::string> list;
+    std::string all = codes;
+    for (std::size_t at = 0; at < all.size();) {
+        std::size_t end = std::min(all.find('\n', at), all.size());
+        list.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    torii::running->systemLanguages(list);
+}
 // Whether the notice of a damaged save is up, for the page's test.
-// The language to show, as the page found it in the browser's; 0 when the
-// game does not speak it.
-EMSCRIPTEN_KEEPALIVE int torii_set_language(const char* code) {
-    return torii::running && torii::running->setLanguage(code) ? 1 : 0;
-}
 EMSCRIPTEN_KEEPALIVE int torii_notice_shown() { return torii::running && torii::running->notice() ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE void torii_release(double now) {
-    if (torii::running) torii::running->release(now);
+// The page could not keep or remove a photo: what went wrong, for the player.
+EMSCRIPTEN_KEEPALIVE void torii_photo_problem(const char* problem) {
+    if (torii::running) torii::running->photoProblem(problem);
 }
-EMSCRIPTEN_KEEPALIVE void torii_cancel() {
-    if (torii::running) torii::running->cancel();
-}
-EMSCRIPTEN_KEEPALIVE void torii_pause(int paused) {
-    if (torii::running) torii::running->pause(paused != 0);
+// For the page's test: the photos the album holds.
+EMSCRIPTEN_KEEPALIVE int torii_photos() { return torii::running ? int(torii::running->photos()) : 0; }
+// For the page's test: whether a tap on the camera takes a photo now.
+EMSCRIPTEN_KEEPALIVE int torii_camera_offered() { return torii::running && torii::running->cameraOffered() ? 1 : 0; }
+// For the page's test: the kind of screen over the game ("none", "album" ...).
+EMSCRIPTEN_KEEPALIVE const char* torii_screen() {
+    return torii::running ? torii::kindName(torii::running->view().screen.kind) : "none";
 }
 // For the page's test, which names things as play scripts do: REF is an
 // object's name, a Component.Field naming one, or a Component.Step that a
@@ -484,6 +607,29 @@ EMSCRIPTEN_KEEPALIVE int torii_is_visible(const char* ref) {
     if (!torii::running) return 0;
     int o = torii::objectOf(torii::running->engine(), ref);
     return o >= 0 && torii::running->engine().isVisible(o);
+}
+// For the page's test: where the screen over the game shows the control NAME,
+// or its picture N for "photoN" (the album's, newest first), as torii_place
+// says a place; empty when it shows none.
+EMSCRIPTEN_KEEPALIVE const char* torii_screen_place(const char* name) {
+    static std::string out;
+    out.clear();
+    if (!torii::running) return "";
+    torii::ServiceScreen screen = torii::running->view().screen;
+    std::string n = name;
+    auto say = [](float x, float y, float w, float h) {
+        out = std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+    };
+    for (const torii::ServiceControl& c : screen.controls)
+        if (c.name == n) say(c.x, c.y, c.w, c.h);
+    if (out.empty() && n.rfind("photo", 0) == 0) {
+        std::size_t k = std::strtoul(n.c_str() + 5, nullptr, 10);
+        if (k >= 1 && k <= screen.pictures.size()) {
+            const torii::ServicePicture& p = screen.pictures[k - 1];
+            say(p.x, p.y, p.w, p.h);
+        }
+    }
+    return out.c_str();
 }
 EMSCRIPTEN_KEEPALIVE unsigned torii_frames_drawn() { return torii::running ? torii::running->frames() : 0; }
 

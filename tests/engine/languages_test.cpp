@@ -6,7 +6,6 @@
 #include "engine/scene_check.h"
 #include "game/shell_components.h"
 #include "hosts/common/session.h"
-#include "services/simulated_services.h"
 #include "tests/support/engine_fixture.h"
 
 namespace torii::testing {
@@ -82,6 +81,25 @@ TEST_F(Languages, TheGameOwnComesFirstAndAChoiceShowsEverythingAtOnce) {
     EXPECT_EQ(signPicture(), "pic.en.svg");
 }
 
+// What a page keeps for play without a network: the pictures of the language
+// shown, never its twins in the other.
+TEST_F(Languages, EachLanguageDrawsItsOwnTwinAndNeverTheOther) {
+    write(kJa, kEn);
+    scene.write("plain.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>");
+    std::string withPlain(kScene);
+    withPlain += "  - name: Plain\n    size: [10, 10]\n    picture: plain.svg\n";
+    build(withPlain);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (int p : engine->languagePictures()) out.push_back(engine->scene().pictures[static_cast<std::size_t>(p)]);
+        return out;
+    };
+    using List = std::vector<std::string>;
+    EXPECT_EQ(names(), (List{"pic.svg", "plain.svg"}));
+    ASSERT_TRUE(engine->setLanguage("en"));
+    EXPECT_EQ(names(), (List{"pic.en.svg", "plain.svg"}));
+}
+
 TEST_F(Languages, EachFaultOfTheTablesIsNamed) {
     struct Case {
         const char* what;
@@ -121,18 +139,6 @@ TEST_F(Languages, EachFaultOfTheTablesIsNamed) {
     }
     // Japanese the puzzle itself shows is let through where the table says so.
     EXPECT_TRUE(problems(kScene, kJa, "texts:\n  ui.label: \"ヒント\"\njapanese: [ui.label]\n").empty());
-}
-
-// Our services' screens carry their own words: none of the English is Japanese,
-// and every screen has its text in both languages.
-TEST(ServiceTexts, TheEnglishScreensCarryNoJapanese) {
-    auto ja = serviceTexts("ja"), en = serviceTexts("en");
-    ASSERT_EQ(ja.size(), en.size());
-    for (std::size_t k = 0; k < en.size(); ++k) {
-        EXPECT_EQ(en[k].first, ja[k].first);
-        EXPECT_FALSE(hasJapanese(en[k].second)) << en[k].first << ": " << en[k].second;
-        EXPECT_FALSE(en[k].second.empty()) << en[k].first;
-    }
 }
 
 TEST(SystemLanguage, TheFirstLocaleVariableSetGivesTheCode) {

@@ -1,11 +1,12 @@
 // The album as the player keeps it: photos newest first, kept in files that
 // come back at the next launch, a damaged file skipped and named, twelve at
 // most with the thirteenth asking first, and a new game taking them away.
-#include "hosts/common/album.h"
+#include "hosts/common/photo_files.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "engine/memory_store.h"
 
@@ -30,7 +31,7 @@ std::uint32_t colourOf(const ServicePicture& p) { return p.pixels->data[p.pixels
 std::vector<std::uint32_t> page(Album& album) {
     album.open();
     std::vector<std::uint32_t> out;
-    for (const ServicePicture& p : album.screen().pictures) out.push_back(colourOf(p));
+    for (const ServicePicture& p : album.screen(nullptr).pictures) out.push_back(colourOf(p));
     album.close();
     return out;
 }
@@ -98,7 +99,7 @@ TEST_F(AlbumTest, TheThirteenthAsksToReplaceTheOldest) {
     album.writePending();
     album.take(picture(100));
     ASSERT_TRUE(album.showing());
-    ServiceScreen question = album.screen();
+    ServiceScreen question = album.screen(nullptr);
     ASSERT_EQ(question.controls.size(), 2u);
     EXPECT_TRUE(album.press("keep"));
     EXPECT_FALSE(album.showing());
@@ -123,21 +124,21 @@ TEST_F(AlbumTest, OnePhotoFullScreenUntilTheNextTapAndDeleteRemovesIt) {
     album.take(picture(8));
     album.writePending();
     album.open();
-    ServiceScreen s = album.screen();
+    ServiceScreen s = album.screen(nullptr);
     ASSERT_EQ(s.pictures.size(), 2u);
     const ServicePicture& older = s.pictures[1];
     album.tap(older.x + older.w / 2, older.y + older.h / 2);
-    s = album.screen();
+    s = album.screen(nullptr);
     ASSERT_EQ(s.kind, ServiceScreen::Kind::Photo);
     ASSERT_EQ(s.pictures.size(), 1u);
     EXPECT_EQ(colourOf(s.pictures[0]), 7u) << "decoded again from its PNG";
     EXPECT_EQ(s.pictures[0].pixels->width, 30);
     album.tap(750, 1000);
-    EXPECT_EQ(album.screen().kind, ServiceScreen::Kind::Album);
+    EXPECT_EQ(album.screen(nullptr).kind, ServiceScreen::Kind::Album);
     EXPECT_TRUE(album.press("photo1"));
     EXPECT_TRUE(album.press("delete"));
     album.writePending();
-    EXPECT_EQ(album.screen().kind, ServiceScreen::Kind::Album);
+    EXPECT_EQ(album.screen(nullptr).kind, ServiceScreen::Kind::Album);
     EXPECT_EQ(store.files.size(), 1u);
     EXPECT_EQ(store.files.count("photo-0001.png"), 1u);
     EXPECT_FALSE(album.press("photo2"));
@@ -169,6 +170,82 @@ TEST_F(AlbumTest, AWindowThatDoesNotKeepTheSaveWritesNoPhoto) {
     EXPECT_TRUE(album.writePending().empty());
     EXPECT_EQ(album.size(), 1u);
     EXPECT_TRUE(filesIn(folder).empty());
+}
+
+TEST_F(AlbumTest, AWindowThatDoesNotKeepTheSaveStillShowsItsPhotos) {
+    FolderPhotoStore photos(folder, false);
+    Album album(photos);
+    album.take(picture(0x224466));
+    album.writePending();
+    album.open();
+    ASSERT_TRUE(album.press("photo1"));
+    ServiceScreen one = album.screen(nullptr);
+    ASSERT_EQ(one.pictures.size(), 1u);
+    ASSERT_TRUE(one.pictures[0].pixels);
+    EXPECT_EQ(colourOf(one.pictures[0]), 0x224466u);
+}
+
+// Pictures a host keeps itself, as the web page keeps images: the album sees
+// their sizes and numbers, never their pixels.
+class HostImages final : public PhotoStore {
+public:
+    int whole = 0;                      // whole photos alive, wherever held
+    std::map<std::string, int> stored;  // name -> the image kept under it
+    int next = 1;
+
+    std::shared_ptr<const ScreenPixels> image(bool isWhole) {
+        auto* p = new ScreenPixels{isWhole ? 750 : 330, isWhole ? 1130 : 497, {}, next++};
+        whole += isWhole;
+        return std::shared_ptr<const ScreenPixels>(p, [this, isWhole](const ScreenPixels* q) {
+            whole -= isWhole;
+            delete q;
+        });
+    }
+    std::vector<Stored> load(std::vector<std::string>&) override {
+        std::vector<Stored> out;
+        for (const auto& [name, id] : stored) out.push_back({name, image(false)});
+        return out;
+    }
+    std::shared_ptr<const ScreenPixels> thumb(const ScreenPixels&) override { return image(false); }
+    std::string keep(const std::string& name, const ScreenPixels& picture) override {
+        stored[name] = picture.image;
+        return {};
+    }
+    std::shared_ptr<const ScreenPixels> picture(const std::string& name) override {
+        return stored.count(name) ? image(true) : nullptr;
+    }
+    std::string remove(const std::string& name) override {
+        stored.erase(name);
+        return {};
+    }
+};
+
+TEST(HostImagesAlbumTest, OnlyThePhotoShownIsWholeOnceKept) {
+    HostImages images;
+    Album album(images);
+    for (int k = 0; k < 3; ++k) album.take(images.image(true));
+    EXPECT_EQ(images.whole, 3) << "a photo is held whole until it is kept";
+    EXPECT_TRUE(album.writePending().empty());
+    EXPECT_EQ(images.stored.size(), 3u);
+    EXPECT_EQ(images.whole, 0) << "kept photos are let go: only their thumbnails stay";
+    album.open();
+    ASSERT_TRUE(album.press("photo2"));
+    EXPECT_EQ(images.whole, 1);
+    ASSERT_TRUE(album.press("close"));
+    ASSERT_TRUE(album.press("photo1"));
+    EXPECT_EQ(images.whole, 1) << "the photo shown before is let go";
+    ASSERT_TRUE(album.press("delete"));
+    EXPECT_EQ(images.whole, 0);
+    EXPECT_TRUE(album.writePending().empty());
+    EXPECT_EQ(images.stored.count("photo-0003.png"), 0u);
+    EXPECT_EQ(images.stored.size(), 2u);
+
+    Album again(images);  // the next launch
+    EXPECT_TRUE(again.reload().empty());
+    EXPECT_EQ(again.size(), 2u);
+    again.take(images.image(true));
+    again.writePending();
+    EXPECT_EQ(images.stored.count("photo-0003.png"), 1u) << "numbered after the newest kept";
 }
 
 TEST(PhotoNumberTest, OnlyThePhotosOwnNamesCount) {

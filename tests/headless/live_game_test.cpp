@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/memory_store.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/headless/taps.h"
 
 namespace torii {
@@ -102,11 +103,13 @@ TEST_F(LiveGameTest, PressesAreToldApartByTheirStamps) {
         double held;
         float drift;
         bool taps;
+        bool takenBack = false;  // the system took the finger (a browser's pointercancel)
     } cases[] = {
         {"a quick press taps", 0.2, 0, true},
         {"a press held still taps nothing", 0.6, 0, false},
         {"a press that drifts a little taps", 0.2, PressTracker::kSlop / 2, true},
         {"a swipe taps nothing", 0.2, PressTracker::kSlop * 3, false},
+        {"a press the system takes back taps nothing", 0.2, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,6 +120,7 @@ TEST_F(LiveGameTest, PressesAreToldApartByTheirStamps) {
         auto [x, y] = centreOf(engine(), o);
         game->press(x, y, 1.1);
         if (c.drift > 0) game->move(x + c.drift, y, 1.15);
+        if (c.takenBack) game->cancel(1.15);
         game->release(1.1 + c.held);  // both reach the host in one late pass
         EXPECT_EQ(taps.size(), c.taps ? 1u : 0u);
     }
@@ -151,6 +155,16 @@ TEST_F(LiveGameTest, ANoticeTakesTheTapThatDismissesIt) {
     EXPECT_NE(taps.back().find("StaIma"), std::string::npos);
 }
 
+// A page loading what its title shows lets its clock run without the game.
+TEST_F(LiveGameTest, TimeSkippedBeforePlayIsNoGameTime) {
+    start();
+    game->skipTo(50);
+    EXPECT_EQ(engine().now(), 0);
+    now = 50;
+    passUntil(50.5);
+    EXPECT_NEAR(double(engine().now()), 0.5 * kTicksPerSecond, kTicksPerSecond / 60.0);
+}
+
 TEST_F(LiveGameTest, NoGameTimePassesWhilePaused) {
     start();
     passUntil(1.1);
@@ -182,7 +196,7 @@ TEST_F(LiveGameTest, TheCameraKeepsAPhotoOnlyWhenOffered) {
             p.width = 3;
             p.height = 4;
             p.data.assign(12, 0x336699);
-            return p;
+            return std::make_shared<const ScreenPixels>(std::move(p));
         },
         [&] { ++shutters; });
     passUntil(1.1);

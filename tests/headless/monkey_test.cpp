@@ -145,5 +145,30 @@ TEST_F(MonkeyRoom, ASoundRoomPassesWhateverTheSeed) {
     EXPECT_NE(describe(play("", 500, 1)), describe(play("", 500, 2)));
 }
 
+// The host's camera in the hall and the album's button on the note: the
+// monkey keeps photos and looks through them as a player does, and neither
+// changes the game.
+TEST_F(MonkeyRoom, TheCameraAndTheAlbumAreScreensItOpens) {
+    std::string scene = roomWithTrap("");
+    scene.replace(scene.find("ending: End\n"), 12, "ending: End\ncamera: Camera\nalbum: AlbumButton\n");
+    const std::string bin = "      - {name: Bin,";
+    scene.insert(scene.find(bin), "      - {name: Camera, at: [1200, 2200], size: [200, 200], blocks-taps: true}\n");
+    const std::string close = "      - {name: NoteClose,";
+    scene.insert(scene.find(close),
+                 "      - {name: AlbumButton, at: [100, 2200], size: [200, 200], blocks-taps: true}\n");
+    folder.write("scene.yaml", scene);
+    LoadResult loaded = loadScene(folder.folder(), registry);
+    for (const Problem& p : loaded.problems) ADD_FAILURE() << p.text();
+    ASSERT_TRUE(loaded.scene);
+    MonkeyOptions options;
+    options.taps = 5000;
+    options.registry = &registry;
+    MonkeyReport r = runMonkey(loaded.scene, options);
+    EXPECT_TRUE(r.ok()) << describe(r);
+    EXPECT_GT(r.photos, 0u) << describe(r);
+    EXPECT_GT(r.albumPresses, r.photos) << "opened, paged and closed, not only filled: " << describe(r);
+    EXPECT_NE(describe(r).find(" photos, "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace torii::testing

@@ -18,6 +18,7 @@ using Kind = ServiceScreen::Kind;
 
 class Simulated : public ::testing::Test {
 protected:
+    // Without the scene's tables the screens show their texts' keys.
     Simulated() { simulator.setBehaviour(ServiceBehaviour::playing()); }
 
     void set(const char* service, const char* value) {
@@ -274,7 +275,7 @@ TEST_F(Simulated, ARatingSentIsThankedForBeforeTheDialogGoes) {
     auto thanked = [&] {
         const auto& labels = simulator.view().screen.labels;
         return std::any_of(labels.begin(), labels.end(),
-                           [](const ServiceLabel& l) { return l.text == "ご評価ありがとうございました"; });
+                           [](const ServiceLabel& l) { return l.text == "service.thanksForRating"; });
     };
     EXPECT_EQ(screen(), Kind::Review);
     EXPECT_TRUE(thanked());

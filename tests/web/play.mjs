@@ -2,7 +2,8 @@
 // first sees it (every picture drawn, only what it needs fetched), a new
 // game, the opening, a few walls and a pick-up by touch; the canvas, the
 // sound, the rasters' bound and the saved keys read back; a rewarded ad; a
-// reload, continue, and the game as it was; then with the server gone, a
+// photo kept in the browser's storage and shown in the album; a reload,
+// continue, and the game as it was, the photo too; then with the server gone, a
 // reload from the service worker's cache; a damaged save, which the player
 // is told of. Where the engine's driver can (Chromium), also a swipe that
 // taps nothing and the phone held sideways. The site is served by
@@ -110,6 +111,8 @@ const HOOKS = () => {
                        Module.HEAPU8.set(b, p); return p; };
   window.__place = (r) => { const p = str(r); const out = Module.UTF8ToString(Module._torii_place(p)); Module._free(p); return out; };
   window.__visible = (r) => { const p = str(r); const out = Module._torii_is_visible(p); Module._free(p); return out === 1; };
+  window.__screenPlace = (r) => { const p = str(r); const out = Module.UTF8ToString(Module._torii_screen_place(p)); Module._free(p); return out; };
+  window.__screen = () => Module.UTF8ToString(Module._torii_screen());
   return true;
 };
 async function open(what) {
@@ -121,9 +124,10 @@ const untilVisible = (ref, shown = true, seconds = 30) =>
   until(`${ref} ${shown ? 'shown' : 'gone'}`, ([r, s]) => window.__visible(r) === s, [ref, shown], seconds);
 
 // The page point (CSS pixels) at the centre of what REF names, once it is on
-// screen.
-async function pointAt(ref) {
-  const place = await until(`tap ${ref}: something visible answering to it`, (r) => window.__place(r), ref);
+// screen (with SCREEN, a control or picture of the screen over the game).
+async function pointAt(ref, screen = false) {
+  const place = await until(`tap ${ref}: something visible answering to it`,
+                            ([r, s]) => (s ? window.__screenPlace(r) : window.__place(r)), [ref, screen]);
   const [x, y, w, h] = place.split(' ').map(Number);
   const at = await browser.evaluate(([cx, cy]) => {
     const t = Module.torii, box = document.getElementById('game').getBoundingClientRect();
@@ -142,6 +146,18 @@ async function tap(ref) {
   await browser.tap(at[0], at[1]);
   await twoFrames();
 }
+// Taps a control or picture of the screen over the game (the album's).
+async function tapScreen(ref) {
+  const at = await pointAt(ref, true);
+  await browser.tap(at[0], at[1]);
+  await twoFrames();
+}
+const screenIs = (kind) => until(`the ${kind} screen`, (k) => window.__screen() === k, kind);
+// The photos the browser's storage holds, once it holds N and none is on its way there.
+const keptPhotos = (n) => until(`${n} photos kept in the browser's storage`, async (k) => {
+  const kept = Module.torii.photos.busy() === 0 && (await Module.torii.photos.kept());
+  return kept && kept.length === k && kept;
+}, n);
 // A finger put down on what REF names, moved by DX, DY and lifted.
 async function drag(ref, dx, dy) {
   const at = await pointAt(ref);
@@ -172,6 +188,27 @@ const LIT = (min) => {
 };
 const lit = (what) => until(what, LIT, 0.2);
 
+// What the service worker holds, once it has all that offline play in the
+// language shown needs: every picture of that language (a picture a.svg, or
+// its twin a.CODE.svg where the language has one) and the sounds of the
+// format this browser plays; and how many pictures only another language
+// draws.
+const KEPT = async () => {
+  const names = await caches.keys();
+  if (names.length !== 1) return false;
+  const cached = new Set((await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname));
+  const language = Module.torii.shownLanguage, format = Module.torii.audio.format(), files = window.TORII_FILES;
+  const twin = (n) => /\.([a-z]{2})\.svg$/.exec(n);
+  const needed = ([n]) => /\.(opus|mp3)$/.test(n) ? n.endsWith('.' + format)
+    : twin(n) ? twin(n)[1] === language : !files[n.replace(/\.svg$/, '.' + language + '.svg')];
+  const at = ([, hashed]) => new URL(hashed, location.href).pathname;
+  if (!Object.entries(files).filter(needed).map(at).every((u) => cached.has(u))) return false;
+  const others = Object.entries(files).filter((f) => /\/pictures\/.*\.svg$/.test(f[0]) && !needed(f)).map(at)
+                      .filter((u) => cached.has(u));
+  return { language, others: others.length, held: cached.size };
+};
+const kept = (what) => until(what, KEPT, undefined, 60);
+
 const began = Date.now();
 try {
   await browser.goto(origin);
@@ -196,7 +233,22 @@ try {
   check(first.complete && first.loading, `the title is drawn whole as the loading screen goes (${(title.lit * 100).toFixed(0)}% of the canvas lit)`);
   check(first.fonts, 'both weights of the font are in before the title shows');
   check(first.pictures > 0 && first.pictures < 60, `the title fetched only the pictures its frame asks for (${first.pictures} of 357)`);
+  // The loading bar counted each file against its whole size from the moment
+  // it was asked for, in the bytes it reads as, and each to its end.
+  const bar = await browser.evaluate(() => Module.torii.loaded());
+  const wrong = bar.filter((m) => !(m.asked > 0 && m.got === m.asked && m.total === m.asked));
+  check(bar.some((m) => /^torii\.[0-9a-f]+\.wasm$/.test(m.name)) && bar.some((m) => /^torii\.[0-9a-f]+\.js$/.test(m.name)) &&
+        bar.some((m) => /scene\.[0-9a-f]+\.pack$/.test(m.name)) && bar.some((m) => /\.svg$/.test(m.name)) && !wrong.length,
+        `the loading bar followed every byte of the glue, the wasm, the pack, the fonts and the pictures ` +
+        `(${bar.length} files, ${(bar.reduce((n, m) => n + m.got, 0) / 1024).toFixed(0)} KiB)` +
+        (wrong.length ? ': ' + wrong.slice(0, 3).map((m) => `${m.name} read ${m.got} of ${m.asked}`).join(', ') : ''));
   await shot('1_title');
+
+  // A first visit that goes no further than the title leaves the game
+  // playable offline, without the other language's pictures.
+  const title1 = await kept('the offline cache filled at the title');
+  check(title1.others === 0, `the worker holds every picture in ${title1.language} and none of the other language's ` +
+        `(${title1.held} files, ${title1.others} of the other language)`);
 
   // A swipe that starts on the new-game control starts nothing; a finger
   // that wavers less than its slop still taps (where the driver has touch
@@ -258,26 +310,49 @@ try {
   check(back.size === before.size, `the grounds are drawn after continuing (${back.size})`);
   await shot('3_continued');
 
+  // A photo: the camera keeps the canvas as the player sees it, compressed
+  // in the browser's storage, and the album shows it.
+  await until('the camera offered', () => Module._torii_camera_offered() === 1);
+  await tap('CameraButton');
+  await until('the photo taken', () => Module._torii_photos() === 1);
+  const photo = (await keptPhotos(1))[0];
+  check(photo && /^image\/(webp|jpeg)$/.test(photo.type) && photo.bytes > 10e3 && photo.bytes < 300e3,
+        `the camera keeps a photo in IndexedDB (${photo && photo.type}, ${photo && (photo.bytes / 1024).toFixed(0)} KB)`);
+  check(await visible('Item.YumiI'), 'the game goes on under the camera: nothing of it was tapped');
+  await tap('MenuButton');
+  await tap('MenuAlbum');
+  await screenIs('album');
+  await shot('3b_album');
+  await tapScreen('photo1');
+  await screenIs('photo');
+  const whole = await lit('the photo drawn full-screen');
+  check(true, `the album shows the photo whole (${(whole.lit * 100).toFixed(0)}% of the canvas lit)`);
+  await shot('3c_photo');
+  await tapScreen('photo1');  // a tap puts it away
+  await screenIs('album');
+  await tapScreen('close');
+  await screenIs('none');
+  await tap('MenuClose');
+
+  // The other language chosen in the menu: its pictures are kept too.
+  await tap('MenuButton');
+  await tap('MenuLanguage');
+  await until('the other language shown', (l) => Module.torii.shownLanguage !== l, title1.language);
+  const other = await kept('the offline cache filled in the other language');
+  check(other.language !== title1.language, `chosen in the menu, ${other.language} has its pictures kept for offline play`);
+
   // Offline: once the service worker holds every picture and the sounds of
   // this browser's format, the page opens again with no server at all.
-  const kept = await until('the offline cache filled', async () => {
-    const names = await caches.keys();
-    if (names.length !== 1) return false;
-    const cached = new Set((await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname));
-    const format = Module.torii.audio.format();
-    const want = Object.entries(window.TORII_FILES).filter(([n]) => !/\.(opus|mp3)$/.test(n) || n.endsWith('.' + format))
-                       .map(([, hashed]) => new URL(hashed, location.href).pathname);
-    return want.every((u) => cached.has(u)) && cached.size;
-  }, undefined, 60);
   stopServer();
   await browser.reload();
   await open('the first frame offline');
   await untilVisible('Item.Title');
-  check(true, `with the server gone, a reload opens the game from the cache (${kept} files)`);
+  check(true, `with the server gone, a reload opens the game from the cache (${other.held} files)`);
   await lit('the title drawn offline');
   await tap('ConIma');
   await untilVisible('Item.YumiI');
   check(true, 'offline, continue plays');
+  check(await browser.evaluate(() => Module._torii_photos()) === 1, 'after the reload the album has the photo again');
 
   // Sideways, the page asks for the phone to be turned, over the game.
   if (browser.viewport) {
@@ -292,6 +367,38 @@ try {
     await until('the request to turn gone', () => getComputedStyle(document.getElementById('turn')).display === 'none');
     check(true, 'upright again, the request goes');
   }
+
+  // A new game's yes takes the photos with the saved game.
+  await browser.reload();
+  await open('the first frame before a new game');
+  await untilVisible('Item.Title');
+  check(await browser.evaluate(() => Module._torii_photos()) === 1, 'the title has the photo in the album');
+  await tap('Item.StaIma');
+  await tap('SaisyoYes');
+  await until('the album emptied', () => Module._torii_photos() === 0);
+  await keptPhotos(0);
+  check(!(await saved())['torii:doesHaveYumi'], 'a new game\'s yes deletes the photos with the saved game');
+
+  // A photo in storage that does not decode is skipped, and the player told.
+  const photoStore = (work) => browser.evaluate((w) => new Promise((ok, no) => {
+    const r = indexedDB.open('torii', 1);
+    r.onerror = () => no(r.error);
+    r.onsuccess = () => {
+      const t = r.result.transaction('photos', 'readwrite'), store = t.objectStore('photos');
+      if (w === 'spoil') store.put({ name: 'photo-0007.png', type: 'image/webp', bytes: new Uint8Array([82, 73, 70, 70]).buffer });
+      else store.delete('photo-0007.png');
+      t.oncomplete = () => { r.result.close(); ok(true); };
+      t.onerror = () => no(t.error);
+    };
+  }), work);
+  await photoStore('spoil');
+  await browser.reload();
+  await open('the first frame with a damaged photo');
+  const spoilt = await browser.evaluate(() => ({ notice: Module._torii_notice_shown() === 1, photos: Module._torii_photos() }));
+  check(spoilt.notice && spoilt.photos === 0, 'a photo that does not decode is skipped and the player is told');
+  await tap('Item.Title');
+  await until('the photo\'s notice put away', () => Module._torii_notice_shown() === 0);
+  await photoStore('remove');
 
   // A damaged save is set aside, and the player is told before anything is
   // tapped; a tap on the notice puts it away and leaves the title.
@@ -311,7 +418,7 @@ try {
 
   // The test's own readbacks of the canvas make Chromium suggest willReadFrequently.
   const shown = browser.errors.filter((e) => !/willReadFrequently/.test(e) && (opus || !/opus sounds do not decode/.test(e)) &&
-                                             !/damaged/.test(e));
+                                             !/damaged/.test(e) && !/photo-0007\.png/.test(e));
   check(shown.length === 0, 'no errors or warnings in the console' + (shown.length ? ': ' + shown.slice(0, 5).join(' | ') : ''));
 } catch (e) {
   problems.push(String(e));

@@ -86,6 +86,14 @@ class Published(unittest.TestCase):
         self.assertIn(f'src="{self.table["torii.js"]}"', page)
         table = json.loads(re.search(r"var TORII_FILES = (\{.*?\});", page).group(1))
         self.assertEqual(table, self.table)
+        # The loading bar's totals: each file as it reads, not as a compressed copy of it is sent.
+        # (a list in the order the page's table names them).
+        sizes = json.loads(re.search(r"var TORII_SIZES = (\[.*?\]);", page).group(1))
+        names = list(json.loads(re.search(r"var TORII_FILES = (\{.*?\});", page).group(1)))
+        self.assertEqual(dict(zip(names, sizes)), {plain: len(SITE[plain]) for plain in self.table})
+        self.assertEqual(len(sizes), len(names))
+        wasm = names.index("torii.wasm")
+        self.assertLess((self.site / (self.table["torii.wasm"] + ".br")).stat().st_size, sizes[wasm])
 
     def test_install_caches_what_the_title_needs_and_never_a_sound_or_picture(self):
         _, shell, later = worker_lists(self.site)

@@ -1,11 +1,12 @@
 // The page around the game: the loading screen, the canvas at the device's
-// pixel ratio, pointer events, Web Audio, the saved keys in localStorage and
-// the service worker. The game itself is torii.wasm (hosts/web/web_host.cpp),
+// pixel ratio, pointer events, Web Audio, the saved keys in localStorage, the
+// photos in IndexedDB and the service worker. The game itself is torii.wasm (hosts/web/web_host.cpp),
 // which calls into Module.torii through torii_lib.js.
 (function () {
   'use strict';
   var SCENE = 'temple';               // the folder of the pack, pictures and sounds
   var STORE = 'torii:';               // prefix of the saved keys in localStorage
+  var SETTINGS = 'torii-settings';    // the settings' text, apart from the saved keys
   var canvas = document.getElementById('game');
   var ctx = canvas.getContext('2d', { alpha: false });
   var loading = document.getElementById('loading');
@@ -13,12 +14,19 @@
 
   // The site's files are published under names with their content's hash;
   // index.html holds the table from the plain names (hosts/web/publish.py).
-  var FILES = window.TORII_FILES || {};
+  // With it, each file's size as it reads, compression undone: a list in the
+  // table's order, by the hashed name here.
+  var FILES = window.TORII_FILES || {}, SIZES = {};
+  Object.keys(FILES).forEach(function (name, k) { SIZES[FILES[name]] = (window.TORII_SIZES || [])[k]; });
   function url(name) { return FILES[name] || name; }
 
   // ---- the loading screen stays until the first frame in which nothing is
-  // missing; its bar follows every byte asked for until then, the wasm, the
-  // pack, the fonts and the title's pictures alike.
+  // missing; its bar follows every byte asked for until then, the glue, the
+  // wasm, the pack, the fonts and the title's pictures alike. Each file is on
+  // it from the moment it is asked for, with its size from the table, and
+  // counted as its body reads: unpacked, whatever the server compressed (a
+  // compressed response's Content-Length is its size on the wire, which no
+  // engine lets the page count against).
   var titled = false, meters = [], barShown = 0;
   function progress() {
     if (titled) return;
@@ -27,35 +35,51 @@
     barShown = Math.max(barShown, total ? got / total : 0);  // more to fetch never takes the bar back
     bar.style.width = Math.round(100 * barShown) + '%';
   }
-  // The response with its body counted on the bar while the title is not up.
-  function metered(response) {
-    var total = Number(response.headers.get('Content-Length')) || 0;
-    if (titled || !response.body || !total) return response;
-    var m = { got: 0, total: total }, reader = response.body.getReader();
+  function meter(u) {
+    var m = { name: u, got: 0, total: SIZES[u] || 0, asked: SIZES[u] || 0 };
+    if (titled) return m;
     meters.push(m);
     progress();
+    return m;
+  }
+  // All of it read, or nothing more will be: what was read is all there is
+  // (a table older than the file would otherwise hold the bar short).
+  function settle(m) {
+    m.total = m.got;
+    progress();
+  }
+  // The response with its body counted on the bar while the title is not up,
+  // as it arrives, whether or not anything reads it yet.
+  function metered(response, m) {
+    if (titled || !response.body) return settle(m), response;
+    var reader = response.body.getReader();
     var body = new ReadableStream({
-      pull: function (out) {
-        return reader.read().then(function (r) {
-          if (r.done) {
-            m.total = m.got;  // a compressed body says its size on the wire, not what it reads as
+      start: function (out) {
+        (function pump() {
+          return reader.read().then(function (r) {
+            if (r.done) {
+              settle(m);
+              return out.close();
+            }
+            m.got += r.value.length;
             progress();
-            return out.close();
-          }
-          m.got += r.value.length;
-          progress();
-          out.enqueue(r.value);
-        });
+            out.enqueue(r.value);
+            return pump();
+          });
+        })().catch(function (e) { settle(m); out.error(e); });
       },
     });
     return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
   }
-  function fetchMetered(url) {
-    return fetch(url).then(function (response) {
-      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
-      return metered(response);
-    });
+  function fetchMetered(u) {
+    var m = meter(u);
+    return fetch(u).then(function (response) {
+      if (!response.ok) throw new Error(u + ': ' + response.status + ' ' + response.statusText);
+      return metered(response, m);
+    }).catch(function (e) { settle(m); throw e; });
   }
+  // The glue is asked for by the page's own script tag; on the bar as one.
+  var glue = meter(url('torii.js'));
   function fetchBytes(url) { return fetchMetered(url).then(function (r) { return r.arrayBuffer(); }); }
 
   // The page's idle time, where the browser tells it (Safari does not).
@@ -307,11 +331,30 @@
     return 'rgba(' + ((rgb >> 16) & 255) + ',' + ((rgb >> 8) & 255) + ',' + (rgb & 255) + ',' + alpha + ')';
   }
 
-  var scale = 1, ox = 0, oy = 0;
+  var scale = 1, ox = 0, oy = 0, clipped = false;
+  // The path of a box with rounded corners (by hand where the browser has no roundRect).
+  function rounded(at, r) {
+    var x = at[0], y = at[1], w = at[2], h = at[3];
+    r = Math.max(0, Math.min(r, w / 2, h / 2));
+    ctx.beginPath();
+    if (ctx.roundRect) return ctx.roundRect(x, y, w, h, r);
+    ctx.moveTo(x + r, y);
+    ctx.arcTo(x + w, y, x + w, y + h, r);
+    ctx.arcTo(x + w, y + h, x, y + h, r);
+    ctx.arcTo(x, y + h, x, y, r);
+    ctx.arcTo(x, y, x + w, y, r);
+    ctx.closePath();
+  }
   var torii = {
     scene: function (name, list) {
       document.title = name;
       paths = list;
+    },
+    // The other language's pictures are fetched only once it is chosen.
+    language: function (code, list) {
+      torii.shownLanguage = code;
+      languagePictures = list;
+      if (keptForOffline) keepForOffline(true);
     },
     takeRedraw: function () { var r = redraw; redraw = false; return r; },
     opaque: function (index) {
@@ -319,6 +362,10 @@
       if (!p || !p.img) return false;
       if (p.opaque === undefined) p.opaque = opaque(p.img);
       return p.opaque;
+    },
+    // What the loading bar counted, file by file, for the browser test.
+    loaded: function () {
+      return meters.map(function (m) { return { name: m.name, got: m.got, total: m.total, asked: m.asked }; });
     },
     // What the raster cache holds, for the bench and the browser test.
     cache: function () {
@@ -343,25 +390,35 @@
       frameBytes = 0;
       torii.ox = x; torii.oy = y; torii.scale = s;  // for the browser test's taps
       ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.fillStyle = '#000';
-      ctx.fillRect(0, 0, canvas.width, canvas.height);
-      ctx.save();
-      ctx.beginPath();
-      ctx.rect(ox, oy, Math.round(1500 * scale), Math.round(2500 * scale));
-      ctx.clip();
+      clipped = false;
     },
-    unclip: function () { ctx.restore(); ctx.save(); },
-    rect: function (x, y, w, h, rgb, alpha, radius) {
-      var x0 = Math.round(ox + x * scale), y0 = Math.round(oy + y * scale);
-      var x1 = Math.round(ox + (x + w) * scale), y1 = Math.round(oy + (y + h) * scale);
-      ctx.fillStyle = css(rgb, alpha);
-      if (radius > 0 && ctx.roundRect) {
+    // On: nothing drawn outside the canvas until it is turned off.
+    clip: function (on) {
+      if (on && !clipped) {
+        ctx.save();
         ctx.beginPath();
-        ctx.roundRect(x0, y0, x1 - x0, y1 - y0, radius * scale);
+        ctx.rect(ox, oy, Math.round(1500 * scale), Math.round(2500 * scale));
+        ctx.clip();
+      } else if (!on && clipped) {
+        ctx.restore();
+      }
+      clipped = !!on;
+    },
+    rect: function (x, y, w, h, rgb, alpha, radius) {
+      ctx.fillStyle = css(rgb, alpha);
+      var at = place(x, y, w, h);
+      if (radius > 0) {
+        rounded(at, radius * scale);
         ctx.fill();
       } else {
-        ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+        ctx.fillRect(at[0], at[1], at[2], at[3]);
       }
+    },
+    outline: function (x, y, w, h, rgb, alpha, radius, width) {
+      ctx.strokeStyle = css(rgb, alpha);
+      ctx.lineWidth = width * scale;
+      rounded(place(x, y, w, h), radius * scale);
+      ctx.stroke();
     },
     picture: function (index, x, y, w, h, alpha) {
       var at = place(x, y, w, h);
@@ -386,7 +443,7 @@
       all.forEach(function (line, k) { ctx.fillText(line, at, top + m.ascent + k * height); });
     },
     end: function () {
-      ctx.restore();
+      if (clipped) torii.clip(0);
       torii.drawn = (torii.drawn || 0) + 1;
       drewAt = frames;
       torii.complete = missing === 0 && fontsSettled === 2;  // every picture asked for is on the canvas
@@ -419,6 +476,17 @@
       }
       persist();
     },
+    // ---- the settings (the language chosen), which a new game keeps.
+    settings: function () {
+      try { return localStorage.getItem(SETTINGS) || ''; } catch (e) { return ''; }
+    },
+    keepSettings: function (text) {
+      try {
+        localStorage.setItem(SETTINGS, text);
+      } catch (e) {
+        console.warn('torii: the language chosen could not be kept (' + e.message + ')');
+      }
+    },
     storeRemove: function (key) { try { localStorage.removeItem(STORE + key); } catch (e) {} },
     // A damaged save is kept aside under a name of its own, never over an earlier one.
     storeSetAside: function (why) {
@@ -437,6 +505,211 @@
                    ' and the game starts afresh');
     },
   };
+
+  // ---- the photos: images the page keeps by number for the game (a shot of
+  // the canvas, the thumbnails, a photo read again), and the photos
+  // themselves in IndexedDB, compressed when the page is idle (WebP where the
+  // browser makes it, else JPEG), each under its name with its bytes. What
+  // was kept is read, and decoded, before the game starts.
+  var photos = (function () {
+    var images = new Map(), next = 1;
+    var loaded = {};    // name -> { picture, w, h } as read at start, until its thumbnail is made
+    var pending = {};   // name -> the canvas being compressed and kept
+    var database = null, told = false;
+    function add(source, w, h) {
+      images.set(next, { source: source, w: w, h: h });
+      return next++;
+    }
+    function canvasOf(w, h) {
+      var c = document.createElement('canvas');
+      c.width = Math.max(1, w);
+      c.height = Math.max(1, h);
+      return c;
+    }
+    function drawn(source, w, h) {
+      var c = canvasOf(w, h), g = c.getContext('2d', { alpha: false });
+      g.imageSmoothingQuality = 'high';
+      g.drawImage(source, 0, 0, c.width, c.height);
+      return c;
+    }
+    function letGo(source) {
+      if (!source) return;
+      if (source.close) return source.close();  // an ImageBitmap
+      for (var name in pending) if (pending[name] === source) return;  // still being kept
+      source.width = source.height = 1;  // Safari frees a canvas's memory only when it is made this small
+    }
+    // What went wrong, for the player; told once a launch.
+    function problem(what, e) {
+      var line = what + ' (' + ((e && e.message) || e || 'no reason given') + ')';
+      console.warn('torii: ' + line);
+      if (told) return;
+      told = true;
+      var b = new TextEncoder().encode(line + '\0'), ptr = Module._malloc(b.length);
+      Module.HEAPU8.set(b, ptr);
+      Module._torii_photo_problem(ptr);
+      Module._free(ptr);
+    }
+    function request(r) {
+      return new Promise(function (ok, no) {
+        r.onsuccess = function () { ok(r.result); };
+        r.onerror = function () { no(r.error); };
+      });
+    }
+    function open() {
+      if (database) return database;
+      database = new Promise(function (ok, no) {
+        if (!window.indexedDB) return no(new Error('this browser has no IndexedDB'));
+        var r = indexedDB.open('torii', 1);
+        r.onupgradeneeded = function () { r.result.createObjectStore('photos', { keyPath: 'name' }); };
+        r.onsuccess = function () { ok(r.result); };
+        r.onerror = function () { no(r.error); };
+        r.onblocked = function () { no(new Error('another page of the game holds the photos')); };
+      });
+      return database;
+    }
+    function transaction(mode, work) {
+      return open().then(function (db) {
+        var t = db.transaction('photos', mode), result = work(t.objectStore('photos'));
+        return new Promise(function (ok, no) {
+          t.oncomplete = function () { ok(result); };
+          t.onerror = t.onabort = function () { no(t.error || new Error('the transaction was aborted')); };
+        });
+      });
+    }
+    function decode(record) {
+      if (!record || !record.bytes) return Promise.reject(new Error('no picture in it'));
+      var blob = new Blob([record.bytes], { type: record.type || 'image/jpeg' });
+      if (window.createImageBitmap) return createImageBitmap(blob);
+      return new Promise(function (ok, no) {
+        var img = new Image(), local = URL.createObjectURL(blob);
+        img.onload = function () { URL.revokeObjectURL(local); ok(img); };
+        img.onerror = function () { URL.revokeObjectURL(local); no(new Error('it does not decode')); };
+        img.src = local;
+      });
+    }
+    // The smaller formats first: a photo is a still of drawn pictures.
+    function compress(c) {
+      return new Promise(function (ok, no) {
+        c.toBlob(function (webp) {
+          if (webp && webp.type === 'image/webp') return ok(webp);
+          c.toBlob(function (jpeg) { jpeg ? ok(jpeg) : no(new Error('the browser made no picture of it')); },
+                   'image/jpeg', 0.85);
+        }, 'image/webp', 0.9);
+      });
+    }
+    return {
+      // Every photo kept, decoded; never fails (a browser without storage has none).
+      load: function () {
+        return transaction('readonly', function (store) { return request(store.getAll()); })
+          .then(function (records) {
+            return Promise.all(records.map(function (r) {
+              var name = String(r && r.name);
+              return decode(r).then(function (picture) {
+                loaded[name] = { picture: picture, w: picture.width, h: picture.height };
+              }, function (e) {
+                loaded[name] = { picture: null, w: 0, h: 0 };
+                console.warn('torii: the photo ' + name + ' does not decode (' + ((e && e.message) || e) + ')');
+              });
+            }));
+          })
+          .catch(function (e) { console.warn('torii: no photos can be read here (' + ((e && e.message) || e) + ')'); });
+      },
+      stored: function () {
+        return Object.keys(loaded).map(function (n) { return n + ' ' + loaded[n].w + ' ' + loaded[n].h + '\n'; }).join('');
+      },
+      thumb: function (name, w, h) {
+        var l = loaded[name];
+        if (!l || !l.picture) return -1;
+        var id = add(drawn(l.picture, w, h), w, h);
+        letGo(l.picture);
+        delete loaded[name];
+        return id;
+      },
+      // The part of the canvas as last drawn, in canvas units, at most MAX pixels wide.
+      take: function (x, y, w, h, max) {
+        var at = place(x, y, w, h), k = Math.min(1, max / Math.max(1, at[2]));
+        var c = canvasOf(Math.round(at[2] * k), Math.round(at[3] * k)), g = c.getContext('2d', { alpha: false });
+        g.imageSmoothingQuality = 'high';
+        g.drawImage(canvas, at[0], at[1], Math.max(1, at[2]), Math.max(1, at[3]), 0, 0, c.width, c.height);
+        return add(c, c.width, c.height);
+      },
+      size: function (id) { var i = images.get(id); return i ? [i.w, i.h] : [0, 0]; },
+      scaled: function (id, w, h) {
+        var i = images.get(id);
+        return i && i.source ? add(drawn(i.source, w, h), w, h) : -1;
+      },
+      release: function (id) {
+        var i = images.get(id);
+        if (!i) return;
+        images.delete(id);
+        letGo(i.source);
+      },
+      keep: function (name, id) {
+        var i = images.get(id);
+        if (!i || !i.source) return;
+        var c = pending[name] = i.source;
+        persist();
+        idle(function () {
+          if (pending[name] !== c) return;  // removed meanwhile
+          compress(c).then(function (blob) {
+            return new Response(blob).arrayBuffer().then(function (bytes) {
+              if (pending[name] !== c) return;
+              return transaction('readwrite', function (store) {
+                store.put({ name: name, type: blob.type, bytes: bytes });
+              });
+            });
+          }).catch(function (e) { problem('the photo ' + name + ' could not be kept', e); })
+            .then(function () {
+              if (pending[name] !== c) return;
+              delete pending[name];
+              var shown = false;
+              images.forEach(function (i) { if (i.source === c) shown = true; });
+              if (!shown) letGo(c);
+            });
+        });
+      },
+      // The photo read again from where it is kept; drawn once decoded.
+      open: function (name) {
+        if (pending[name]) return add(pending[name], pending[name].width, pending[name].height);
+        var id = add(null, 0, 0);
+        transaction('readonly', function (store) { return request(store.get(name)); })
+          .then(decode)
+          .then(function (picture) {
+            var i = images.get(id);
+            if (!i) return letGo(picture);
+            i.source = picture;
+            i.w = picture.width;
+            i.h = picture.height;
+            redraw = true;
+          }, function (e) { console.warn('torii: the photo ' + name + ' cannot be read again (' + ((e && e.message) || e) + ')'); });
+        return id;
+      },
+      remove: function (name) {
+        delete pending[name];
+        delete loaded[name];
+        transaction('readwrite', function (store) { store.delete(name); })
+          .catch(function (e) { problem('the photo ' + name + ' could not be removed', e); });
+      },
+      // Drawn fitted into a box in canvas units, centred, keeping its shape.
+      draw: function (id, x, y, w, h) {
+        var i = images.get(id);
+        if (!i || !i.source || !i.w || !i.h) return;
+        var at = place(x, y, w, h), k = Math.min(at[2] / i.w, at[3] / i.h);
+        var dw = i.w * k, dh = i.h * k;
+        ctx.drawImage(i.source, at[0] + (at[2] - dw) / 2, at[1] + (at[3] - dh) / 2, dw, dh);
+      },
+      // For the browser test: what the storage holds, and whether any is still on its way there.
+      kept: function () {
+        return transaction('readonly', function (store) { return request(store.getAll()); })
+          .then(function (records) {
+            return records.map(function (r) { return { name: r.name, type: r.type, bytes: r.bytes.byteLength }; });
+          });
+      },
+      busy: function () { return Object.keys(pending).length; },
+    };
+  })();
+  torii.photos = photos;
+  torii.image = photos.draw;
 
   var persisted = false;
   function persist() {
@@ -552,14 +825,13 @@
     if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
   }
 
-  // ---- pointer events, as the desktop host takes mouse and fingers: a press
-  // becomes a tap when it is let go, unless the finger wandered further than
-  // a finger's slop (a swipe taps nothing); one finger at a time.
-  var SLOP = 10;  // CSS pixels
+  // ---- pointer events, handed to the game as the desktop hands mouse and
+  // fingers, stamped with the events' own times: the game decides what is a
+  // tap, a hold or a swipe (hosts/common/presses.h). One finger at a time.
   var finger = null;
   function at(e) {
     var box = canvas.getBoundingClientRect(), dpr = canvas.width / Math.max(1, box.width);
-    return [(e.clientX - box.left) * dpr, (e.clientY - box.top) * dpr, dpr];
+    return [(e.clientX - box.left) * dpr, (e.clientY - box.top) * dpr];
   }
   canvas.addEventListener('pointerdown', function (e) {
     audio.unlock();
@@ -567,13 +839,13 @@
     finger = e.pointerId;
     canvas.setPointerCapture(e.pointerId);
     var p = at(e);
-    Module._torii_press(p[0], p[1], e.timeStamp, SLOP * p[2]);
+    Module._torii_press(p[0], p[1], e.timeStamp);
     e.preventDefault();
   });
   canvas.addEventListener('pointermove', function (e) {
     if (e.pointerId !== finger) return;
     var p = at(e);
-    Module._torii_move(p[0], p[1]);
+    Module._torii_move(p[0], p[1], e.timeStamp);
   });
   canvas.addEventListener('pointerup', function (e) {
     if (e.pointerId !== finger) return;
@@ -583,7 +855,7 @@
   canvas.addEventListener('pointercancel', function (e) {
     if (e.pointerId !== finger) return;
     finger = null;
-    Module._torii_cancel();
+    Module._torii_cancel(e.timeStamp);
   });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   ['touchend', 'pointerup', 'click', 'keydown'].forEach(function (type) {
@@ -597,21 +869,17 @@
   // sideways shows the page's request to turn it upright (index.html).
   var sideways = window.matchMedia('(orientation: landscape) and (max-height: 540px) and (pointer: coarse)');
   function pauseWhenAway() {
-    if (Module._torii_pause) Module._torii_pause(document.hidden || sideways.matches ? 1 : 0);
-    last = null;
+    if (Module._torii_pause) Module._torii_pause(document.hidden || sideways.matches ? 1 : 0, performance.now());
   }
   document.addEventListener('visibilitychange', pauseWhenAway);
   if (sideways.addEventListener) sideways.addEventListener('change', pauseWhenAway);
   else sideways.addListener(pauseWhenAway);
 
-  var last = null;
-  function frame(t) {
+  function frame() {
     fit();
-    // The game's clock starts with the title on screen, not while it loads.
-    var dt = last === null || !titled ? 0 : (t - last) / 1000;
-    last = t;
     frames++;
-    Module._torii_frame(dt, canvas.width, canvas.height, performance.now());
+    // The game's clock starts with the title on screen, not while it loads.
+    Module._torii_frame(canvas.width, canvas.height, performance.now(), titled ? 1 : 0);
     requestAnimationFrame(frame);
   }
 
@@ -622,7 +890,6 @@
     bar.style.width = '100%';
     loading.hidden = true;
     window.toriiReady = performance.now();  // navigation to the title as the player sees it
-    last = null;
     if (aheadWanted) { aheadWanted = false; torii.lookAhead(); }
     kanji();
     // Offline play is set up once the title no longer competes for the link
@@ -634,15 +901,14 @@
   }
 
   // Once the title is up, the service worker fetches what offline play needs
-  // and the page has not asked for yet: the pictures, and the sounds in the
-  // one format this browser plays (asked again, for the sounds only, when
-  // the format changes).
-  var keptForOffline = false;
+  // and the page has not asked for yet: the pictures of the language shown,
+  // and the sounds in the one format this browser plays (asked again when
+  // the language or the format changes; the worker skips what it holds).
+  var keptForOffline = false, languagePictures = [];
   function keepForOffline(pictures) {
     if (!navigator.serviceWorker) return;
     keptForOffline = true;
-    var want = Object.keys(FILES).filter(function (n) { return pictures && n.indexOf(SCENE + '/pictures/') === 0; })
-                     .map(url);
+    var want = (pictures ? languagePictures : []).map(function (p) { return url(SCENE + '/' + p); });
     var wavs = {};
     Object.keys(FILES).forEach(function (n) {
       var m = n.match(/^[^/]+\/(sounds\/.*)\.(opus|mp3)$/);
@@ -652,13 +918,32 @@
     navigator.serviceWorker.ready.then(function (r) { if (r.active) r.active.postMessage({ keep: want }); });
   }
 
+  function browserLanguages() {
+    return (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''])
+      .map(function (tag) { return String(tag).toLowerCase().split('-')[0]; });
+  }
+  // The page's own few words, shown before the game is up, in the language
+  // the game will speak: the player's choice, else the browser's when it is
+  // English. The Japanese stand in the page itself.
+  (function () {
+    var chosen = (/^language=([a-z]+)$/m.exec(torii.settings()) || [])[1];
+    var english = chosen ? chosen === 'en' : browserLanguages().filter(function (c) {
+      return c === 'ja' || c === 'en';
+    })[0] === 'en';
+    if (!english) return;
+    document.documentElement.lang = 'en';
+    document.querySelectorAll('[data-en]').forEach(function (e) { e.textContent = e.getAttribute('data-en'); });
+  })();
+
   function fail(message) {
     loading.querySelector('p').textContent = message;
     loading.classList.add('failed');
     console.error('torii: ' + message);
   }
 
-  var packBytes = fetchBytes(url(SCENE + '/scene.pack'));
+  // The wasm is asked for at once, beside the glue rather than after it.
+  var packBytes = fetchBytes(url(SCENE + '/scene.pack')), wasmFile = url('torii.wasm'), wasm = fetchMetered(wasmFile);
+  var photosRead = photos.load();
   window.Module = {
     torii: torii,
     locateFile: function (path) { return url(path); },
@@ -666,12 +951,13 @@
     printErr: function (t) { console.warn(t); },
     // The wasm through the bar, compiled as it streams in where the browser can.
     instantiateWasm: function (imports, receive) {
+      glue.got = glue.total;  // it is running
+      progress();
       function done(r) { receive(r.instance, r.module); }
-      var file = Module.locateFile('torii.wasm'), wasm = fetchMetered(file);
       wasm.then(function (response) {
         if (WebAssembly.instantiateStreaming)
           return WebAssembly.instantiateStreaming(response, imports).then(done, function () {
-            return fetch(file).then(function (r) { return r.arrayBuffer(); })
+            return fetch(wasmFile).then(function (r) { return r.arrayBuffer(); })
               .then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
           });
         return response.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
@@ -679,7 +965,8 @@
       return {};
     },
     onRuntimeInitialized: function () {
-      packBytes.then(function (buffer) {
+      Promise.all([packBytes, photosRead]).then(function (got) {
+        var buffer = got[0];
         var bytes = new Uint8Array(buffer), ptr = Module._malloc(bytes.length);
         Module.HEAPU8.set(bytes, ptr);
         var name = new TextEncoder().encode(SCENE + '\0'), folder = Module._malloc(name.length);
@@ -688,22 +975,17 @@
         Module._free(ptr);
         Module._free(folder);
         if (!ok) return fail('The game cannot start: its scene is damaged. Reload to try again.');
-        // The first language the browser names that the game speaks; else
-        // the game's own.
-        (navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''])
-          .some(function (tag) {
-            var code = new TextEncoder().encode(String(tag).toLowerCase().split('-')[0] + '\0');
-            var p = Module._malloc(code.length);
-            Module.HEAPU8.set(code, p);
-            var took = Module._torii_set_language(p) === 1;
-            Module._free(p);
-            return took;
-          });
+        // The languages the browser names, most wanted first: the game takes
+        // the first it speaks, unless the player chose one at an earlier visit.
+        var codes = new TextEncoder().encode(browserLanguages().join('\n') + '\0'), p = Module._malloc(codes.length);
+        Module.HEAPU8.set(codes, p);
+        Module._torii_system_languages(p);
+        Module._free(p);
         fit();
         pauseWhenAway();
         // This first frame asks for the title's pictures; the loading screen
         // stays over the canvas until a frame has them all.
-        Module._torii_frame(0, canvas.width, canvas.height, performance.now());
+        Module._torii_frame(canvas.width, canvas.height, performance.now(), 0);
         requestAnimationFrame(frame);
       }, function (e) { fail('The game cannot be loaded (' + e.message + '). Reload to try again.'); });
     },
