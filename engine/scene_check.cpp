@@ -46,6 +46,7 @@ public:
         hostControl(scene_.camera, "camera", cameraAt);
         hostControl(scene_.album, "album", albumAt);
         components();
+        clues();
         for (const ObjectDesc& o : scene_.objects) object(o);
         for (const ComponentDesc& c : scene_.components) fields(c);
         languages();
@@ -168,6 +169,16 @@ private:
             }
             if (!instances_.emplace(c.name, &c).second)
                 problem(c.loc, "component '" + c.name + "': duplicate component name (give each instance a 'name')");
+        }
+    }
+
+    // A clue belongs to a lock the scene has and is shown by objects it has.
+    void clues() {
+        for (const ClueDesc& c : scene_.clues) {
+            if (!instances_.count(c.lock)) problem(c.loc, "'clues' names unknown component '" + c.lock + "'");
+            if (c.objects.empty()) problem(c.loc, "the clue of " + c.lock + " names no object that shows it");
+            for (const std::string& o : c.objects)
+                if (!objects_.count(o)) problem(c.loc, "the clue of " + c.lock + " names unknown object '" + o + "'");
         }
     }
 

@@ -119,6 +119,14 @@ struct Language {
     friend bool operator==(const Language&, const Language&) = default;
 };
 
+// A lock and the objects that show its clue, where the scene names them.
+struct ClueDesc {
+    std::string lock;
+    std::vector<std::string> objects;
+    SourceLoc loc;
+    friend bool operator==(const ClueDesc&, const ClueDesc&) = default;
+};
+
 struct SceneDesc {
     std::string name;
     std::filesystem::path folder;
@@ -132,6 +140,11 @@ struct SceneDesc {
     std::string camera;
     std::string album;    // the host's button that opens the album, a tap blocker like the camera, or empty
     std::string shutter;  // the sound the host plays when the camera keeps a photo, or empty
+    // Each lock (a component instance) with the objects that show its clue,
+    // in the order the scene gives them: the proof that a game can be
+    // finished also proves that, while a lock is closed, one of them can
+    // still be seen.
+    std::vector<ClueDesc> clues;
     friend bool operator==(const SceneDesc&, const SceneDesc&) = default;
 };
 

@@ -206,6 +206,8 @@ private:
                     shutter_ = {v.Scalar(), at(file, v)};
             } else if (k == "objects") {
                 objects = v;
+            } else if (k == "clues") {
+                readClues(file, v);
             } else if (k == "texts") {
                 if (!v.IsSequence())
                     problem(at(file, v), "'texts' lists the languages, the game's own first: [ja, en]");
@@ -475,6 +477,33 @@ private:
                 problem(at(file, *children), owner + ": 'children' must be a list");
             else
                 readList(file, *children, index, depth + 1);
+        }
+    }
+
+    // clues: {Lock: [Object, ...], ...}: the objects that show each lock's clue.
+    void readClues(const std::string& file, const YAML::Node& v) {
+        if (!v.IsMap()) return problem(at(file, v), "'clues' must map each lock to the objects that show its clue");
+        std::set<std::string> named;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!spend(file, it->first)) return;
+            std::string lock;
+            if (!key(file, it->first, lock, "'clues'")) continue;
+            if (!named.insert(lock).second) {
+                problem(at(file, it->first), "'clues' names " + lock + " twice");
+                continue;
+            }
+            const YAML::Node list = it->second;
+            std::vector<std::string> objects;
+            if (list.IsSequence())
+                for (const YAML::Node& o : list) {
+                    if (!spend(file, o)) return;
+                    if (o.IsScalar() && !o.Scalar().empty()) objects.push_back(o.Scalar());
+                }
+            if (!list.IsSequence() || objects.size() != list.size() || objects.empty()) {
+                problem(at(file, list), "the clue of " + lock + " must be a list of the objects that show it");
+                continue;
+            }
+            scene_->clues.push_back({lock, std::move(objects), at(file, it->first)});
         }
     }
 

@@ -181,6 +181,7 @@ std::string writePack(const SceneDesc& scene) {
         for (const FieldAssign& a : c.fields) fileOf(a.loc);
     }
     for (const Language& l : scene.languages) fileOf(l.loc);
+    for (const ClueDesc& c : scene.clues) fileOf(c.loc);
 
     Writer w;
     auto loc = [&](const SourceLoc& l) {
@@ -277,6 +278,14 @@ std::string writePack(const SceneDesc& scene) {
         for (const std::string& key : l.japanese) w.s(key);
     }
 
+    w.u(scene.clues.size());
+    for (const ClueDesc& c : scene.clues) {
+        loc(c.loc);
+        w.s(c.lock);
+        w.u(c.objects.size());
+        for (const std::string& o : c.objects) w.s(o);
+    }
+
     std::string out(kMagic);
     put32(out, kPackVersion);
     put32(out, static_cast<std::uint32_t>(w.bytes().size()));
@@ -333,8 +342,10 @@ public:
             component(k, scene.components[k], scene.objects.size());
         scene.languages.resize(r_.count("languages"));
         for (std::size_t k = 0; k < scene.languages.size() && !r_.failed(); ++k) language(k, scene.languages[k]);
+        scene.clues.resize(r_.count("clues"));
+        for (std::size_t k = 0; k < scene.clues.size() && !r_.failed(); ++k) clue(k, scene.clues[k]);
         r_.context("");
-        if (!r_.failed() && !r_.atEnd()) r_.fail("more bytes follow the last language");
+        if (!r_.failed() && !r_.atEnd()) r_.fail("more bytes follow the last clue");
         return r_.problem();
     }
 
@@ -430,6 +441,14 @@ private:
         }
         l.japanese.resize(r_.count("keys in Japanese"));
         for (std::string& key : l.japanese) key = r_.s();
+    }
+
+    void clue(std::size_t k, ClueDesc& c) {
+        r_.context("clue " + std::to_string(k));
+        c.loc = loc();
+        c.lock = r_.s();
+        c.objects.resize(r_.count("clue objects"));
+        for (std::string& o : c.objects) o = r_.s();
     }
 
     FieldAssign field() {

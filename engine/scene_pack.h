@@ -14,7 +14,7 @@
 namespace torii {
 
 // The version this build writes and reads; a pack of another version is refused.
-inline constexpr std::uint32_t kPackVersion = 5;  // 4: the texts of each language; 5: the camera
+inline constexpr std::uint32_t kPackVersion = 6;  // 4: the texts of each language; 5: the camera; 6: the locks' clues
 // A pack larger than this is not read (the temple's is about 100 KiB).
 inline constexpr std::size_t kMaxPackBytes = 8 * 1024 * 1024;
 

@@ -36,7 +36,8 @@ const char* kUsage =
     "       torii check [DIR]                    check a scene folder (the game's own unless told)\n"
     "       torii pack DIR OUT                   check a scene folder and write it as a pack\n"
     "       torii texts [--language L] [DIR]     list every text a player can read, one a line with its key\n"
-    "       torii solve [--jobs N] [--max-states N] [--consistency] [DIR]\n"
+    "       torii solve [--jobs N] [--max-states N] [--consistency] [--first-arrivals]\n"
+    "                   [--no-chain-taps] [--road FILE.play] [DIR]\n"
     "                                            prove the scene can be finished from every state\n"
     "                                            (and, asked, that every shown component is consistent in each)\n"
     "       torii monkey [--taps N] [--seed S] [--max-wait SECONDS] [DIR]\n"
@@ -197,8 +198,11 @@ int runPack(const std::vector<std::string>& args) {
 int runSolve(const std::vector<std::string>& args) {
     torii::SolveOptions options;
     std::vector<std::string> folders;
+    std::string roadFile;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--max-states" && i + 1 < args.size()) {
+        if (args[i] == "--road" && i + 1 < args.size()) {
+            roadFile = args[++i];
+        } else if (args[i] == "--max-states" && i + 1 < args.size()) {
             char* end = nullptr;
             unsigned long long n = std::strtoull(args[++i].c_str(), &end, 10);
             if (*end != '\0' || n == 0 || n > 100'000'000) {
@@ -207,6 +211,10 @@ int runSolve(const std::vector<std::string>& args) {
                 return 2;
             }
             options.maxStates = n;
+        } else if (args[i] == "--first-arrivals") {
+            options.everyArrival = false;
+        } else if (args[i] == "--no-chain-taps") {
+            options.chainTaps = false;
         } else if (args[i] == "--consistency") {
             options.consistency = true;
         } else if (args[i] == "--jobs" && i + 1 < args.size()) {
@@ -237,6 +245,21 @@ int runSolve(const std::vector<std::string>& args) {
     torii::SolveReport report = torii::solve(scene, options);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::cout << torii::describe(report) << "(" << std::fixed << std::setprecision(1) << seconds << " s)\n";
+    if (!roadFile.empty()) {
+        // Written only when it replayed to the ending, so that a stale road
+        // cannot pass for this one.
+        std::filesystem::remove(roadFile);
+        if (!report.problem.empty() || !report.endingReached) {
+            std::cerr << "torii solve: no road to write to " << roadFile << "\n";
+            return 1;
+        }
+        std::ofstream out(roadFile, std::ios::binary);
+        out << report.roadScript;
+        if (!out.flush()) {
+            std::cerr << "torii solve: cannot write " << roadFile << "\n";
+            return 2;
+        }
+    }
     return report.ok() ? 0 : 1;
 }
 

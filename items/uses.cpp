@@ -40,11 +40,16 @@ namespace torii::game {
 void addUseSteps(StepList& steps) { addRowSteps(steps, items::kUses, &items::use); }
 
 // What acts on the item in hand: its own view, putting it back, its uses and
-// what it combines with.
+// what it combines with; and taking up another item that no exclusion list
+// of the two puts this one down for, so that both are in hand.
 bool Item::heldSteps(std::vector<std::string_view>& out) const {
     using namespace items;
     for (std::size_t k = 0; k < std::size(kItems); ++k) {
         if (!(this->*kItems[k].selected)) continue;
+        for (std::size_t j = 0; j < std::size(kItems); ++j)
+            if (j != k && this->*kItems[j].have && !(this->*kItems[j].selected) &&
+                !contains(kItems[j].excludes, kItems[k].id))
+                out.push_back(stepName(j, "S"));
         out.push_back(stepName(k, "Dis"));
         out.push_back(stepName(k, "SF"));
         for (const UseRow& u : kUses)

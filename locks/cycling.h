@@ -132,6 +132,8 @@ public:
     void started() override { buttonColor.fill(kRow.start); }
     void ChangeButtonColor(int buttonNo);
 
+    // Open once its opening has shown it so; a twin is never a lock of its own.
+    bool closed() const override { return !Twin && !stage().isShown(Op); }
     // Each button pressed on until it shows its target; a twin opens nothing.
     std::vector<std::string_view> answerSteps() const override {
         std::vector<std::string_view> taps;

@@ -62,6 +62,7 @@ class KomeQ final : public Component {
 public:
     static ComponentType type();
     std::vector<std::string_view> answerSteps() const override;
+    bool closed() const override { return !stage().isShown(Op); }
     SoundClip se, se1, se2;
     StageObject Sika, Sanka, Maru, SikaF, SankaF, MaruF, White, Mae, Op;
     int S = 0, Sa = 0, M = 0;
@@ -72,6 +73,7 @@ class FrogQ final : public Component {
 public:
     static ComponentType type();
     std::vector<std::string_view> answerSteps() const override;
+    bool closed() const override { return !stage().isShown(Op); }
     SoundClip se, se1, se2;
     StageObject LUp, RUp, LDown, RDown, White, Mae, Op;
     int RU = 0, LU = 0, RD = 0, LD = 0;
@@ -82,6 +84,7 @@ class SuzuQ final : public Component {
 public:
     static ComponentType type();
     std::vector<std::string_view> answerSteps() const override;
+    bool closed() const override { return !stage().isShown(Op); }
     StageObject panelWalls;
     SoundClip se, se1;
     StageObject Right, Left, RightF, LeftF, White, Mae, Op;

@@ -47,6 +47,9 @@ public:
     // to it, solve its puzzle from where it stands now; none when it is no
     // puzzle or is solved.
     virtual std::vector<std::string_view> answerSteps() const { return {}; }
+    // Whether it is a lock not yet open: while it is, the solver proves that
+    // an object that shows its clue (the scene's `clues`) can still be seen.
+    virtual bool closed() const { return false; }
     // The marks of progress it keeps, by name, with their values.
     virtual void progress(std::vector<std::pair<std::string_view, bool>>&) const {}
     // The mark the help points to now; empty when it points to none.

@@ -9,19 +9,25 @@
 // a lock of eight dials costs one move, not 9^8 states. After every tap time
 // runs until no step is pending, jumping from one due step to the next.
 //
-// The states of progress are explored in rounds, side by side, one engine to
-// a thread, each from a snapshot of the engine taken when the state was first
-// found; snapshots move freely between engines of one scene. The states found
-// in a round are numbered after it, in the order of the states they were
-// found from, so that every run finds the same states whatever the threads
-// did. The shortest road is worked out from the moves found, once all are
-// known.
+// States are grouped by their progress (saved keys and marks). A state of
+// progress is searched from every distinct screen the player can arrive on
+// in it, not only the first: a trapdoor that makes the same progress as a
+// lever but drops the player into a pit is a way into that progress of its
+// own. The states of progress are explored in rounds, side by side, one
+// engine to a thread; a state of progress is explored by one thread in a
+// round, from the arrivals found for it in the round before. What a round
+// finds is merged after it, in the order of the states it was found from,
+// so that every run finds the same screens whatever the threads did. The
+// shortest road is worked out over the screens once all are known, and is
+// played again in whole frames, as a play script would, before it is told.
 #include "hosts/headless/solver.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <queue>
@@ -40,48 +46,128 @@ namespace {
 
 constexpr Ticks kSettleLimit = 600 * kTicksPerSecond;  // a chain longer than ten minutes never ends
 constexpr int kProbeDepth = 8;                         // taps from a state at rest through panels and a held item
+constexpr std::size_t kCutsTold = 5;                   // cuts named in the report; all are counted
 
-// A move out of a state of progress, from one of its screens.
-struct Exit {
-    int screen, to;
-    bool givesUp;          // a saved key is lost on the way: starting over is no way out
-    std::vector<int> via;  // the controls tapped from the entry
-    std::string progress;  // where it leads, until the round is over and `to` is known
+// A screen's key, hashed: keys are long (a bit for every object, the saved
+// keys by name) and millions are kept. Two independent 64-bit hashes make a
+// collision among a few million screens some 1e-26 likely.
+struct Hash128 {
+    std::uint64_t a, b;
+    bool operator==(const Hash128& o) const { return a == o.a && b == o.b; }
+};
+struct Hash128Hash {
+    std::size_t operator()(const Hash128& h) const { return static_cast<std::size_t>(h.a); }
 };
 
-// A state of progress first met while exploring another: its entry.
-struct Found {
+std::uint64_t mixed(std::uint64_t h) {
+    h ^= h >> 33, h *= 0xff51afd7ed558ccdULL, h ^= h >> 33, h *= 0xc4ceb9fe1a85ec53ULL, h ^= h >> 33;
+    return h;
+}
+
+Hash128 hashed(std::string_view text) {
+    std::uint64_t a = 0x9e3779b97f4a7c15ULL ^ text.size(), b = 0xc2b2ae3d27d4eb4fULL + text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        a = (a ^ mixed(w)) * 0x87c37b91114253d5ULL;
+        a = a << 31 | a >> 33;
+        b = (b + w) * 0x4cf5ad432745937fULL;
+        b ^= b >> 29;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, text.data() + i, text.size() - i);
+    return {mixed(a ^ mixed(w + 1)), mixed(b + w * 0x9e3779b97f4a7c15ULL)};
+}
+
+template <typename T>
+using ByKey = std::unordered_map<Hash128, T, Hash128Hash>;
+
+// A move: the controls it taps, and the lock whose answer they are (-1 for
+// none). An answer is tapped again from the lock's own state when the road
+// is played back: the symbols a lock shows are not part of a state.
+struct Move {
+    std::vector<int> via;
+    int answer = -1;
+    // Its last tap came while a chain started by the one before was waiting
+    // for its next step: a way a player has, which a script of taps and
+    // whole waits does not take, so it is never a step of a road.
+    bool timed = false;
+};
+
+// A move within a state of progress, from one screen to another. `move` is
+// a control when >= 0, else -1 - its index in the node's `multi`.
+struct Edge {
+    int from, to, move;
+};
+
+// A move out of a state of progress: to an arrival of another.
+struct Exit {
+    int screen, move;
+    bool givesUp;  // a saved key is lost on the way: starting over is no way out
+    int out;       // while its round runs: the node's outgoing arrival
+    int to = -1, arrival = -1, toScreen = -1;
+    bool assumed = false;  // to an arrival not searched, taken for the first one
+    // The app closed and opened again, from any screen of the node (`screen`
+    // is then -1): a way out for telling what can still finish, never a step
+    // of a road, which a play script cannot take.
+    bool restart = false;
+};
+
+// A screen a move out of a state of progress arrives on, while the round
+// that found it runs: where it leads, and a snapshot to explore it from.
+struct Outgoing {
     std::string progress;
+    Hash128 key;
     std::shared_ptr<const Engine::Snapshot> snapshot;
     std::map<std::string, bool> saved;
     std::vector<char> marks;
     std::string hinted;
-    int from;
-    std::vector<int> road;
+    int screen, move;  // the first move that arrived there
+};
+
+// A screen of a state of progress that a move from another arrives on.
+struct Arrival {
+    std::shared_ptr<const Engine::Snapshot> snapshot;  // until explored
+    int screen = -1;                                   // once known
+    int fromNode = -1, fromScreen = -1, move = 0;      // the first move there (none for the title)
+};
+
+// What is known of a screen once found: how it was first reached (the
+// screen before, in this node or another, and the move), for roads that
+// replay the search's own taps.
+struct ScreenInfo {
+    int parentNode, parentScreen, parentMove;
+    std::uint32_t closed, seen;  // the locks closed there, the locks whose clue shows there
 };
 
 // One state of progress: the saved keys and the marks of progress. Every
 // place and screen the player reaches without making progress belongs to it.
-// Written by the one worker that explores it.
+// Written by the one worker that explores it in a round, and by the merge
+// between rounds.
 struct Node {
-    std::shared_ptr<const Engine::Snapshot> snapshot;  // the entry, until explored
     std::map<std::string, bool> saved;
     std::vector<char> marks;
     std::string hinted;
     std::string progress;
-    // How it was first reached, the way its entry was made: the state of
-    // progress before (-1 for the title) and the taps from that one's entry.
-    int index = 0, from = -1;
-    std::vector<int> fromRoad;
-    // Each screen's taps from the entry, which screens lead to which, the
-    // moves out of this state and the screens that show the ending.
-    std::vector<std::vector<int>> screens;
-    std::vector<std::vector<int>> into;
+    int index = 0;
+    ByKey<int> seen;  // screen key -> screen
+    std::vector<ScreenInfo> screens;
+    std::vector<Edge> edges;
+    std::vector<Move> multi;
     std::vector<Exit> exits;
-    std::vector<int> endings;
-    std::vector<Found> found;  // states of progress unknown when its round began
+    std::size_t exitsMerged = 0;  // exits before this one know where they lead
+    bool restarted = false;       // its restart is among its exits
+    std::vector<int> endings;     // screens that show the ending
+    std::vector<Arrival> arrivals;
+    ByKey<int> arrivalIndex;        // key -> arrival; changed only between rounds
+    std::vector<Outgoing> out;      // this round's arrivals elsewhere
+    ByKey<int> outIndex;            // key -> out (the key holds the progress)
+    std::vector<std::string> cuts;  // where the search stopped short, and why
+    std::size_t cutCount = 0;
     std::string fault;
-    std::vector<int> faultRoad;  // the taps from its entry to the fault
+    int faultScreen = 0;
+    std::vector<int> faultVia;  // the taps from that screen to the fault
 };
 
 // What every part of the search knows of the scene, found once.
@@ -93,10 +179,20 @@ struct SceneFacts {
     std::unordered_map<std::string, std::vector<int>> bound;  // "Component.Step" -> its controls
     int ending = -1;
     bool consistency = false;  // components are asked whether they are consistent
+    bool chainTaps = true;     // controls are tapped while a chain waits
+    // The locks the scene names clues for (`clues`), each a bit of a
+    // screen's masks: its instance and the objects that show its clue.
+    struct Clue {
+        std::string lock;
+        int instance;
+        std::vector<int> objects;
+    };
+    std::vector<Clue> clues;
+    std::vector<int> clueOf;  // each instance's bit, or -1
 };
 
-// The states of progress found, and the round being explored. Nodes and
-// index change only between rounds.
+// The states of progress found, and the round being explored. Nodes, their
+// arrival indexes and `index` change only between rounds.
 struct Shared {
     std::deque<Node> nodes;  // references stay valid as it grows
     std::unordered_map<std::string, int> index;
@@ -107,11 +203,13 @@ struct Shared {
 // A state as it is now: its key, its progress, where the walls stand.
 struct State {
     std::string key, progress, place;
+    Hash128 id;  // the key, hashed
     std::vector<char> marks;
     std::vector<std::string_view> markNames;
     std::string hinted;
     bool rest = true;
-    bool covered = false;  // a screen lies over the whole canvas
+    bool covered = false;                // a screen lies over the whole canvas
+    std::uint32_t closed = 0, seen = 0;  // as in ScreenInfo
 };
 
 // One engine of the scene, and the exploring it does.
@@ -131,24 +229,87 @@ public:
     }
 
     Engine& engine() { return session_->engine(); }
+    MemoryStore& store() { return store_; }
     const std::string& fault() const { return fault_; }
     const std::vector<char>& tapped() const { return tapped_; }
 
-    // Lets time run until nothing is pending, jumping from due step to due step.
-    void settle() {
+    // Lets time run until nothing is pending, jumping from due step to due
+    // step; false when a chain still runs after kSettleLimit (a cut).
+    bool settle() { return settled(engine()); }
+
+    // A moment a chain waits for its next step with controls a player can
+    // tap: the engine then, the store, and how many of the move's taps came.
+    struct Waiting {
+        std::shared_ptr<const Engine::Snapshot> snapshot;
+        std::map<std::string, bool> saved;
+        std::size_t taps;
+    };
+
+    // As settle(), noting every moment the chain waits with a control on top.
+    bool settleNoting(std::vector<Waiting>& waiting, std::size_t taps) {
         Ticks spent = 0;
         while (spent < kSettleLimit) {
             Ticks next = engine().untilNextStep();
             if (next < 0) {
-                engine().frame(kTicksPerFrame60);  // newly shown components start, frames run
+                engine().frame(kTicksPerFrame60);
                 spent += kTicksPerFrame60;
-                if (engine().untilNextStep() < 0) return;
+                if (engine().untilNextStep() < 0) return true;
                 continue;
             }
+            // Before each due step the screen stands still: a player's tap
+            // in any frame of the wait meets this.
+            if (!engine().controlsOnTop().empty()) waiting.push_back({engine().snapshot(), store_.keys(), taps});
             Ticks dt = std::max<Ticks>(next, 1);
             engine().frame(dt);
             spent += dt;
         }
+        return false;
+    }
+
+    static bool settled(Engine& engine) {
+        Ticks spent = 0;
+        while (spent < kSettleLimit) {
+            Ticks next = engine.untilNextStep();
+            if (next < 0) {
+                engine.frame(kTicksPerFrame60);  // newly shown components start, frames run
+                spent += kTicksPerFrame60;
+                if (engine.untilNextStep() < 0) return true;
+                continue;
+            }
+            Ticks dt = std::max<Ticks>(next, 1);
+            engine.frame(dt);
+            spent += dt;
+        }
+        return false;
+    }
+
+    // The game as the app starts it again after it was closed, with SAVED in
+    // its store: a fresh engine of its own, its title run to rest. Whatever
+    // the game reads of the store on starting, it reads here.
+    std::shared_ptr<const Engine::Snapshot> restarted(Node& node) {
+        MemoryStore store;
+        store.replace(node.saved);
+        EngineEvents events;
+        events.cue = [](const CueEvent&) {};
+        events.log = [](LogLevel, std::string_view) {};
+        events.fault = [this](std::string_view f) {
+            if (fault_.empty()) fault_ = "after a restart: " + std::string(f);
+        };
+        Session fresh(facts_.scene, store, std::move(events), *facts_.registry);
+        fresh.engine().build();
+        if (!settled(fresh.engine())) cut(node, "the title's chain still ran ten minutes after a restart");
+        return fresh.engine().snapshot();
+    }
+
+    // The same as a player's clock lets it run: whole frames of 1/60 s until
+    // nothing is pending. Returns the frames run, or -1 past kSettleLimit.
+    long settleInFrames() {
+        long frames = 0;
+        do {
+            engine().frame(kTicksPerFrame60);
+            if (++frames * kTicksPerFrame60 > kSettleLimit) return -1;
+        } while (engine().untilNextStep() >= 0);
+        return frames;
     }
 
     // Taps the control's centre; false when the tap reached something else
@@ -171,22 +332,53 @@ public:
         return x <= 0 && y <= 0 && x + d.w >= kCanvasWidth && y + d.h >= kCanvasHeight;
     }
 
+    // Whether a player sees one of the objects now: shown, on the canvas, and
+    // on the topmost screen that covers it, if one does.
+    bool shows(const std::vector<int>& objects, int cover) {
+        for (int o : objects) {
+            if (!engine().isVisible(o)) continue;
+            auto [x, y] = engine().absolutePosition(o);
+            const ObjectDesc& d = facts_.scene->objects[static_cast<std::size_t>(o)];
+            if (x + d.w <= 0 || y + d.h <= 0 || x >= kCanvasWidth || y >= kCanvasHeight) continue;
+            int up = o;
+            while (cover >= 0 && up >= 0 && up != cover)
+                up = facts_.scene->objects[static_cast<std::size_t>(up)].parent;
+            if (cover < 0 || up == cover) return true;
+        }
+        return false;
+    }
+
+    // Locks found closed that the scene names no clue for.
+    const std::set<int>& unnamed() const { return unnamed_; }
+    // Controls after whose tap a timed step saved.
+    const std::set<int>& timedSaves() const { return timedSaves_; }
+
     State now() {
         State s;
         std::string& key = s.key;
         // Under a screen that covers the canvas the player can tap nothing and
-        // tell little: only what lies from the topmost cover up counts.
+        // tell little: only what lies from the topmost cover up counts, and
+        // where the walls stand, which closing it shows again (keyed without
+        // it, a road through an item's view opened elsewhere came back to the
+        // wrong wall and did not play again).
         int cover = -1;
         for (auto it = facts_.covers.rbegin(); it != facts_.covers.rend() && cover < 0; ++it)
             if (covering(*it)) cover = *it;
         engine().appendShown(cover < 0 ? 0 : static_cast<std::size_t>(cover), key);
         engine().appendMoved(s.place);
-        if (cover < 0) key += s.place;
+        key += s.place;
         key += cover < 0 ? '-' : '+';
         for (const auto& [k, v] : store_.keys()) s.progress += k + (v ? "=1;" : "=0;");
         std::vector<std::pair<std::string_view, bool>> progress;
         for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
             const Component& c = engine().instance(int(i));
+            if (c.closed()) {
+                int bit = facts_.clueOf[i];
+                if (bit < 0)
+                    unnamed_.insert(int(i));
+                else if (s.closed |= 1u << bit; shows(facts_.clues[static_cast<std::size_t>(bit)].objects, cover))
+                    s.seen |= 1u << bit;
+            }
             c.progress(progress);
             if (s.hinted.empty()) s.hinted = std::string(c.hintedProgress());
             if (!c.atRest()) s.rest = false;
@@ -203,14 +395,8 @@ public:
             s.progress += value ? '1' : '0';
         }
         key += s.progress;
+        s.id = hashed(key);
         return s;
-    }
-
-    // The state as an entry to its progress, first reached from the state
-    // of progress `from` (-1 for the title) by the taps `road` from its entry.
-    Found entry(State& s, int from = -1, std::vector<int> road = {}) {
-        return {s.progress, engine().snapshot(), store_.keys(), std::move(s.marks), std::move(s.hinted),
-                from,       std::move(road)};
     }
 
     // Explores the nodes of the round until none is left.
@@ -222,50 +408,43 @@ public:
             fault_.clear();
             explore(node);
             node.fault = fault_;
-            node.faultRoad = faultRoad_;
         }
     }
 
-private:
-    struct Screen {
-        std::shared_ptr<const Engine::Snapshot> snapshot;
-        std::map<std::string, bool> saved;
-        std::string place;
-        int depth;
-        bool rest;
-    };
-
     // Every control a player can tap now, each one move; and every lock that
     // can be solved from here, its taps as one move.
-    std::vector<std::vector<int>> moves() {
-        std::vector<std::vector<int>> out;
-        for (int o : engine().controlsOnTop()) out.push_back({o});
+    std::vector<Move> moves() {
+        std::vector<Move> out;
+        for (int o : engine().controlsOnTop()) out.push_back({{o}, -1});
         for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
             std::vector<std::string_view> steps = engine().instance(int(i)).answerSteps();
             if (steps.empty()) continue;
-            // The controls of the steps, as they are now; the lock's own
-            // controls stay where they are while it is pressed.
-            std::vector<int> via;
-            for (std::string_view step : steps) {
-                auto it = facts_.bound.find(engine().instanceName(int(i)) + "." + std::string(step));
-                int found = -1;
-                if (it != facts_.bound.end())
-                    for (int o : it->second)
-                        if (tappable(o)) found = o;
-                if (found < 0) {
-                    via.clear();
-                    break;
-                }
-                via.push_back(found);
-            }
-            if (via.size() > 1) out.push_back(std::move(via));
+            std::vector<int> via = answerTaps(int(i), steps);
+            if (via.size() > 1) out.push_back({std::move(via), int(i)});
         }
         return out;
     }
 
+    // The controls a lock's answer taps, as they are now; empty when one
+    // cannot be tapped.
+    // The lock's own controls stay where they are while it is pressed.
+    std::vector<int> answerTaps(int i, const std::vector<std::string_view>& steps) {
+        std::vector<int> via;
+        for (std::string_view step : steps) {
+            auto it = facts_.bound.find(engine().instanceName(i) + "." + std::string(step));
+            int found = -1;
+            if (it != facts_.bound.end())
+                for (int o : it->second)
+                    if (tappable(o)) found = o;
+            if (found < 0) return {};
+            via.push_back(found);
+        }
+        return via;
+    }
+
     // With something held, only the taps that act on it: any other does what
     // it does with empty hands, and is tried from the place at rest.
-    std::vector<std::vector<int>> heldMoves() {
+    std::vector<Move> heldMoves() {
         std::vector<char> acts(facts_.scene->objects.size());
         for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
             const Component& c = engine().instance(int(i));
@@ -277,128 +456,272 @@ private:
                     it != facts_.bound.end())
                     for (int o : it->second) acts[static_cast<std::size_t>(o)] = 1;
         }
-        std::vector<std::vector<int>> out;
+        std::vector<Move> out;
         for (int o : engine().controlsOnTop())
-            if (acts[static_cast<std::size_t>(o)]) out.push_back({o});
+            if (acts[static_cast<std::size_t>(o)]) out.push_back({{o}, -1});
         return out;
     }
 
+private:
+    // A screen found and not yet explored from.
+    struct Open {
+        int screen;
+        std::shared_ptr<const Engine::Snapshot> snapshot;
+        int depth;  // screens not at rest since the last at rest
+        bool rest;
+    };
+
     // Runs a move (its taps, time between them) from the state restored now.
-    bool play(const std::vector<int>& via) {
-        for (int control : via) {
+    // A save while time runs is told by the tap that started it, or by BLAME:
+    // the tap whose chain was waiting when this one came.
+    bool play(Node& node, const std::vector<int>& via, std::vector<Waiting>* waiting = nullptr, int blame = -1) {
+        for (std::size_t k = 0; k < via.size(); ++k) {
+            int control = via[k];
             if (!tap(control)) return false;
-            settle();
+            std::uint64_t before = store_.writes();
+            if (!(waiting ? settleNoting(*waiting, k + 1) : settle()))
+                cut(node, "a chain still ran ten minutes after a tap on " + facts_.scene->objects[control].name);
+            // Saves happen in tap steps only: a continue then starts from a
+            // moment the search has a screen for, never from inside a chain.
+            if (store_.writes() != before) timedSaves_.insert(blame >= 0 ? blame : control);
         }
         return true;
     }
 
+    void cut(Node& node, std::string why) {
+        if (node.cuts.size() < kCutsTold) node.cuts.push_back(std::move(why));
+        ++node.cutCount;
+    }
+
+    static int encode(Node& node, const Move& m) {
+        if (m.via.size() == 1 && m.answer < 0 && !m.timed) return m.via[0];
+        node.multi.push_back(m);
+        return -1 - static_cast<int>(node.multi.size() - 1);
+    }
+
     // Where a move from screen `here` has led: into other progress (an exit
-    // to another node), to a screen seen before, or to a new one. Returns the
-    // new screen's number, or -1.
-    int land(Node& node, int here, const Screen& p, std::vector<int> road, State& s,
-             std::unordered_map<std::string, int>& seen, std::vector<Screen>& screens) {
-        if (s.progress != node.progress) {
+    // to an arrival of another node), to a screen seen before, or to a new
+    // one, which is queued.
+    void land(Node& node, int here, int depth, const Move& m, State& s, std::deque<Open>& queue) {
+        if (s.progress != node.progress) return exitTo(node, here, encode(node, m), s, false);
+        auto [it, fresh] = node.seen.emplace(s.id, static_cast<int>(node.screens.size()));
+        if (!fresh) {
+            node.edges.push_back({here, it->second, encode(node, m)});
+            return;
+        }
+        if (!s.rest && depth + 1 >= kProbeDepth) {
+            node.seen.erase(it);
+            cut(node, "screens lie more than " + std::to_string(kProbeDepth) + " taps deep over a place at rest");
+            return;
+        }
+        int id = static_cast<int>(node.screens.size());
+        int move = encode(node, m);
+        node.screens.push_back({node.index, here, move, s.closed, s.seen});
+        node.edges.push_back({here, id, move});
+        if (engine().isVisible(facts_.ending)) node.endings.push_back(id);
+        // Explored on, also past the ending: its last screen leads back to the title.
+        queue.push_back({id, engine().snapshot(), s.rest ? 0 : depth + 1, s.rest});
+    }
+
+    // A move from screen `here` (every screen, for a restart) onto the
+    // screen `s` of an arrival, in other progress or, for a restart, in any.
+    void exitTo(Node& node, int here, int move, State& s, bool restart) {
+        {
             bool givesUp = std::any_of(node.saved.begin(), node.saved.end(),
                                        [&](const auto& kv) { return kv.second && !store_.load(kv.first); });
-            bool known = shared_.index.count(s.progress) ||
-                         std::any_of(node.found.begin(), node.found.end(),
-                                     [&](const Found& f) { return f.progress == s.progress; });
-            if (!known) node.found.push_back(entry(s, node.index, road));
-            node.exits.push_back({here, -1, givesUp, std::move(road), s.progress});
-            return -1;
+            Exit x{here, move, givesUp, -1};
+            x.restart = restart;
+            // Arrivals known before the round need no snapshot: nodes' arrival
+            // indexes change only between rounds.
+            if (auto known = shared_.index.find(s.progress); known != shared_.index.end()) {
+                const Node& to = shared_.nodes[static_cast<std::size_t>(known->second)];
+                if (auto a = to.arrivalIndex.find(s.id); a != to.arrivalIndex.end())
+                    x.to = known->second, x.arrival = a->second;
+            }
+            if (x.to < 0) {
+                auto [it, fresh] = node.outIndex.emplace(s.id, static_cast<int>(node.out.size()));
+                if (fresh)
+                    node.out.push_back({s.progress, s.id, engine().snapshot(), store_.keys(), std::move(s.marks),
+                                        std::move(s.hinted), here, move});
+                x.out = it->second;
+            }
+            node.exits.push_back(std::move(x));
         }
-        auto [it, fresh] = seen.emplace(s.key, static_cast<int>(screens.size()));
-        if (!fresh) {
-            node.into[it->second].push_back(here);
-            return -1;
-        }
-        if (!s.rest && p.depth + 1 >= kProbeDepth) {
-            seen.erase(it);
-            return -1;
-        }
-        int id = static_cast<int>(screens.size());
-        screens.push_back({engine().snapshot(), store_.keys(), s.place, s.rest ? 0 : p.depth + 1, s.rest});
-        node.screens.push_back(std::move(road));
-        node.into.push_back({here});
-        if (engine().isVisible(facts_.ending)) node.endings.push_back(id);
-        return id;  // explored on, also past the ending: its last screen leads back to the title
     }
 
-    // Every screen of a node's progress that the player reaches from its
-    // entry: the places at rest and the screens that cover the canvas (a
-    // panel, an item's view, the menu), these up to kProbeDepth taps deep.
-    // An item taken in hand at a place is tried at once on what can be
-    // tapped there, and kept only if it makes progress or opens a screen:
-    // walking with it held is the same as walking first.
+    // Every screen of a node's progress that the player reaches from the
+    // arrivals not yet explored: the places at rest and the screens that
+    // cover the canvas (a panel, an item's view, the menu), these up to
+    // kProbeDepth taps deep. An item taken in hand at a place is tried at
+    // once on what can be tapped there, and kept only if it makes progress
+    // or opens a screen: walking with it held is the same as walking first.
     void explore(Node& node) {
-        std::unordered_map<std::string, int> seen;
-        std::vector<Screen> screens;
-        std::deque<int> queue;
-        engine().restore(*node.snapshot);
         store_.replace(node.saved);
-        State entry = now();
-        seen.emplace(entry.key, 0);
-        screens.push_back({node.snapshot, node.saved, entry.place, entry.rest ? 0 : 1, entry.rest});
-        node.snapshot.reset();  // explored now: the screens hold what they need
-        node.screens.push_back({});
-        node.into.push_back({});
-        if (engine().isVisible(facts_.ending)) node.endings.push_back(0);
-        queue.push_back(0);
-        while (!queue.empty()) {
-            int here = queue.front();
+        for (Arrival& a : node.arrivals) {
+            if (a.screen >= 0 || !a.snapshot) continue;  // explored, or left unsearched
+            engine().restore(*a.snapshot);
+            a.snapshot.reset();
+            State s = now();
+            if (auto it = node.seen.find(s.id); it != node.seen.end()) {
+                a.screen = it->second;  // an earlier arrival of this round led there
+                continue;
+            }
+            a.screen = static_cast<int>(node.screens.size());
+            node.seen.emplace(s.id, a.screen);
+            node.screens.push_back({a.fromNode, a.fromScreen, a.move, s.closed, s.seen});
+            if (engine().isVisible(facts_.ending)) node.endings.push_back(a.screen);
+            std::deque<Open> queue;
+            queue.push_back({a.screen, engine().snapshot(), s.rest ? 0 : 1, s.rest});
+            if (!search(node, queue)) return;
+        }
+        // A player may close the app anywhere and open it again: from every
+        // screen of a state whose progress was saved, the title comes back
+        // with that progress to continue from. Where nothing was saved it
+        // would be a new game, which is no way out.
+        if (!node.restarted && !node.saved.empty()) {
+            node.restarted = true;
+            std::shared_ptr<const Engine::Snapshot> title = restarted(node);
+            if (!fault_.empty()) return;
+            engine().restore(*title);
+            store_.replace(node.saved);
+            State s = now();
+            if (!fault_.empty()) return;
+            exitTo(node, -1, 0, s, true);
+        }
+    }
+
+    // Explores the queued screens and those they lead to; false on a fault.
+    bool search(Node& node, std::deque<Open>& queue) {
+        // Screens come to by a way no script takes (a tap while a chain
+        // waits, the app sent away and back) are landed on only once the
+        // taps at rest have found all they find: a screen is explored from
+        // the snapshot it is first found with, and one found so might hold
+        // what its key does not show, which a road of taps would not meet.
+        struct Later {
+            int here, depth;
+            Move move;
+            std::shared_ptr<const Engine::Snapshot> snapshot;
+        };
+        std::vector<Later> later;
+        auto landLater = [&](int here, int depth, Move move, State& s) {
+            if (s.progress == node.progress && !node.seen.count(s.id))
+                later.push_back({here, depth, std::move(move), engine().snapshot()});
+            else
+                land(node, here, depth, move, s, queue);
+        };
+        for (;;) {
+            if (queue.empty()) {
+                if (later.empty()) return true;
+                std::vector<Later> now_;
+                now_.swap(later);
+                for (Later& l : now_) {
+                    engine().restore(*l.snapshot);
+                    store_.replace(node.saved);
+                    State s = now();
+                    land(node, l.here, l.depth, l.move, s, queue);
+                }
+                continue;
+            }
+            Open p = std::move(queue.front());
             queue.pop_front();
-            Screen p = screens[static_cast<std::size_t>(here)];
-            screens[static_cast<std::size_t>(here)].snapshot.reset();
+            int here = p.screen;
             engine().restore(*p.snapshot);
-            store_.replace(p.saved);
-            std::vector<std::pair<std::shared_ptr<const Engine::Snapshot>, std::vector<int>>> held;
-            for (const std::vector<int>& via : moves()) {
+            struct Held {
+                std::shared_ptr<const Engine::Snapshot> snapshot;
+                Move move;
+            };
+            std::vector<Held> held;
+            ByKey<char> inHand;  // what is held, as met from this screen
+            // The app sent to the background and brought back: what the game
+            // does then is a way of its own, where it changes the screen.
+            {
+                store_.replace(node.saved);
+                State before = now();
+                engine().setPaused(true);
+                engine().setPaused(false);
+                std::uint64_t writes = store_.writes();
+                if (!settle()) cut(node, "a chain still ran ten minutes after the app came back");
+                if (store_.writes() != writes) timedSaves_.insert(-1);
+                State after = now();
+                if (!fault_.empty()) return faulted(node, here, {});
+                if (after.id != before.id) landLater(here, p.depth, Move{{}, -1, true}, after);
                 engine().restore(*p.snapshot);
-                store_.replace(p.saved);
-                bool played = play(via);
-                std::vector<int> road = node.screens[static_cast<std::size_t>(here)];
-                road.insert(road.end(), via.begin(), via.end());
-                if (!fault_.empty()) return faulted(road);
+            }
+            std::vector<Waiting> waiting;
+            for (Move& m : moves()) {
+                engine().restore(*p.snapshot);
+                store_.replace(node.saved);
+                waiting.clear();
+                bool played = play(node, m.via, facts_.chainTaps ? &waiting : nullptr);
+                if (!fault_.empty()) return faulted(node, here, m.via);
                 if (!played) continue;
                 State s = now();
-                if (!fault_.empty()) return faulted(road);
-                if (!s.rest && !s.covered && s.progress == node.progress && !seen.count(s.key)) {
-                    held.push_back({engine().snapshot(), std::move(road)});
-                    continue;
+                if (!fault_.empty()) return faulted(node, here, m.via);
+                if (!s.rest && !s.covered && s.progress == node.progress && !node.seen.count(s.id)) {
+                    if (inHand.emplace(s.id, 1).second) held.push_back({engine().snapshot(), m});
+                } else {
+                    land(node, here, p.depth, m, s, queue);
                 }
-                int id = land(node, here, p, std::move(road), s, seen, screens);
-                if (id >= 0) queue.push_back(id);
+                // Every control on top while a chain the move started waits,
+                // tapped then; time then runs on to rest.
+                for (const Waiting& w : waiting) {
+                    engine().restore(*w.snapshot);
+                    for (int control : engine().controlsOnTop()) {
+                        engine().restore(*w.snapshot);
+                        store_.replace(w.saved);
+                        Move during{{m.via.begin(), m.via.begin() + static_cast<std::ptrdiff_t>(w.taps)}, -1, true};
+                        during.via.push_back(control);
+                        bool tapped = play(node, {control}, nullptr, m.via[w.taps - 1]);
+                        if (!fault_.empty()) return faulted(node, here, during.via);
+                        if (!tapped) continue;
+                        State t = now();
+                        if (!fault_.empty()) return faulted(node, here, during.via);
+                        landLater(here, p.depth, std::move(during), t);
+                    }
+                }
             }
-            for (auto& [snapshot, road] : held) {
+            // Taking up a second item that keeps the first in hand is tried
+            // the same way, and so on while what is held is new.
+            for (std::size_t h = 0; h < held.size(); ++h) {
+                std::shared_ptr<const Engine::Snapshot> snapshot = held[h].snapshot;
+                const Move first = held[h].move;
                 engine().restore(*snapshot);
-                for (const std::vector<int>& via : heldMoves()) {
+                for (const Move& then : heldMoves()) {
                     engine().restore(*snapshot);
-                    store_.replace(p.saved);
-                    bool played = play(via);
-                    std::vector<int> longer = road;
-                    longer.insert(longer.end(), via.begin(), via.end());
-                    if (!fault_.empty()) return faulted(longer);
+                    store_.replace(node.saved);
+                    Move longer{first.via, -1};
+                    longer.via.insert(longer.via.end(), then.via.begin(), then.via.end());
+                    bool played = play(node, then.via);
+                    if (!fault_.empty()) return faulted(node, here, longer.via);
                     if (!played) continue;
                     State s = now();
-                    if (!fault_.empty()) return faulted(longer);
-                    if (s.progress == node.progress && !s.rest && !s.covered) continue;  // still in hand
-                    int id = land(node, here, p, std::move(longer), s, seen, screens);
-                    if (id >= 0) queue.push_back(id);
+                    if (!fault_.empty()) return faulted(node, here, longer.via);
+                    if (s.progress == node.progress && !s.rest && !s.covered) {  // still in hand
+                        if (!node.seen.count(s.id) && inHand.emplace(s.id, 1).second)
+                            held.push_back({engine().snapshot(), std::move(longer)});
+                        continue;
+                    }
+                    land(node, here, p.depth, longer, s, queue);
                 }
             }
         }
+        return true;
     }
 
-    // Where the fault came: the taps from the entry of the state explored.
-    void faulted(const std::vector<int>& road) { faultRoad_ = road; }
+    // Where the fault came: the screen explored and the taps from it.
+    bool faulted(Node& node, int screen, const std::vector<int>& via) {
+        node.faultScreen = screen;
+        node.faultVia = via;
+        return false;
+    }
 
     const SceneFacts& facts_;
     Shared& shared_;
     MemoryStore store_;
     std::unique_ptr<Session> session_;
     std::string fault_;
-    std::vector<int> faultRoad_;
     std::vector<char> tapped_;
+    std::set<int> unnamed_, timedSaves_;
 };
 
 std::string joinedRoad(const std::vector<std::string>& road) {
@@ -407,63 +730,99 @@ std::string joinedRoad(const std::vector<std::string>& road) {
     return s.empty() ? "(the title)" : s;
 }
 
-// The report from the states found: the shortest roads, the states that
-// cannot finish, what was never reached, the hints that point nowhere.
+// A move by what it taps: its controls, or the lock whose answer it is.
+Move decoded(const Node& node, int move) {
+    if (move >= 0) return {{move}, -1};
+    return node.multi[static_cast<std::size_t>(-1 - move)];
+}
+
+// The taps by which the search itself first came to a screen: each screen
+// was first found from one before it, back to the title.
+std::vector<Move> searchRoad(const std::deque<Node>& nodes, int n, int s) {
+    std::vector<Move> road;
+    for (;;) {
+        const ScreenInfo& i = nodes[static_cast<std::size_t>(n)].screens[static_cast<std::size_t>(s)];
+        if (i.parentNode < 0) break;
+        road.push_back(decoded(nodes[static_cast<std::size_t>(i.parentNode)], i.parentMove));
+        n = i.parentNode, s = i.parentScreen;
+    }
+    std::reverse(road.begin(), road.end());
+    return road;
+}
+
+std::vector<std::string> names(const SceneFacts& facts, const std::vector<Move>& road) {
+    std::vector<std::string> out;
+    for (const Move& m : road)
+        for (int o : m.via) out.push_back(facts.scene->objects[static_cast<std::size_t>(o)].name);
+    return out;
+}
+
+// Every screen of every state of progress as one graph: the fewest taps to
+// each screen from the title, the screens that can still finish, the roads.
 class Report {
 public:
     Report(const SceneFacts& facts, const std::deque<Node>& nodes, std::vector<std::string> markNames)
-        : facts_(facts), nodes_(nodes), markNames_(std::move(markNames)) {}
+        : facts_(facts), nodes_(nodes), markNames_(std::move(markNames)) {
+        base_.assign(nodes_.size() + 1, 0);
+        for (std::size_t n = 0; n < nodes_.size(); ++n) base_[n + 1] = base_[n] + int(nodes_[n].screens.size());
+        node_.resize(static_cast<std::size_t>(base_.back()));
+        for (std::size_t n = 0; n < nodes_.size(); ++n)
+            std::fill(node_.begin() + base_[n], node_.begin() + base_[n + 1], int(n));
+        for (std::size_t n = 0; n < nodes_.size(); ++n) {
+            const Node& node = nodes_[n];
+            for (const Edge& e : node.edges)
+                arcs_.push_back(
+                    {base_[n] + e.from, base_[n] + e.to, e.move, false, false, decoded(node, e.move).timed, false});
+            for (const Exit& x : node.exits) {
+                if (x.toScreen < 0) continue;
+                int to = base_[static_cast<std::size_t>(x.to)] + x.toScreen;
+                if (!x.restart)
+                    arcs_.push_back({base_[n] + x.screen, to, x.move, x.givesUp, x.assumed, decoded(node, x.move).timed,
+                                     x.assumed});
+                else
+                    for (int from = base_[n]; from < base_[n + 1]; ++from)
+                        arcs_.push_back({from, to, x.move, x.givesUp, x.assumed, true, false});
+            }
+        }
+        std::stable_sort(arcs_.begin(), arcs_.end(), [](const Arc& a, const Arc& b) { return a.from < b.from; });
+        first_.assign(node_.size() + 1, 0);
+        for (const Arc& a : arcs_) ++first_[static_cast<std::size_t>(a.from) + 1];
+        for (std::size_t s = 0; s < node_.size(); ++s) first_[s + 1] += first_[s];
+    }
 
     void fill(SolveReport& r, const std::vector<char>& tapped) {
         shortestRoads();
-        r.states = 0;
-        for (const Node& n : nodes_) r.states += n.screens.size();
+        r.progressStates = nodes_.size();
+        r.states = node_.size();
         for (const Node& n : nodes_) r.transitions += n.exits.size();
 
-        std::vector<char> endings(nodes_.size());
-        int best = -1, bestScreen = 0;
+        std::vector<char> endings(node_.size());
+        int best = -1;
         for (std::size_t n = 0; n < nodes_.size(); ++n)
             for (int e : nodes_[n].endings) {
-                endings[n] = 1;
-                if (dist_[n] < 0) continue;
-                int taps = dist_[n] + static_cast<int>(nodes_[n].screens[static_cast<std::size_t>(e)].size());
-                if (best < 0 || taps < r.shortestTaps) best = int(n), bestScreen = e, r.shortestTaps = taps;
+                int s = base_[n] + e;
+                endings[static_cast<std::size_t>(s)] = 1;
+                if (dist_[static_cast<std::size_t>(s)] >= 0 &&
+                    (best < 0 || dist_[static_cast<std::size_t>(s)] < dist_[static_cast<std::size_t>(best)]))
+                    best = s;
             }
         r.endingReached = best >= 0;
-        if (best >= 0) r.road = roadTo(best, nodes_[best].screens[static_cast<std::size_t>(bestScreen)]);
-
-        // A screen can still finish the game when it leads, within its own
-        // progress, to an ending or to a move into progress that can.
-        std::vector<char> finishes = reaching(endings);
-        std::vector<std::pair<int, int>> dead;  // node, screen
-        for (std::size_t n = 0; n < nodes_.size(); ++n) {
-            const Node& node = nodes_[n];
-            std::vector<char> can(node.screens.size());
-            std::vector<int> work;
-            for (int e : node.endings) can[static_cast<std::size_t>(e)] = 1, work.push_back(e);
-            for (const Exit& x : node.exits)
-                if (!x.givesUp && finishes[static_cast<std::size_t>(x.to)] && !can[static_cast<std::size_t>(x.screen)])
-                    can[static_cast<std::size_t>(x.screen)] = 1, work.push_back(x.screen);
-            while (!work.empty()) {
-                int to = work.back();
-                work.pop_back();
-                for (int from : node.into[static_cast<std::size_t>(to)])
-                    if (!can[static_cast<std::size_t>(from)])
-                        can[static_cast<std::size_t>(from)] = 1, work.push_back(from);
-            }
-            for (std::size_t k = 0; k < can.size(); ++k)
-                if (!can[k]) dead.emplace_back(int(n), int(k));
+        if (best >= 0) {
+            road_ = roadTo(best);
+            r.road = names(facts_, road_);
+            r.shortestTaps = static_cast<int>(r.road.size());
         }
+
+        // A screen can still finish the game when it leads to an ending
+        // without giving up saved progress.
+        finishes_ = reaching(endings);
+        r.endingOnlyWithinChains = !r.endingReached && !finishes_.empty() && finishes_[0];
+        std::vector<int> dead;
+        for (std::size_t s = 0; s < node_.size(); ++s)
+            if (!finishes_[s]) dead.push_back(int(s));
         r.deadEndCount = dead.size();
-        auto taps = [&](std::pair<int, int> d) {
-            return dist_[static_cast<std::size_t>(d.first)] +
-                   int(nodes_[static_cast<std::size_t>(d.first)].screens[static_cast<std::size_t>(d.second)].size());
-        };
-        std::sort(dead.begin(), dead.end(), [&](auto a, auto b) { return taps(a) < taps(b); });
-        for (std::size_t k = 0; k < dead.size() && k < 5; ++k)
-            r.deadEnds.push_back(roadTo(
-                dead[k].first,
-                nodes_[static_cast<std::size_t>(dead[k].first)].screens[static_cast<std::size_t>(dead[k].second)]));
+        byDistance(dead);
+        for (std::size_t k = 0; k < dead.size() && k < 5; ++k) r.deadEnds.push_back(names(facts_, roadTo(dead[k])));
 
         for (int o : facts_.controls)
             if (!tapped[static_cast<std::size_t>(o)]) r.unreachedControls.push_back(facts_.scene->objects[o].name);
@@ -475,96 +834,163 @@ public:
             if (!made) r.unreachedProgress.push_back(markNames_[m]);
         }
 
-        // The help must point to progress that can still be made from where it is asked.
+        // The help must point to progress that can still be made from where
+        // it is asked (a dead end is told as one already).
         std::map<std::string, std::vector<char>> possible;
         std::vector<int> falseHints;
         for (std::size_t n = 0; n < nodes_.size(); ++n) {
             const std::string& m = nodes_[n].hinted;
             if (m.empty() || !nodes_[n].endings.empty()) continue;
             auto found = markIndex.find(m);
-            if (found == markIndex.end()) {
-                falseHints.push_back(int(n));
-                continue;
-            }
             auto it = possible.find(m);
-            if (it == possible.end()) {
-                std::vector<char> made(nodes_.size());
-                for (std::size_t k = 0; k < nodes_.size(); ++k) made[k] = nodes_[k].marks[found->second];
+            if (found != markIndex.end() && it == possible.end()) {
+                std::vector<char> made(node_.size());
+                for (std::size_t s = 0; s < node_.size(); ++s)
+                    made[s] = nodes_[static_cast<std::size_t>(node_[s])].marks[found->second];
                 it = possible.emplace(m, reaching(made)).first;
             }
-            if (!it->second[n]) falseHints.push_back(int(n));
+            for (int s = base_[n]; s < base_[n + 1]; ++s)
+                if (finishes_[static_cast<std::size_t>(s)] &&
+                    (found == markIndex.end() || !it->second[static_cast<std::size_t>(s)]))
+                    falseHints.push_back(s);
         }
         r.falseHintCount = falseHints.size();
-        std::sort(falseHints.begin(), falseHints.end(), [&](int a, int b) {
-            return dist_[static_cast<std::size_t>(a)] < dist_[static_cast<std::size_t>(b)];
-        });
+        byDistance(falseHints);
         for (std::size_t k = 0; k < falseHints.size() && k < 5; ++k) {
-            std::vector<std::string> road = roadTo(falseHints[k], {});
-            road.push_back("(the help points to " + nodes_[static_cast<std::size_t>(falseHints[k])].hinted + ")");
+            std::vector<std::string> road = names(facts_, roadTo(falseHints[k]));
+            road.push_back("(the help points to " + nodes_[static_cast<std::size_t>(node_[falseHints[k]])].hinted +
+                           ")");
             r.falseHints.push_back(std::move(road));
         }
+
+        // While a lock is closed, a screen that shows its clue must still be
+        // reachable with the lock still closed (the solver knows every
+        // answer; a player needs the clue to open it), without giving up
+        // progress.
+        // The lesser proof judges the screens it searched; where it had to
+        // take an unsearched arrival for the first of its progress, it cannot
+        // tell a clue lost from one behind that arrival, and judges none.
+        r.cluesJudged = r.assumedArrivals == 0;
+        for (std::size_t k = 0; r.cluesJudged && k < facts_.clues.size(); ++k) {
+            std::uint32_t bit = 1u << k;
+            std::vector<char> closed(node_.size()), seen(node_.size());
+            for (std::size_t g = 0; g < node_.size(); ++g) {
+                const ScreenInfo& i = info(int(g));
+                closed[g] = (i.closed & bit) != 0;
+                seen[g] = closed[g] && (i.seen & bit);
+            }
+            std::vector<char> can = reaching(seen, &closed);
+            std::vector<int> lost;
+            for (std::size_t g = 0; g < node_.size(); ++g)
+                if (closed[g] && !can[g]) lost.push_back(int(g));
+            if (lost.empty()) continue;
+            r.lostClueCount += lost.size();
+            byDistance(lost);
+            if (r.lostClues.size() < 5)
+                r.lostClues.push_back(facts_.clues[k].lock + " (" + std::to_string(lost.size()) +
+                                      " screens), first after: " + joinedRoad(names(facts_, roadTo(lost.front()))));
+        }
+
+        for (const Node& n : nodes_) {
+            r.cutCount += n.cutCount;
+            for (const std::string& c : n.cuts)
+                if (r.cuts.size() < kCutsTold) r.cuts.push_back(c);
+        }
+        if (r.cutCount) r.complete = false;
     }
 
-    std::vector<std::string> roadTo(int n, const std::vector<int>& then) const {
-        std::vector<const std::vector<int>*> parts;
-        for (int k = n; k > 0 && parent_[static_cast<std::size_t>(k)].first >= 0;
-             k = parent_[static_cast<std::size_t>(k)].first) {
-            auto [from, exit] = parent_[static_cast<std::size_t>(k)];
-            parts.push_back(&nodes_[static_cast<std::size_t>(from)].exits[static_cast<std::size_t>(exit)].via);
-        }
-        std::vector<std::string> road;
-        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-            for (int o : **it) road.push_back(facts_.scene->objects[o].name);
-        for (int o : then) road.push_back(facts_.scene->objects[o].name);
-        return road;
-    }
+    // The shortest road to the ending, move by move.
+    const std::vector<Move>& road() const { return road_; }
 
 private:
-    // The fewest taps from the title to each state of progress, and the move
-    // that ends that road.
+    const ScreenInfo& info(int g) const {
+        const Node& n = nodes_[static_cast<std::size_t>(node_[static_cast<std::size_t>(g)])];
+        return n.screens[static_cast<std::size_t>(g - base_[static_cast<std::size_t>(n.index)])];
+    }
+
+    struct Arc {
+        int from, to, move;
+        bool givesUp, assumed;
+        bool unplayable;  // a restart or a tap inside a chain on the way: never a step of a road
+        bool unseen;      // onto an arrival left unsearched, taken for the first: proves no clue
+    };
+
+    // The fewest taps from the title to each screen, and the arc that ends that road.
     void shortestRoads() {
-        dist_.assign(nodes_.size(), -1);
-        parent_.assign(nodes_.size(), {-1, -1});
-        if (nodes_.empty()) return;
-        using Item = std::pair<int, int>;  // taps, node
+        dist_.assign(node_.size(), -1);
+        parent_.assign(node_.size(), -1);
+        if (node_.empty()) return;
+        using Item = std::pair<int, int>;  // taps, screen
         std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
         dist_[0] = 0;
         open.push({0, 0});
         while (!open.empty()) {
-            auto [taps, n] = open.top();
+            auto [taps, s] = open.top();
             open.pop();
-            if (taps != dist_[static_cast<std::size_t>(n)]) continue;
-            const Node& node = nodes_[static_cast<std::size_t>(n)];
-            for (std::size_t e = 0; e < node.exits.size(); ++e) {
-                const Exit& x = node.exits[e];
-                int d = taps + static_cast<int>(x.via.size());
-                int& best = dist_[static_cast<std::size_t>(x.to)];
+            if (taps != dist_[static_cast<std::size_t>(s)]) continue;
+            const Node& node = nodes_[static_cast<std::size_t>(node_[static_cast<std::size_t>(s)])];
+            for (int k = first_[static_cast<std::size_t>(s)]; k < first_[static_cast<std::size_t>(s) + 1]; ++k) {
+                const Arc& a = arcs_[static_cast<std::size_t>(k)];
+                if (a.assumed || a.unplayable) continue;
+                int d = taps + static_cast<int>(decoded(node, a.move).via.size());
+                int& best = dist_[static_cast<std::size_t>(a.to)];
                 if (best < 0 || d < best) {
                     best = d;
-                    parent_[static_cast<std::size_t>(x.to)] = {n, int(e)};
-                    open.push({d, x.to});
+                    parent_[static_cast<std::size_t>(a.to)] = k;
+                    open.push({d, a.to});
                 }
             }
         }
     }
 
-    // Nodes from which a node in `targets` can be reached without giving up progress.
-    std::vector<char> reaching(const std::vector<char>& targets) const {
-        if (into_.empty()) {
-            into_.assign(nodes_.size(), {});
-            for (std::size_t n = 0; n < nodes_.size(); ++n)
-                for (const Exit& x : nodes_[n].exits)
-                    if (!x.givesUp) into_[static_cast<std::size_t>(x.to)].push_back(int(n));
+    std::vector<Move> roadTo(int s) const {
+        std::vector<Move> road;
+        for (int k = parent_[static_cast<std::size_t>(s)]; k >= 0; k = parent_[static_cast<std::size_t>(s)]) {
+            const Arc& a = arcs_[static_cast<std::size_t>(k)];
+            road.push_back(decoded(nodes_[static_cast<std::size_t>(node_[static_cast<std::size_t>(a.from)])], a.move));
+            s = a.from;
+        }
+        std::reverse(road.begin(), road.end());
+        return road;
+    }
+
+    void byDistance(std::vector<int>& screens) const {
+        std::stable_sort(screens.begin(), screens.end(), [&](int a, int b) {
+            return dist_[static_cast<std::size_t>(a)] < dist_[static_cast<std::size_t>(b)];
+        });
+    }
+
+    // Screens from which a screen in `targets` can be reached without giving
+    // up progress, through screens `within` only when given (and then on no
+    // way through an arrival left unsearched).
+    std::vector<char> reaching(const std::vector<char>& targets, const std::vector<char>* within = nullptr) const {
+        if (intoFirst_.empty()) {
+            intoFirst_.assign(node_.size() + 1, 0);
+            for (const Arc& a : arcs_)
+                if (!a.givesUp) ++intoFirst_[static_cast<std::size_t>(a.to) + 1];
+            for (std::size_t s = 0; s < node_.size(); ++s) intoFirst_[s + 1] += intoFirst_[s];
+            into_.resize(static_cast<std::size_t>(intoFirst_.back()));
+            std::vector<int> at(intoFirst_.begin(), intoFirst_.end() - 1);
+            for (const Arc& a : arcs_)
+                if (!a.givesUp)
+                    into_[static_cast<std::size_t>(at[static_cast<std::size_t>(a.to)]++)] =
+                        a.unseen ? -1 - a.from : a.from;
         }
         std::vector<char> can = targets;
         std::vector<int> work;
-        for (std::size_t n = 0; n < can.size(); ++n)
-            if (can[n]) work.push_back(int(n));
+        for (std::size_t s = 0; s < can.size(); ++s)
+            if (can[s]) work.push_back(int(s));
         while (!work.empty()) {
             int to = work.back();
             work.pop_back();
-            for (int from : into_[static_cast<std::size_t>(to)])
+            for (int k = intoFirst_[static_cast<std::size_t>(to)]; k < intoFirst_[static_cast<std::size_t>(to) + 1];
+                 ++k) {
+                int from = into_[static_cast<std::size_t>(k)];
+                if (from < 0 && within) continue;
+                if (from < 0) from = -1 - from;
+                if (within && !(*within)[static_cast<std::size_t>(from)]) continue;
                 if (!can[static_cast<std::size_t>(from)]) can[static_cast<std::size_t>(from)] = 1, work.push_back(from);
+            }
         }
         return can;
     }
@@ -572,9 +998,14 @@ private:
     const SceneFacts& facts_;
     const std::deque<Node>& nodes_;
     std::vector<std::string> markNames_;
-    std::vector<int> dist_;
-    std::vector<std::pair<int, int>> parent_;  // node, exit
-    mutable std::vector<std::vector<int>> into_;
+    std::vector<int> base_;   // each node's first screen, as numbered in the graph
+    std::vector<int> node_;   // each screen's node
+    std::vector<Arc> arcs_;   // by the screen they leave
+    std::vector<int> first_;  // each screen's first arc
+    std::vector<int> dist_, parent_;
+    std::vector<char> finishes_;
+    std::vector<Move> road_;
+    mutable std::vector<int> intoFirst_, into_;
 };
 
 // Replays taps by name and says what can be tapped after each: for finding
@@ -596,14 +1027,63 @@ void trace(Worker& w, const SceneFacts& facts, const char* taps) {
     }
 }
 
+// A wait of whole frames as a play script says it: round(S × 60) frames.
+std::string waitLine(long frames) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", double(frames) / 60.0);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return "wait " + s + "\n";
+}
+
+// Plays the road again on a fresh engine, as `torii test` plays a script:
+// whole frames of 1/60 s, each lock's answer tapped from the symbols it
+// shows then. Writes the script; returns what went wrong, or "".
+std::string playBack(Worker& w, const SceneFacts& facts, const std::vector<Move>& road, SolveReport& r) {
+    const auto& objects = facts.scene->objects;
+    std::string& script = r.roadScript;
+    script = "# The shortest road the solver found, from the title to the ending\n";
+    auto settled = [&](const std::string& after) -> std::string {
+        long frames = w.settleInFrames();
+        if (frames < 0) return "a chain still ran ten minutes " + after;
+        script += waitLine(frames);
+        return w.fault().empty() ? "" : "the game faulted " + after + ": " + w.fault();
+    };
+    if (std::string wrong = settled("after the start"); !wrong.empty()) return wrong;
+    int taps = 0;
+    for (const Move& m : road) {
+        std::vector<int> via = m.via;
+        if (m.answer >= 0) {
+            std::vector<std::string_view> steps = w.engine().instance(m.answer).answerSteps();
+            via = w.answerTaps(m.answer, steps);
+            if (via.empty() && !steps.empty())
+                return "the answer of " + w.engine().instanceName(m.answer) + " cannot be tapped after tap " +
+                       std::to_string(taps);
+        }
+        for (int o : via) {
+            ++taps;
+            const std::string& name = objects[static_cast<std::size_t>(o)].name;
+            if (!w.tappable(o) || !w.tap(o)) return "tap " + std::to_string(taps) + " (" + name + ") reaches nothing";
+            script += "tap " + name + "\n";
+            if (std::string wrong = settled("after tap " + std::to_string(taps)); !wrong.empty()) return wrong;
+        }
+    }
+    r.shortestTaps = taps;
+    if (!w.engine().isVisible(facts.ending)) return "played again, it ends before the ending";
+    return "";
+}
+
 }  // namespace
 
 SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& options) {
     SolveReport r;
+    r.chainTaps = options.chainTaps;
     SceneFacts facts;
     facts.scene = scene;
     facts.registry = options.registry ? options.registry : &gameRegistry();
     facts.consistency = options.consistency;
+    facts.chainTaps = options.chainTaps;
     for (std::size_t o = 0; o < scene->objects.size(); ++o) {
         const ObjectDesc& d = scene->objects[o];
         if (d.isControl || d.slider) facts.controls.push_back(static_cast<int>(o));
@@ -620,10 +1100,25 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
     std::vector<std::unique_ptr<Worker>> workers;
     for (unsigned k = 0; k < jobs; ++k) workers.push_back(std::make_unique<Worker>(facts, shared));
+    for (const ClueDesc& c : scene->clues) {
+        int instance = workers.front()->engine().findInstance(c.lock);
+        SceneFacts::Clue clue{c.lock, instance, {}};
+        for (const std::string& name : c.objects)
+            for (std::size_t o = 0; o < scene->objects.size(); ++o)
+                if (scene->objects[o].name == name) clue.objects.push_back(int(o));
+        if (instance >= 0) facts.clues.push_back(std::move(clue));
+    }
+    if (facts.clues.size() > 32) {
+        r.problem = "the scene names clues for more than 32 locks";
+        return r;
+    }
+    facts.clueOf.assign(workers.front()->engine().instanceCount(), -1);
+    for (std::size_t k = 0; k < facts.clues.size(); ++k)
+        facts.clueOf[static_cast<std::size_t>(facts.clues[k].instance)] = int(k);
     Worker& first = *workers.front();
-    first.settle();
-    if (!first.fault().empty()) {
-        r.problem = "the game faulted: " + first.fault();
+    bool settled = first.settle();
+    if (!first.fault().empty() || !settled) {
+        r.problem = settled ? "the game faulted: " + first.fault() : "the title's chain still runs after ten minutes";
         return r;
     }
     if (const char* taps = std::getenv("TORII_SOLVE_TRACE")) {
@@ -632,40 +1127,29 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     }
     State start = first.now();
     std::vector<std::string> markNames(start.markNames.begin(), start.markNames.end());
-    std::vector<Found> fresh;
-    fresh.push_back(first.entry(start));
+    {
+        Node title;
+        title.progress = start.progress;
+        title.marks = start.marks;
+        title.hinted = start.hinted;
+        title.saved = first.store().keys();
+        title.arrivals.push_back({first.engine().snapshot(), -1, -1, -1, 0});
+        title.arrivalIndex.emplace(start.id, 0);
+        shared.index.emplace(title.progress, 0);
+        shared.nodes.push_back(std::move(title));
+    }
 
-    r.complete = true;
-    while (!fresh.empty()) {
-        // The states found in the last round, numbered in the order found.
-        shared.round.clear();
-        for (Found& f : fresh) {
-            if (shared.index.count(f.progress)) continue;
-            if (shared.nodes.size() >= options.maxStates) {
-                r.complete = false;
-                break;
-            }
-            int n = static_cast<int>(shared.nodes.size());
-            Node node;
-            node.snapshot = std::move(f.snapshot);
-            node.saved = std::move(f.saved);
-            node.marks = std::move(f.marks);
-            node.hinted = std::move(f.hinted);
-            node.progress = f.progress;
-            node.index = n;
-            node.from = f.from;
-            node.fromRoad = std::move(f.road);
-            shared.nodes.push_back(std::move(node));
-            shared.index.emplace(std::move(f.progress), n);
-            shared.round.push_back(n);
-        }
-        fresh.clear();
+    std::vector<int> pending{0};
+    while (!pending.empty()) {
+        shared.round = pending;
         shared.next = 0;
         std::vector<std::thread> threads;
         std::size_t helpers = std::min(workers.size(), shared.round.size());
         for (std::size_t k = 1; k < helpers; ++k) threads.emplace_back([&w = *workers[k]] { w.work(); });
         first.work();
         for (std::thread& t : threads) t.join();
+        // What the round found, merged in the order of the nodes it was found from.
+        std::set<int> again;
         for (int n : shared.round) {
             Node& node = shared.nodes[static_cast<std::size_t>(n)];
             if (!node.fault.empty()) {
@@ -673,63 +1157,159 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
                     "the game faulted: " + node.fault + " (exploring the state of progress " + std::to_string(n) + ")";
                 // The road the search itself took there, tap for tap, so that
                 // TORII_SOLVE_TRACE plays it again.
-                std::vector<const std::vector<int>*> parts{&node.faultRoad};
-                for (int k = n; k >= 0; k = shared.nodes[static_cast<std::size_t>(k)].from)
-                    parts.push_back(&shared.nodes[static_cast<std::size_t>(k)].fromRoad);
-                for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-                    for (int o : **it) r.road.push_back(scene->objects[static_cast<std::size_t>(o)].name);
+                r.road = names(facts, searchRoad(shared.nodes, n, node.faultScreen));
+                for (int o : node.faultVia) r.road.push_back(scene->objects[static_cast<std::size_t>(o)].name);
                 return r;
             }
-            for (Found& f : node.found) fresh.push_back(std::move(f));
-            node.found.clear();
+            std::vector<std::pair<int, int>> placed(node.out.size(), {-1, -1});
+            for (std::size_t i = 0; i < node.out.size(); ++i) {
+                Outgoing& o = node.out[i];
+                int to;
+                if (auto it = shared.index.find(o.progress); it != shared.index.end()) {
+                    to = it->second;
+                } else if (shared.nodes.size() >= options.maxStates) {
+                    r.complete = false;
+                    continue;
+                } else {
+                    to = static_cast<int>(shared.nodes.size());
+                    Node fresh;
+                    fresh.progress = o.progress;
+                    fresh.marks = std::move(o.marks);
+                    fresh.hinted = std::move(o.hinted);
+                    fresh.saved = std::move(o.saved);
+                    fresh.index = to;
+                    shared.index.emplace(o.progress, to);
+                    shared.nodes.push_back(std::move(fresh));
+                }
+                Node& target = shared.nodes[static_cast<std::size_t>(to)];
+                auto [a, isNew] = target.arrivalIndex.emplace(o.key, static_cast<int>(target.arrivals.size()));
+                if (isNew) {
+                    // A screen first come to by a restart has no road a script could play.
+                    Arrival arrival{nullptr, -1, o.screen < 0 ? -1 : n, o.screen, o.move};
+                    if (auto s = target.seen.find(o.key); s != target.seen.end())
+                        arrival.screen = s->second;
+                    else if (options.everyArrival || target.arrivals.empty())
+                        arrival.snapshot = std::move(o.snapshot), again.insert(to);
+                    target.arrivals.push_back(std::move(arrival));
+                }
+                placed[i] = {to, a->second};
+            }
+            for (std::size_t k = node.exitsMerged; k < node.exits.size(); ++k) {
+                Exit& x = node.exits[k];
+                if (x.out >= 0) std::tie(x.to, x.arrival) = placed[static_cast<std::size_t>(x.out)], x.out = -1;
+            }
+            node.exitsMerged = node.exits.size();
+            std::vector<Outgoing>().swap(node.out);
+            ByKey<int>().swap(node.outIndex);
+        }
+        pending.assign(again.begin(), again.end());
+        // How the search grows, round by round: for telling where it goes.
+        if (std::getenv("TORII_SOLVE_ROUNDS")) {
+            std::size_t screens = 0, arrivals = 0, edges = 0;
+            for (const Node& n : shared.nodes)
+                screens += n.screens.size(), arrivals += n.arrivals.size(), edges += n.edges.size();
+            std::fprintf(stderr, "round: %zu nodes, %zu screens, %zu arrivals, %zu edges, next %zu\n",
+                         shared.nodes.size(), screens, arrivals, edges, pending.size());
         }
     }
-    // Every move leads to a state numbered now, but for those past the bound.
-    for (Node& node : shared.nodes) {
-        std::vector<Exit> kept;
-        for (Exit& x : node.exits) {
-            auto it = shared.index.find(x.progress);
-            if (it == shared.index.end()) continue;
-            x.to = it->second;
-            std::string().swap(x.progress);
-            kept.push_back(std::move(x));
-        }
-        node.exits = std::move(kept);
-    }
+    // Every move leads to a screen known now, but for those past the bound
+    // and, when asked, the arrivals not searched.
+    for (Node& node : shared.nodes)
+        for (const auto& [key, a] : node.arrivalIndex)
+            if (Arrival& arrival = node.arrivals[static_cast<std::size_t>(a)]; arrival.screen < 0) {
+                if (auto it = node.seen.find(key); it != node.seen.end())
+                    arrival.screen = it->second;
+                else
+                    ++r.unsearchedArrivals;
+            }
+    for (Node& node : shared.nodes)
+        for (Exit& x : node.exits)
+            if (x.to >= 0)
+                x.toScreen =
+                    shared.nodes[static_cast<std::size_t>(x.to)].arrivals[static_cast<std::size_t>(x.arrival)].screen;
+    // An arrival left unsearched is taken for the first of its progress, as
+    // the lesser proof assumes: for telling what can still finish, never for
+    // a road, which must play again. (A restart from it would not do: the
+    // continue after it is, as a rule, an arrival left unsearched too.)
+    for (Node& node : shared.nodes)
+        for (Exit& x : node.exits)
+            if (x.to >= 0 && x.toScreen < 0) {
+                x.toScreen = shared.nodes[static_cast<std::size_t>(x.to)].arrivals.front().screen, x.assumed = true;
+                ++r.assumedArrivals;
+            }
 
     std::vector<char> tapped(scene->objects.size());
     for (const auto& w : workers)
         for (std::size_t o = 0; o < tapped.size(); ++o) tapped[o] = tapped[o] || w->tapped()[o];
-    Report(facts, shared.nodes, std::move(markNames)).fill(r, tapped);
+    std::set<int> unnamed;
+    for (const auto& w : workers) unnamed.insert(w->unnamed().begin(), w->unnamed().end());
+    for (int i : unnamed) r.locksWithoutClue.push_back(first.engine().instanceName(i));
+    std::set<int> timedSaves;
+    for (const auto& w : workers) timedSaves.insert(w->timedSaves().begin(), w->timedSaves().end());
+    for (int o : timedSaves)
+        r.timedSaves.push_back(o < 0 ? "(the app coming back)" : scene->objects[static_cast<std::size_t>(o)].name);
+    Report report(facts, shared.nodes, std::move(markNames));
+    report.fill(r, tapped);
+    if (r.endingReached) {
+        Worker player(facts, shared);
+        if (std::string wrong = playBack(player, facts, report.road(), r); !wrong.empty())
+            r.problem = "the shortest road does not play again: " + wrong;
+    }
     return r;
 }
 
 std::string describe(const SolveReport& r) {
     std::ostringstream out;
-    out << r.states << " states, " << r.transitions << " moves explored"
-        << (r.complete ? "" : " (stopped at the bound)") << "\n";
+    out << r.states << " screens in " << r.progressStates << " states of progress, " << r.transitions
+        << " moves between them" << (r.complete ? "" : " (stopped at the bound)") << "\n";
     if (!r.problem.empty()) {
         out << "problem: " << r.problem << "\n";
         if (!r.road.empty()) out << "  after: " << joinedRoad(r.road) << "\n";
         return out.str();
     }
+    if (!r.chainTaps) out << "NOT TRIED: taps while a chain waits for its next step (asked not to)\n";
+    if (r.unsearchedArrivals) {
+        out << "NOT SEARCHED: " << r.unsearchedArrivals
+            << " screens arrived on by a move into progress (only the first arrival of each state of progress was "
+               "searched)\n";
+        out << "  the " << r.assumedArrivals
+            << " moves onto them were taken to lead where the first arrival of their progress does;\n"
+               "  progress made only from them, and faults and clues on their screens, are not proved\n";
+    }
+    if (r.cutCount) {
+        out << "INCOMPLETE: the search stopped short " << r.cutCount << " times, so this proves nothing; the first:\n";
+        for (const std::string& c : r.cuts) out << "  " << c << "\n";
+    }
     if (r.endingReached)
         out << "ending: reached in " << r.shortestTaps << " taps at the least\n";
+    else if (r.endingOnlyWithinChains)
+        out << "ending: NOT reachable by taps and whole waits, only by a way no script takes (a tap while a chain "
+               "waits, the app sent away and back)\n";
     else
         out << "ending: NOT reachable\n";
     if (r.deadEndCount == 0) {
         out << "dead ends: none\n";
     } else {
-        out << "dead ends: " << r.deadEndCount << " states from which the ending cannot be reached; the first:\n";
+        out << "dead ends: " << r.deadEndCount << " screens from which the ending cannot be reached; the first:\n";
         for (const auto& road : r.deadEnds) out << "  " << joinedRoad(road) << "\n";
     }
     out << "controls never tappable: " << (r.unreachedControls.empty() ? "none" : joinedRoad(r.unreachedControls))
         << "\n";
+    out << "clues: "
+        << (!r.cluesJudged         ? "not judged: arrivals were left unsearched"
+            : r.lostClueCount == 0 ? "one can still be seen wherever a lock is closed"
+                                   : std::to_string(r.lostClueCount) + " screens where a closed lock's clue is lost:")
+        << "\n";
+    for (const std::string& c : r.lostClues) out << "  " << c << "\n";
+    if (!r.timedSaves.empty())
+        out << "saved by a timed step, not by a tap, after: " << joinedRoad(r.timedSaves) << "\n";
+    if (!r.locksWithoutClue.empty())
+        out << "locks the scene names no clue for: " << joinedRoad(r.locksWithoutClue) << "\n";
     out << "progress never made: " << (r.unreachedProgress.empty() ? "none" : joinedRoad(r.unreachedProgress)) << "\n";
     if (r.falseHintCount == 0) {
         out << "hints: true in every state\n";
     } else {
-        out << "hints: " << r.falseHintCount << " states where the help points to progress not possible; the first:\n";
+        out << "hints: " << r.falseHintCount << " screens where the help points to progress not possible; the first:\n";
         for (const auto& road : r.falseHints) out << "  " << joinedRoad(road) << "\n";
     }
     return out.str();

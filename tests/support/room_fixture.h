@@ -19,16 +19,18 @@ namespace torii::testing {
 class Room final : public Component {
 public:
     static ComponentType type() {
-        return ComponentType("Room", of<Room>(),
-                             {field<&Room::Key>("Key"), field<&Room::Exit>("Exit"), field<&Room::End>("End"),
-                              field<&Room::Note>("Note"), field<&Room::careless>("careless")},
-                             {step<&Room::Dial1>("Dial1"), step<&Room::Dial2>("Dial2"), step<&Room::TakeKey>("TakeKey"),
-                              step<&Room::OpenDoor>("OpenDoor"), step<&Room::Leave>("Leave"), step<&Room::Bin>("Bin"),
-                              step<&Room::ReadNote>("ReadNote"), step<&Room::CloseNote>("CloseNote")});
+        return ComponentType(
+            "Room", of<Room>(),
+            {field<&Room::Key>("Key"), field<&Room::Exit>("Exit"), field<&Room::End>("End"), field<&Room::Note>("Note"),
+             field<&Room::Notice>("Notice"), field<&Room::careless>("careless")},
+            {step<&Room::Dial1>("Dial1"), step<&Room::Dial2>("Dial2"), step<&Room::TakeKey>("TakeKey"),
+             step<&Room::OpenDoor>("OpenDoor"), step<&Room::Leave>("Leave"), step<&Room::Bin>("Bin"),
+             step<&Room::ReadNote>("ReadNote"), step<&Room::CloseNote>("CloseNote"), step<&Room::BurnNote>("BurnNote"),
+             step<&Room::Wind>("Wind"), step<&Room::Chime>("Chime")});
     }
-    StageObject Key, Exit, End, Note;
+    StageObject Key, Exit, End, Note, Notice;
     int dial1 = 0, dial2 = 0;
-    bool freed = false, hasKey = false, open = false, binned = false;
+    bool freed = false, hasKey = false, open = false, binned = false, burnt = false;
     bool careless = false;
 
     void Dial1() { turn(dial1); }
@@ -43,7 +45,15 @@ public:
         show(Exit);
     }
     void Leave() { show(End); }
-    void ReadNote() { show(Note); }  // the lock's clue, on a note by the door
+    void ReadNote() {  // the lock's clue, on a note by the door
+        if (!burnt) show(Note);
+    }
+    void Wind() { schedule("Chime", 1); }  // a clock that, wound, chimes and saves that it did
+    void Chime() { stage().store().save("chimed", true); }
+    void BurnNote() {  // a candle by the door: the note is gone for good
+        burnt = true;
+        hide(Notice);
+    }
     void CloseNote() { hide(Note); }
     void Bin() {
         if (hasKey) hasKey = false, binned = true;
@@ -53,6 +63,7 @@ public:
         return hasKey && stage().isShown(Key) ? "the key is in hand and still lies by the dials" : "";
     }
 
+    bool closed() const override { return !freed; }
     std::vector<std::string_view> answerSteps() const override {
         if (freed) return {};
         std::vector<std::string_view> taps;
@@ -80,6 +91,8 @@ private:
 
 inline constexpr const char* kRoom = R"(scene: Room
 ending: End
+clues:
+  Room: [Note]
 objects:
   - name: Hall
     size: [1500, 2500]
