@@ -7,7 +7,7 @@ packages=(
   libyaml-cpp-dev                       # the scene description format
   libcairo2-dev librsvg2-dev libpango1.0-dev fonts-noto-cjk  # drawing: vector pictures, Japanese text
   libzstd-dev                           # the rasters the window keeps, packed
-  libsdl2-dev libsdl2-mixer-dev         # the desktop window, input and sound
+  libsdl2-dev                           # the desktop window, input and sound
   libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
   xvfb xauth xdotool                    # a display for the window test
   clang-format

@@ -1,12 +1,11 @@
 // The desktop host: an SDL2 window showing the portrait canvas scaled to fit,
 // mouse and touch input through the engine's hit test, cues through
-// SDL_mixer; it sleeps while nothing moves and rasterises the screens one
+// SDL's audio; it sleeps while nothing moves and rasterises the screens one
 // tap away meanwhile. What the game does with presses and time is
 // LiveGame's; this file turns SDL's events into its calls and draws.
 #include "hosts/desktop/desktop.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <malloc.h>
 
@@ -442,7 +441,6 @@ int runDesktop(const std::vector<std::string>& args) {
     }
     int status = play(options, scene, window);
     SDL_DestroyWindow(window);
-    Mix_Quit();
     SDL_Quit();
     return status;
 }
