@@ -13,7 +13,7 @@ packages=(
   clang-format
   clang libclang-rt-dev                 # fuzzing: clang with libFuzzer and its sanitizers' run-time
   emscripten                            # the web build
-  fonttools python3-brotli librsvg2-bin # the web build's font subset, icons and compressed copies
+  fonttools python3-brotli librsvg2-bin # the fonts cut to the game's characters (window and web), the web's icons and compressed copies
   opus-tools lame                       # the web build's sounds: Opus, and MP3 where Opus does not play
   nginx libnginx-mod-http-brotli-static openssl  # serving the site as a host does (web.sh serve, --https)
   chromium firefox-esr webkit2gtk-driver # the browser test in the three engines (WebKit under xvfb)

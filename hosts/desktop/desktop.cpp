@@ -33,10 +33,11 @@ namespace torii {
 
 namespace {
 
-// The rasters kept, in screens' worth of the window's pixels: the screen in
-// view with the bar and the arrows over it, and the screens one tap away
-// that fit beside it.
-constexpr std::size_t kCachedScreens = 1;
+// The rasters kept, packed, up to a share of the window's own pixels: a
+// quarter holds some fifteen walls, more than the screen in view and the
+// screens one tap away (a whole screen's worth kept 5.8 MiB more after a walk
+// of every wall, for no quicker turn).
+constexpr std::size_t kCacheShare = 4;
 
 struct DesktopOptions {
     std::filesystem::path scene = defaultSceneFolder();
@@ -156,7 +157,7 @@ public:
         cairo_surface_t* surface = pixels_.begin();
         if (!surface) return false;
         Uint64 began = SDL_GetPerformanceCounter();
-        renderer_.setCacheLimit(kCachedScreens * pixels_.bytes());
+        renderer_.setCacheLimit(pixels_.bytes() / kCacheShare);
         ScreenLayout l = layoutScreen(pixels_.width(), pixels_.height(), view);
         cairo_t* cr = cairo_create(surface);
         drawScreen(cr, renderer_, engine.drawList(), view, l,
@@ -412,8 +413,10 @@ int runDesktop(const std::vector<std::string>& args) {
     // starts no other program that would inherit it; a player's own
     // XCOMPOSEFILE is kept.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
-    // Beside SDL's start and the scene's, joined at the end of this scope.
-    std::jthread fonts(loadFontConfiguration);
+    // Beside SDL's start, done before the scene is loaded, which may lay out
+    // its texts to measure them.
+    std::string fontProblem;
+    std::jthread fonts([&fontProblem] { fontProblem = loadFontConfiguration(gameFontFolder()); });
 #ifdef __GLIBC__
     // Rasters come and go by megabytes: each is mapped on its own and given
     // back when freed, rather than left behind in the heap, where glibc's
@@ -432,6 +435,8 @@ int runDesktop(const std::vector<std::string>& args) {
         std::cerr << "torii: no display to open a window on; run `torii test PATH...` to play scripts headless\n";
         return 1;
     }
+    fonts.join();
+    if (!fontProblem.empty()) std::cerr << "torii: " << printable(fontProblem) << "\n";
     std::shared_ptr<const SceneDesc> scene;
     try {
         scene = options.yaml ? loadOrThrow(options.scene) : loadForPlay(options.scene, std::cerr);
