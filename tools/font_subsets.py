@@ -29,8 +29,10 @@ FOLDERS = ["content", "game", "help_ads", "items", "locks", "walls", "services",
 
 def characters(root):
     text = set(chr(c) for c in range(0x20, 0x7F)) | set("、。「」・…ー！？（）")
-    # Every kana: pango measures a Japanese line's height on a sample of them;
-    # the hyphens it may put where it breaks a word, measured at each break.
+    # Pango measures a font's metrics for Japanese on its own sample sentence,
+    # which would otherwise open the whole font for three kanji; every kana,
+    # the spaces and the hyphens it may put where it breaks a word.
+    text |= set("いろはにほへと ちりぬるを 色は匂へど 散りぬるを")
     text |= set(chr(c) for c in range(0x3041, 0x3100)) | set("\u3000\u00a0\u2010\u2011\u00ad")
     for folder in FOLDERS:
         for p in (root / folder).rglob("*"):
