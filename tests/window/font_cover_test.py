@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The window's own cut of its fonts holds every character the game shows:
 each text of each language (`torii texts`), the texts inside its pictures,
-and the invisible marks its line breaking puts between characters. A
+the invisible marks its line breaking puts between characters, and the
+sentence pango measures a Japanese font's metrics on. A
 character missing from the cut is drawn from the whole system font, which
 the window then maps as well (some ten megabytes more).
 
@@ -17,6 +18,8 @@ from fontTools.ttLib import TTFont
 
 FACES = ["torii-sans-jp-regular.otf", "torii-sans-jp-bold.otf", "torii-serif-jp-bold.otf"]
 MARKS = "\u200b\u2060\ufeff"
+# Pango measures a font's metrics for Japanese on this sentence of its own.
+PANGO_SAMPLE = "いろはにほへと ちりぬるを 色は匂へど 散りぬるを"
 
 
 def main():
@@ -37,6 +40,8 @@ def main():
                     shown.setdefault(c, f"a text of {svg.relative_to(scene)}")
     for c in MARKS:
         shown.setdefault(c, "the line breaking's marks")
+    for c in PANGO_SAMPLE:
+        shown.setdefault(c, "pango's sample of Japanese")
     failures = []
     for face in FACES:
         cmap = TTFont(str(fonts / face)).getBestCmap()
