@@ -15,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <variant>
 
@@ -413,10 +414,19 @@ int runDesktop(const std::vector<std::string>& args) {
     // starts no other program that would inherit it; a player's own
     // XCOMPOSEFILE is kept.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
-    // Beside SDL's start, done before the scene is loaded, which may lay out
-    // its texts to measure them.
-    std::string fontProblem;
-    std::jthread fonts([&fontProblem] { fontProblem = loadFontConfiguration(gameFontFolder()); });
+    // Beside SDL's start: the font configuration, then the scene, which may
+    // lay out its texts to measure them. Told once both are done.
+    std::string fontProblem, sceneProblem;
+    std::ostringstream sceneLog;
+    std::shared_ptr<const SceneDesc> scene;
+    std::jthread starting([&] {
+        fontProblem = loadFontConfiguration(gameFontFolder());
+        try {
+            scene = options.yaml ? loadOrThrow(options.scene) : loadForPlay(options.scene, sceneLog);
+        } catch (const std::exception& e) {
+            sceneProblem = e.what();
+        }
+    });
 #ifdef __GLIBC__
     // Rasters come and go by megabytes: each is mapped on its own and given
     // back when freed, rather than left behind in the heap, where glibc's
@@ -435,13 +445,11 @@ int runDesktop(const std::vector<std::string>& args) {
         std::cerr << "torii: no display to open a window on; run `torii test PATH...` to play scripts headless\n";
         return 1;
     }
-    fonts.join();
+    starting.join();
     if (!fontProblem.empty()) std::cerr << "torii: " << printable(fontProblem) << "\n";
-    std::shared_ptr<const SceneDesc> scene;
-    try {
-        scene = options.yaml ? loadOrThrow(options.scene) : loadForPlay(options.scene, std::cerr);
-    } catch (const std::exception& e) {
-        std::cerr << "torii: " << e.what() << "\n";
+    std::cerr << sceneLog.str();
+    if (!scene) {
+        std::cerr << "torii: " << sceneProblem << "\n";
         SDL_Quit();
         return 1;
     }
