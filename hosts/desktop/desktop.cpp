@@ -407,13 +407,6 @@ int runDesktop(const std::vector<std::string>& args) {
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const DesktopOptions& options = std::get<DesktopOptions>(parsed);
 
-    // SDL's start opens the X input method, which reads the locale's whole
-    // compose table, a character at a time: 10 to 14 ms, half of
-    // SDL's start. The window takes keys, never typed text, so it needs no
-    // compose sequences. Set before any thread starts, and the process
-    // starts no other program that would inherit it; a player's own
-    // XCOMPOSEFILE is kept.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
     // Beside SDL's start: the font configuration, then the scene, which may
     // lay out its texts to measure them. Told once both are done.
     std::string fontProblem, sceneProblem;
