@@ -4,14 +4,18 @@ first picture on screen: the pixels the X server holds, read back from the
 root window, not what the program says of itself. Run it on a display where
 nothing else draws (bench/first_frame.sh starts a virtual one).
 
-    first_pixels.py RUNS NAME -- COMMAND...   [NAME -- COMMAND... ...]
+    first_pixels.py RUNS NAME[@PICTURES] -- COMMAND...   [NAME -- COMMAND... ...]
 
 The programs take turns, one run each, so that a load on the machine falls on
 all of them alike. Before each start the screen's middle row and middle
 column are read; the clock starts just before the process is started and
 stops when at least MIN_PIXELS of those pixels have turned from what they
 were to something not black (a window is black before its first frame on
-this display). The program is then ended and its pixels awaited gone. With
+this display). With NAME@PICTURES the clock is read again at each of the
+next pictures, up to the PICTURES-th: a picture is taken as shown once the
+pixels have not changed for SETTLED seconds, and the next one comes when at
+least MIN_PIXELS of them turn from those to something not black (a splash
+after a splash). The program is then ended and its pixels awaited gone. With
 --png WIDTHxHEIGHT:FILE it first writes what the first program shows, cut to
 that size from the screen's centre, as a PNG for a picture viewer to open.
 """
@@ -27,6 +31,7 @@ import zlib
 
 MIN_PIXELS = 64  # more than a cursor or a stray mark can change
 TIMEOUT = 20.0
+SETTLED = 0.05
 
 
 class XImage(ctypes.Structure):
@@ -79,18 +84,36 @@ def changed(now, before):
     return sum(1 for a, b in zip(now, before) if a != b and a != 0)
 
 
-def first_frame(screen, command):
-    """Milliseconds from the start of COMMAND to its first picture, and the process (still running)."""
+def first_frame(screen, command, pictures=1):
+    """Milliseconds from the start of COMMAND to each of its first PICTURES
+    pictures, and the process (still running)."""
     before = screen.cross()
     start = time.monotonic()
     proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    while changed(screen.cross(), before) < MIN_PIXELS:
-        if proc.poll() is not None:
-            sys.exit(f"first_pixels.py: {command[0]} ended (status {proc.returncode}) before showing anything")
-        if time.monotonic() - start > TIMEOUT:
-            os.killpg(proc.pid, signal.SIGKILL)
-            sys.exit(f"first_pixels.py: {command[0]} showed nothing in {TIMEOUT:.0f} s")
-    return 1000 * (time.monotonic() - start), proc, before
+
+    def await_change(since):
+        while True:
+            now = screen.cross()
+            if changed(now, since) >= MIN_PIXELS:
+                return now
+            if proc.poll() is not None:
+                sys.exit(f"first_pixels.py: {command[0]} ended (status {proc.returncode}) before showing anything")
+            if time.monotonic() - start > TIMEOUT:
+                os.killpg(proc.pid, signal.SIGKILL)
+                sys.exit(f"first_pixels.py: {command[0]} showed nothing new in {TIMEOUT:.0f} s")
+
+    times = []
+    shown = before
+    for n in range(pictures):
+        if n:  # the last picture as it settled, not as its first pixels came
+            steady_since = time.monotonic()
+            while time.monotonic() - steady_since < SETTLED:
+                now = screen.cross()
+                if now != shown:
+                    shown, steady_since = now, time.monotonic()
+        shown = await_change(shown)
+        times.append(1000 * (time.monotonic() - start))
+    return times, proc, before
 
 
 def end(screen, proc, before):
@@ -122,33 +145,37 @@ def main():
     if args and args[0] == "--png":
         png, args = args[1], args[2:]
     runs, args = int(args[0]), args[1:]
-    programs = []  # (name, command)
+    programs = []  # (name, pictures, command)
     while args:
         name, args = args[0], args[1:]
         if not args or args[0] != "--":
             sys.exit("usage: first_pixels.py [--png WxH:FILE] RUNS NAME -- COMMAND... [NAME -- COMMAND...]")
         args = args[1:]
         cut = args.index("--") - 1 if "--" in args else len(args)
-        programs.append((name, args[:cut]))
+        name, _, pictures = name.partition("@")
+        programs.append((name, int(pictures or 1), args[:cut]))
         args = args[cut:]
     screen = Screen()
     if png:
         size, path = png.split(":", 1)
         w, h = (int(v) for v in size.split("x"))
-        _, proc, before = first_frame(screen, programs[0][1])
+        _, proc, before = first_frame(screen, programs[0][2])
         time.sleep(2)  # the first program's picture, settled
         write_png(path, w, h, screen.grab((screen.w - w) // 2, (screen.h - h) // 2, w, h))
         end(screen, proc, before)
-    times = {name: [] for name, _ in programs}
+    times = {name: [[] for _ in range(pictures)] for name, pictures, _ in programs}
     for _ in range(runs):
-        for name, command in programs:
-            ms, proc, before = first_frame(screen, command)
-            times[name].append(ms)
+        for name, pictures, command in programs:
+            ms, proc, before = first_frame(screen, command, pictures)
+            for n, t in enumerate(ms):
+                times[name][n].append(t)
             end(screen, proc, before)
-    for name, _ in programs:
-        t = sorted(times[name])
-        print(f"{name}: first pixels on screen after median {t[len(t) // 2]:.0f} ms of {len(t)} runs "
-              f"(min {t[0]:.0f}, max {t[-1]:.0f})")
+    for name, pictures, _ in programs:
+        for n in range(pictures):
+            t = sorted(times[name][n])
+            what = "first pixels on screen" if n == 0 else f"picture {n + 1} on screen"
+            print(f"{name}: {what} after median {t[len(t) // 2]:.0f} ms of {len(t)} runs "
+                  f"(min {t[0]:.0f}, max {t[-1]:.0f})")
 
 
 if __name__ == "__main__":

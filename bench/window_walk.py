@@ -207,6 +207,13 @@ def main():
                                                                 for name, kb in w.mappings()[:12]))
                 print("largest mappings: " + ", ".join(f"{name} {kb / 1024:.1f} MiB"
                                                        for name, kb in w.mappings(True)[:12]))
+                libraries = [(name, kb) for name, kb in w.mappings() if ".so" in name]
+                print(f"shared libraries: {sum(kb for _, kb in libraries) / 1024:.1f} MiB in {len(libraries)} files; "
+                      "fonts: " + ", ".join(f"{Path(name).name} {kb / 1024:.1f} MiB" for name, kb in w.mappings()
+                                            if name.endswith((".ttc", ".otf", ".ttf"))))
+                if os.environ.get("TORII_BENCH_TRACE") == "all":
+                    for name, kb in w.mappings():
+                        print(f"  {kb:7d} KiB {name}")
             if samples:
                 lines = w.lines()
                 t, kb, n = max(samples, key=lambda x: x[1])

@@ -34,6 +34,39 @@ PangoLayout* layOutText(cairo_t* cr, std::string_view text, const TextStyle& sty
 
 void loadFontConfiguration() { FcInit(); }
 
+std::string loadFontConfiguration(const std::filesystem::path& folder) {
+    if (!FcInit()) return "fontconfig could not read its configuration";
+    static const char* const kFaces[] = {"torii-sans-jp-regular.otf", "torii-sans-jp-bold.otf",
+                                         "torii-serif-jp-bold.otf"};
+    std::error_code ec;
+    for (const char* face : kFaces)
+        if (!std::filesystem::is_regular_file(folder / face, ec)) return "";
+    FcConfig* config = FcConfigGetCurrent();
+    for (const char* face : kFaces) {
+        std::string path = (folder / face).string();
+        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())))
+            return path + ": fontconfig cannot read it as a font";
+    }
+    // Strong, as the family asked for is, so that a face of the family
+    // asked for never comes before ours.
+    static const char kRules[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <match target="pattern">
+    <test name="family"><string>Noto Sans CJK JP</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>torii Sans JP</string></edit>
+  </match>
+  <match target="pattern">
+    <test name="family"><string>Noto Serif CJK JP</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>torii Serif JP</string></edit>
+  </match>
+</fontconfig>
+)";
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kRules), FcTrue))
+        return "fontconfig did not take the rules that put the game's fonts first";
+    return "";
+}
+
 double middleOffset(PangoLayout* layout, double height) {
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);

@@ -5,6 +5,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,16 @@ PangoLayout* layOutText(cairo_t* cr, std::string_view text, const TextStyle& sty
 // host calls it on a thread of its own at start, so that it is done while
 // the first picture is rasterised.
 void loadFontConfiguration();
+
+// The same, with the game's own cut of its fonts (tools/font_subsets.py: the
+// faces torii Sans JP and torii Serif JP, only the characters the game shows)
+// in FOLDER put before Noto Sans CJK JP and Noto Serif CJK JP wherever those
+// are asked for, texts' and pictures' alike; the whole fonts stay behind
+// them for any other character. The files are a few hundred kilobytes where
+// the whole fonts map some ten megabytes. Returns what went wrong, or "" (a
+// folder without the files is no fault: the whole fonts are used). Call it
+// before any text is laid out, the thread that lays out texts waiting for it.
+std::string loadFontConfiguration(const std::filesystem::path& folder);
 
 // How far below a box's top the layout's top goes so that its lines sit in
 // the middle of a box `height` pixels high: the lines' logical extents, which

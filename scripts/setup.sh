@@ -7,13 +7,13 @@ packages=(
   libyaml-cpp-dev                       # the scene description format
   libcairo2-dev librsvg2-dev libpango1.0-dev fonts-noto-cjk  # drawing: vector pictures, Japanese text
   libzstd-dev                           # the rasters the window keeps, packed
-  libsdl2-dev libsdl2-mixer-dev         # the desktop window, input and sound
+  libsdl2-dev                           # the desktop window, input and sound
   libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
   xvfb xauth xdotool                    # a display for the window test
   clang-format
   clang libclang-rt-dev                 # fuzzing: clang with libFuzzer and its sanitizers' run-time
   emscripten                            # the web build
-  fonttools python3-brotli librsvg2-bin # the web build's font subset, icons and compressed copies
+  fonttools python3-brotli librsvg2-bin # the fonts cut to the game's characters (window and web), the web's icons and compressed copies
   opus-tools lame                       # the web build's sounds: Opus, and MP3 where Opus does not play
   scour                                 # the web build's pictures, written in fewer bytes
   nginx libnginx-mod-http-brotli-static openssl  # serving the site as a host does (web.sh serve, --https)

@@ -19,6 +19,12 @@
 #ifndef TORII_INSTALLED_SCENE
 #define TORII_INSTALLED_SCENE "share/torii/temple"
 #endif
+#ifndef TORII_INSTALLED_FONTS
+#define TORII_INSTALLED_FONTS "share/torii/fonts"
+#endif
+#ifndef TORII_BUILT_FONTS
+#define TORII_BUILT_FONTS ""
+#endif
 
 namespace torii {
 
@@ -34,6 +40,16 @@ std::filesystem::path defaultSceneFolder() {
         if (std::filesystem::is_regular_file(installed / "scene.yaml", ec)) return installed;
     }
     return TORII_SCENE_DIR;
+}
+
+std::filesystem::path gameFontFolder() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed = self.parent_path().parent_path() / TORII_INSTALLED_FONTS;
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
+    return TORII_BUILT_FONTS;
 }
 
 std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder) {

@@ -21,6 +21,11 @@ const ComponentRegistry& gameRegistry();
 // was configured with.
 std::filesystem::path defaultSceneFolder();
 
+// Where the game's own cut of its fonts lies (render/text.h): installed,
+// PREFIX/share/torii/fonts beside PREFIX/bin/torii; else the folder the build
+// wrote them to, empty when it wrote none.
+std::filesystem::path gameFontFolder();
+
 // Loads a scene, or throws std::runtime_error listing every problem.
 std::shared_ptr<const SceneDesc> loadOrThrow(const std::filesystem::path& folder);
 

@@ -1,84 +1,128 @@
 // The window's sound: the cues the game plays and the music of the music
-// object in view, through SDL_mixer.
+// object in view, through SDL's own audio device and our mixer
+// (hosts/desktop/mixer.h). The game's sounds are all WAV, which SDL reads;
+// a library of decoders would bring some forty libraries into the window for
+// formats it never plays.
 #pragma once
 
-#include <SDL_mixer.h>
+#include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "hosts/common/music.h"
+#include "hosts/desktop/mixer.h"
 
 namespace torii {
 
 // Plays cues; stays silent (with one warning) when there is no audio device.
 // The device is opened once the first frame is on screen: finding it takes
-// longer than everything else the first frame needs.
+// longer than everything else the first frame needs. Cues asked before then
+// are not played: the title asks none, and a cue is a reply to a tap, which
+// only comes once the first frame is up.
 class Audio {
 public:
     explicit Audio(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
     void open() {
         if (tried_) return;
         tried_ = true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = 44100;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = [](void* self, Uint8* stream, int bytes) {
+            std::memset(stream, 0, static_cast<std::size_t>(bytes));
+            static_cast<Audio*>(self)->mixer_.mix(reinterpret_cast<float*>(stream),
+                                                  static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
+        };
+        want.userdata = this;
+        // SDL converts from this format to the device's, whatever it is.
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+            (device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0)) == 0) {
             std::cerr << "torii: no sound (" << SDL_GetError() << ")\n";
             SDL_QuitSubSystem(SDL_INIT_AUDIO);  // its thread would look for sound cards coming and going
             return;
         }
-        Mix_AllocateChannels(16);
-        open_ = true;
+        rate_ = have.freq;
+        SDL_PauseAudioDevice(device_, 0);
     }
     ~Audio() {
-        if (music_) {
-            Mix_HaltMusic();
-            Mix_FreeMusic(music_);
-        }
-        for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
-        if (open_) Mix_CloseAudio();
+        if (device_) SDL_CloseAudioDevice(device_);
     }
     // Plays the music the game wants (hosts/common/music.h); stops when none.
     void follow(const Engine& engine) {
-        if (!open_) return;
+        if (!device_) return;
         Music want = musicOf(engine);
-        if (want.sound != current_) {
-            if (music_) {
-                Mix_HaltMusic();
-                Mix_FreeMusic(music_);
-                music_ = nullptr;
-            }
-            current_ = want.sound;
-            if (!current_.empty()) {
-                music_ = Mix_LoadMUS((folder_ / current_).string().c_str());
-                if (!music_) std::cerr << "torii: " << (folder_ / current_).string() << ": " << Mix_GetError() << "\n";
-                if (music_) Mix_PlayMusic(music_, -1);
-            }
-        }
-        int level = static_cast<int>(want.volume * MIX_MAX_VOLUME + 0.5f);
-        if (level != level_) Mix_VolumeMusic(level_ = level);
+        std::shared_ptr<const Clip> music = want.sound.empty() ? nullptr : clip(want.sound);
+        SDL_LockAudioDevice(device_);
+        mixer_.loop(std::move(music));
+        mixer_.setMusicVolume(want.volume);
+        SDL_UnlockAudioDevice(device_);
     }
     void play(const std::string& sound) {
-        if (!open_) return;
-        auto it = chunks_.find(sound);
-        if (it == chunks_.end()) {
-            Mix_Chunk* chunk = Mix_LoadWAV((folder_ / sound).string().c_str());
-            if (!chunk) std::cerr << "torii: " << (folder_ / sound).string() << ": " << Mix_GetError() << "\n";
-            it = chunks_.emplace(sound, chunk).first;
-        }
-        if (it->second) Mix_PlayChannel(-1, it->second, 0);
+        if (!device_) return;
+        std::shared_ptr<const Clip> c = clip(sound);
+        SDL_LockAudioDevice(device_);
+        mixer_.play(std::move(c));
+        SDL_UnlockAudioDevice(device_);
     }
 
 private:
+    // A sound read and converted once, or null (said once) when it cannot be.
+    std::shared_ptr<const Clip> clip(const std::string& sound) {
+        auto it = clips_.find(sound);
+        if (it != clips_.end()) return it->second;
+        std::string path = (folder_ / sound).string(), problem;
+        std::shared_ptr<Clip> c = load(path, problem);
+        if (!c) std::cerr << "torii: " << path << ": " << problem << "\n";
+        return clips_.emplace(sound, std::move(c)).first->second;
+    }
+    std::shared_ptr<Clip> load(const std::string& path, std::string& problem) const {
+        SDL_AudioSpec spec{};
+        Uint8* data = nullptr;
+        Uint32 bytes = 0;
+        if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+            problem = SDL_GetError();
+            return nullptr;
+        }
+        SDL_AudioCVT cvt{};
+        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, rate_) < 0) {
+            problem = SDL_GetError();
+            SDL_FreeWAV(data);
+            return nullptr;
+        }
+        std::vector<Uint8> buffer(static_cast<std::size_t>(bytes) * std::max(cvt.len_mult, 1));
+        std::memcpy(buffer.data(), data, bytes);
+        SDL_FreeWAV(data);
+        cvt.buf = buffer.data();
+        cvt.len = static_cast<int>(bytes);
+        if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+            problem = SDL_GetError();
+            return nullptr;
+        }
+        auto c = std::make_shared<Clip>();
+        std::size_t converted = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : bytes;
+        c->samples.resize(converted / sizeof(float) / 2 * 2);
+        std::memcpy(c->samples.data(), buffer.data(), c->samples.size() * sizeof(float));
+        return c;
+    }
+
     std::filesystem::path folder_;
-    std::map<std::string, Mix_Chunk*> chunks_;
-    Mix_Music* music_ = nullptr;
-    std::string current_;
-    int level_ = -1;
-    bool open_ = false, tried_ = false;
+    std::map<std::string, std::shared_ptr<const Clip>> clips_;
+    Mixer mixer_;
+    SDL_AudioDeviceID device_ = 0;
+    int rate_ = 44100;
+    bool tried_ = false;
 };
 
 }  // namespace torii

@@ -1,12 +1,11 @@
 // The desktop host: an SDL2 window showing the portrait canvas scaled to fit,
 // mouse and touch input through the engine's hit test, cues through
-// SDL_mixer; it sleeps while nothing moves and rasterises the screens one
+// SDL's audio; it sleeps while nothing moves and rasterises the screens one
 // tap away meanwhile. What the game does with presses and time is
 // LiveGame's; this file turns SDL's events into its calls and draws.
 #include "hosts/desktop/desktop.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <malloc.h>
 
@@ -16,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <variant>
 
@@ -36,10 +36,11 @@ namespace torii {
 
 namespace {
 
-// The rasters kept, in screens' worth of the window's pixels: the screen in
-// view with the bar and the arrows over it, and the screens one tap away
-// that fit beside it.
-constexpr std::size_t kCachedScreens = 1;
+// The rasters kept, packed, up to a share of the window's own pixels: a
+// quarter holds some fifteen walls, more than the screen in view and the
+// screens one tap away (a whole screen's worth kept 5.8 MiB more after a walk
+// of every wall, for no quicker turn).
+constexpr std::size_t kCacheShare = 4;
 
 struct DesktopOptions {
     std::filesystem::path scene = defaultSceneFolder();
@@ -159,7 +160,7 @@ public:
         cairo_surface_t* surface = pixels_.begin();
         if (!surface) return false;
         Uint64 began = SDL_GetPerformanceCounter();
-        renderer_.setCacheLimit(kCachedScreens * pixels_.bytes());
+        renderer_.setCacheLimit(pixels_.bytes() / kCacheShare);
         ScreenLayout l = layoutScreen(pixels_.width(), pixels_.height(), view);
         cairo_t* cr = cairo_create(surface);
         drawScreen(cr, renderer_, engine.drawList(), view, l,
@@ -419,8 +420,19 @@ int runDesktop(const std::vector<std::string>& args) {
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const DesktopOptions& options = std::get<DesktopOptions>(parsed);
 
-    // Beside SDL's start and the scene's, joined at the end of this scope.
-    std::jthread fonts(loadFontConfiguration);
+    // Beside SDL's start: the font configuration, then the scene, which may
+    // lay out its texts to measure them. Told once both are done.
+    std::string fontProblem, sceneProblem;
+    std::ostringstream sceneLog;
+    std::shared_ptr<const SceneDesc> scene;
+    std::jthread starting([&] {
+        fontProblem = loadFontConfiguration(gameFontFolder());
+        try {
+            scene = options.yaml ? loadOrThrow(options.scene) : loadForPlay(options.scene, sceneLog);
+        } catch (const std::exception& e) {
+            sceneProblem = e.what();
+        }
+    });
 #ifdef __GLIBC__
     // Rasters come and go by megabytes: each is mapped on its own and given
     // back when freed, rather than left behind in the heap, where glibc's
@@ -439,11 +451,11 @@ int runDesktop(const std::vector<std::string>& args) {
         std::cerr << "torii: no display to open a window on; run `torii test PATH...` to play scripts headless\n";
         return 1;
     }
-    std::shared_ptr<const SceneDesc> scene;
-    try {
-        scene = options.yaml ? loadOrThrow(options.scene) : loadForPlay(options.scene, std::cerr);
-    } catch (const std::exception& e) {
-        std::cerr << "torii: " << e.what() << "\n";
+    starting.join();
+    if (!fontProblem.empty()) std::cerr << "torii: " << printable(fontProblem) << "\n";
+    std::cerr << sceneLog.str();
+    if (!scene) {
+        std::cerr << "torii: " << sceneProblem << "\n";
         SDL_Quit();
         return 1;
     }
@@ -455,7 +467,6 @@ int runDesktop(const std::vector<std::string>& args) {
     }
     int status = play(options, scene, window);
     SDL_DestroyWindow(window);
-    Mix_Quit();
     SDL_Quit();
     return status;
 }
