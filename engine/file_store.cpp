@@ -3,6 +3,7 @@
 // renamed over the old one; the folder is locked by the game that keeps it.
 #include "engine/file_store.h"
 
+#include "engine/text_lines.h"
 #include "engine/version.h"
 
 #include <fcntl.h>
@@ -23,16 +24,6 @@ constexpr std::string_view kWrittenBy = "# written by torii ";
 constexpr int kMaxKeptAside = 100;  // PATH.bad, PATH.bad.2 ... PATH.bad.100
 
 std::string errorText(int error) { return std::strerror(error); }
-
-// The next line of text without its end ("\n" or "\r\n"); false at the end.
-bool nextLine(std::string_view& text, std::string_view& line) {
-    if (text.empty()) return false;
-    std::size_t end = text.find('\n');
-    line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-}
 
 // A version after ours, however many digits it has: versions only grow.
 bool isLaterVersion(std::string_view s) {

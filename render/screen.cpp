@@ -28,16 +28,21 @@ void roundedBox(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_close_path(cr);
 }
 
-// A text in a box `w` wide (pixels), wrapped as Japanese wraps; `middle`
-// centres its lines vertically on y instead of hanging them from y.
-void label(cairo_t* cr, const std::string& text, double x, double y, double w, double size, unsigned colour, bool bold,
-           bool centred, bool middle = false) {
+// How a screen's label is laid out: SIZE high, in a box W wide.
+TextStyle labelStyle(double size, double w, bool bold, bool centred) {
     TextStyle style;
     style.size = size;
     style.width = w;
     style.bold = bold;
     style.align = centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT;
-    PangoLayout* layout = layOutText(cr, text, style);
+    return style;
+}
+
+// A text in a box `w` wide (pixels), wrapped as Japanese wraps; `middle`
+// centres its lines vertically on y instead of hanging them from y.
+void label(cairo_t* cr, const std::string& text, double x, double y, double w, double size, unsigned colour, bool bold,
+           bool centred, bool middle = false) {
+    PangoLayout* layout = layOutText(cr, text, labelStyle(size, w, bold, centred));
     setColour(cr, colour);
     cairo_move_to(cr, x, middle ? y + middleOffset(layout, 0) : y);
     pango_cairo_show_layout(cr, layout);
@@ -124,12 +129,7 @@ std::vector<std::string> overflowingWords(const ServiceView& view) {
     cairo_t* cr = cairo_create(surface);
     // The lines' extents as drawScreen lays the text out, in canvas units.
     auto measure = [&](const std::string& text, double width, double size, bool bold, bool centred) {
-        TextStyle style;
-        style.size = size;
-        style.width = width;
-        style.bold = bold;
-        style.align = centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT;
-        PangoLayout* layout = layOutText(cr, text, style);
+        PangoLayout* layout = layOutText(cr, text, labelStyle(size, width, bold, centred));
         std::pair<PangoRectangle, PangoRectangle> inkAndLines;
         pango_layout_get_pixel_extents(layout, &inkAndLines.first, &inkAndLines.second);
         g_object_unref(layout);

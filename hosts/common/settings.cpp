@@ -2,6 +2,7 @@
 // save is settings_file.cpp's; the web page keeps the same text in its storage.
 #include "hosts/common/settings.h"
 
+#include "engine/text_lines.h"
 #include "engine/version.h"
 
 namespace torii {
@@ -9,15 +10,6 @@ namespace torii {
 namespace {
 constexpr std::string_view kHeader = "torii-settings 1";
 constexpr std::string_view kWrittenBy = "# written by torii ";
-
-bool nextLine(std::string_view& text, std::string_view& line) {
-    if (text.empty()) return false;
-    std::size_t end = text.find('\n');
-    line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-}
 
 // A language's code as the scene's tables name it: a few small letters.
 bool isLanguageCode(std::string_view s) {
