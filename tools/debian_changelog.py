@@ -20,9 +20,16 @@ for line in open(source, encoding="utf-8"):
         current[2][-1] += " " + line.strip()
 if not entries:
     sys.exit(f"{source}: no release headed '## VERSION (YYYY-MM-DD)'")
+# Several releases on one day: each an hour after the one before it, since
+# Debian wants every entry later than the last.
+stamps, on_day = {}, {}
+for version, date, _ in reversed(entries):
+    day = datetime.datetime.strptime(date, "%Y-%m-%d").replace(tzinfo=datetime.timezone.utc)
+    stamps[version] = day + datetime.timedelta(hours=on_day.get(date, 0))
+    on_day[date] = on_day.get(date, 0) + 1
 with open(out, "w", encoding="utf-8") as f:
     for version, date, items in entries:
-        day = datetime.datetime.strptime(date, "%Y-%m-%d").replace(tzinfo=datetime.timezone.utc)
+        day = stamps[version]
         f.write(f"torii ({version}) unstable; urgency=medium\n\n")
         for item in items:
             f.write(textwrap.fill(item, 79, initial_indent="  * ", subsequent_indent="    ") + "\n")
