@@ -88,15 +88,15 @@ private:
         return clips_.emplace(sound, std::move(c)).first->second;
     }
     std::shared_ptr<Clip> load(const std::string& path, std::string& problem) const {
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec wav{};
         Uint8* data = nullptr;
         Uint32 bytes = 0;
-        if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+        if (!SDL_LoadWAV(path.c_str(), &wav, &data, &bytes)) {
             problem = SDL_GetError();
             return nullptr;
         }
         SDL_AudioCVT cvt{};
-        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, rate_) < 0) {
+        if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 2, rate_) < 0) {
             problem = SDL_GetError();
             SDL_FreeWAV(data);
             return nullptr;
