@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/line_breaks.h"
 #include "engine/scene_pack.h"
+#include "engine/text_lines.h"
 #include "hosts/common/live_game.h"
 #include "hosts/common/music.h"
 #include "hosts/common/notice.h"
@@ -82,6 +83,20 @@ void torii_js_photo_remove(const char* name);
 namespace torii {
 namespace {
 
+// A text the page handed over in memory it allocated, taken and freed.
+std::string takeText(char* text) {
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
+}
+
+// The lines of a text the page handed over, one a line.
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> out;
+    for (std::string_view line; nextLine(text, line);) out.emplace_back(line);
+    return out;
+}
+
 // The player's keys in the browser's storage, each written the moment it is
 // saved. Entries that do not read as a save are treated as a damaged save
 // file is on the desktop: kept aside, and the game starts with none.
@@ -91,16 +106,9 @@ public:
     bool setAside() const { return setAside_; }
 
     WebStore() {
-        char* all = torii_js_store_all();
-        std::string text = all ? all : "";
-        std::free(all);
         std::string problem;
-        std::size_t at = 0;
-        while (at < text.size() && problem.empty()) {
-            std::size_t end = text.find('\n', at);
-            if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(at, end - at);
-            at = end + 1;
+        for (const std::string& line : linesOf(takeText(torii_js_store_all()))) {
+            if (!problem.empty()) break;
             std::size_t eq = line.find('=');
             std::string key = line.substr(0, eq);
             std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
@@ -181,12 +189,7 @@ void drawText(const std::string& value, const CanvasRect& r, double size, unsign
 // saved keys: a new game's delete never reaches them.
 class WebSettings final : public SettingsStore {
 public:
-    std::string load(std::string&) override {
-        char* text = torii_js_settings();
-        std::string out = text ? text : "";
-        std::free(text);
-        return out;
-    }
+    std::string load(std::string&) override { return takeText(torii_js_settings()); }
     std::string keep(std::string_view text) override {
         torii_js_keep_settings(std::string(text).c_str());
         return {};
@@ -214,16 +217,8 @@ std::shared_ptr<const ScreenPixels> pageImage(int image, int width, int height) 
 class PagePhotoStore final : public PhotoStore {
 public:
     std::vector<Stored> load(std::vector<std::string>&) override {
-        char* all = torii_js_photos_stored();
-        std::string text = all ? all : "";
-        std::free(all);
         std::vector<Stored> out;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            std::size_t end = text.find('\n', at);
-            if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(at, end - at);
-            at = end + 1;
+        for (const std::string& line : linesOf(takeText(torii_js_photos_stored()))) {
             // NAME WIDTH HEIGHT
             std::size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
             if (b == std::string::npos) continue;
@@ -528,14 +523,7 @@ EMSCRIPTEN_KEEPALIVE void torii_look_ahead() {
 // The languages the browser asks for, as codes, one a line, most wanted first.
 EMSCRIPTEN_KEEPALIVE void torii_system_languages(const char* codes) {
     if (!torii::running) return;
-    std::vector<std::string> list;
-    std::string all = codes;
-    for (std::size_t at = 0; at < all.size();) {
-        std::size_t end = std::min(all.find('\n', at), all.size());
-        list.push_back(all.substr(at, end - at));
-        at = end + 1;
-    }
-    torii::running->systemLanguages(list);
+    torii::running->systemLanguages(torii::linesOf(codes));
 }
 // Whether the notice of a damaged save is up, for the page's test.
 EMSCRIPTEN_KEEPALIVE int torii_notice_shown() { return torii::running && torii::running->notice() ? 1 : 0; }
@@ -558,6 +546,7 @@ EMSCRIPTEN_KEEPALIVE const char* torii_screen() {
 // empty when nothing visible answers to REF.
 namespace torii {
 namespace {
+
 int objectOf(const Engine& engine, const std::string& ref) {
     int o = engine.findObject(ref);
     if (o >= 0) return o;
