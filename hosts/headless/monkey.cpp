@@ -11,6 +11,11 @@
 // while, frame by frame as a host runs it, the services acting as a network
 // does. Nothing is drawn: the checks read the engine's state, and a photo
 // is a few pixels of one colour.
+//
+// Random taps from the title never get far into the game, so given a road
+// (a play script from the title to the ending) it plays in rounds: each on a
+// fresh save, the road's taps up to some point along it played by the
+// play-script runner, then random taps from there.
 #include "hosts/headless/monkey.h"
 
 #include <algorithm>
@@ -27,6 +32,8 @@
 #include "hosts/common/album.h"
 #include "hosts/common/photo_files.h"
 #include "hosts/common/session.h"
+#include "hosts/headless/play_script.h"
+#include "hosts/headless/script_runner.h"
 #include "hosts/headless/taps.h"
 
 namespace torii {
@@ -52,6 +59,60 @@ public:
 private:
     std::mt19937_64 engine_;
 };
+
+// The game's saves on their way to the store, so that a run can tell which
+// keys random play made the game write, apart from what the road wrote.
+class WrittenKeys final : public SaveStore {
+public:
+    explicit WrittenKeys(SaveStore& store) : store_(store) {}
+    void save(std::string_view key, bool value) override {
+        if (watching) written.emplace(key);
+        store_.save(key, value);
+    }
+    bool load(std::string_view key) const override { return store_.load(key); }
+    bool keyExists(std::string_view key) const override { return store_.keyExists(key); }
+    void deleteKey(std::string_view key) override { store_.deleteKey(key); }
+    void deleteKeys(std::span<const std::string_view> keys) override { store_.deleteKeys(keys); }
+
+    bool watching = true;
+    std::set<std::string, std::less<>> written;
+
+private:
+    SaveStore& store_;
+};
+
+// The road as rounds start from it: its commands, and where each of its
+// taps stands among them.
+struct Road {
+    std::filesystem::path file;
+    std::vector<ScriptCommand> commands;
+    std::vector<std::size_t> taps;  // the index of each tap command
+
+    // The commands of its first `taps` taps and the waits after the last:
+    // up to its next tap.
+    std::size_t through(std::size_t n) const { return n < taps.size() ? taps[n] : commands.size(); }
+};
+
+// A road is taps and waits only, so that every round plays it the same and
+// it writes nothing (a shot would, every round).
+std::string readRoad(const std::filesystem::path& file, Road& road) {
+    ParsedScript parsed;
+    ScriptOutcome read = readPlayScript(file, parsed);
+    if (!read.passed) return file.string() + (read.line ? ":" + std::to_string(read.line) : "") + ": " + read.reason;
+    road.file = file;
+    road.commands = std::move(parsed.commands);
+    for (std::size_t i = 0; i < road.commands.size(); ++i) {
+        const ScriptCommand& c = road.commands[i];
+        const std::string& name = c.words[0].text;
+        if (name == "tap")
+            road.taps.push_back(i);
+        else if (name != "wait" && name != "frames")
+            return file.string() + ":" + std::to_string(c.line) + ": a road holds only tap and wait lines, not '" +
+                   name + "'";
+    }
+    if (road.taps.empty()) return file.string() + ": the road has no tap";
+    return {};
+}
 
 struct Action {
     enum class Kind { Control, Loose, Slide, Service, Photo, Album, Pause, Relaunch };
@@ -116,16 +177,26 @@ public:
             for (const StepRef& s : d.control) bound_[s.component + "." + s.step].push_back(static_cast<int>(o));
         }
         maxWait_ = secondsToTicks(std::clamp(options.maxWait, 0.0, 3600.0));
+        report_.keys = registry_.savedKeys().size();
     }
 
     MonkeyReport run() {
-        try {
-            launch(ServiceBehaviour::playing());
-            if (std::string wrong = check(); !wrong.empty()) return faulted(0, "on opening: " + wrong);
-        } catch (const std::exception& e) {
-            return faulted(0, std::string("on opening, the game threw: ") + e.what());
+        if (!options_.road.empty()) {
+            if (std::string wrong = readRoad(options_.road, road_); !wrong.empty())
+                return faulted(0, "the road does not read: " + wrong);
+            report_.roadTaps = road_.taps.size();
+        } else {
+            try {
+                const ServiceBehaviour playing = ServiceBehaviour::playing();
+                launch(&playing);
+                if (std::string wrong = check(); !wrong.empty()) return faulted(0, "on opening: " + wrong);
+            } catch (const std::exception& e) {
+                return faulted(0, std::string("on opening, the game threw: ") + e.what());
+            }
         }
         for (std::uint64_t n = 1; n <= options_.taps; ++n) {
+            if (!road_.taps.empty() && n == roundEnd_)
+                if (std::string wrong = beginRound(n); !wrong.empty()) return faulted(n, wrong, false);
             std::string wrong;
             try {
                 Action& a = act(n);
@@ -144,18 +215,65 @@ public:
 private:
     Engine& engine() { return session_->engine(); }
 
-    // A new session on the store: the app opened (again).
-    void launch(const ServiceBehaviour& behaviour) {
+    // A new session on the store: the app opened (again). The services are
+    // driven by hand unless told how they act, as a play script has them.
+    void launch(const ServiceBehaviour* behaviour) {
         EngineEvents events;
-        events.fault = [this](std::string_view f) {
-            if (fault_.empty()) fault_ = f;
-        };
+        events.fault = [this](std::string_view f) { faults_.emplace_back(f); };
         session_.reset();
         session_ = std::make_unique<Session>(scene_, saveWithPhotos_, std::move(events), registry_);
-        session_->simulator().setBehaviour(behaviour);
+        if (behaviour) session_->simulator().setBehaviour(*behaviour);
         engine().build();
         // The photos come back from where they are kept, as at a launch.
         for (const std::string& damaged : album_.reload()) wrong_ = "a photo kept did not come back: " + damaged;
+    }
+
+    // A round: the app opened on a fresh save with no photos, the road's
+    // taps up to a point along it played as a play script plays them (the
+    // services driven by hand, as there), then the services acting by
+    // themselves and random taps from there. What is wrong, or nothing.
+    std::string beginRound(std::uint64_t n) {
+        if (order_.empty()) {
+            // Every point of the road once, in a random order, before any again.
+            for (std::size_t k = 0; k <= road_.taps.size(); ++k) order_.push_back(k);
+            for (std::size_t k = order_.size(); k > 1; --k) std::swap(order_[k - 1], order_[dice_.below(k)]);
+        }
+        const std::size_t k = order_.back();
+        order_.pop_back();
+        const std::uint64_t half = std::max<std::uint64_t>(options_.roundTaps / 2, 1);
+        roundEnd_ = n + half + dice_.below(options_.roundTaps + 1);
+        ++report_.rounds;
+        report_.roundFrom = n - 1;
+        report_.roundRoadTaps = k;
+        roundFirst_ = n;
+        const std::size_t end = road_.through(k);
+        report_.roundLine = end < road_.commands.size() ? road_.commands[end].line : 0;
+
+        written_.watching = false;
+        store_.replace({});
+        for (const std::string& problem : album_.clear()) wrong_ = "the photos were not cleared: " + problem;
+        faults_.clear();
+        checkedKeys_.clear();
+        int line = 0;
+        try {
+            launch(nullptr);
+            play::Runner runner(play::Ground{store_, album_, *session_, faults_}, RunOptions{}, road_.file);
+            for (std::size_t c = 0; c < end; ++c) {
+                line = road_.commands[c].line;
+                runner.run(road_.commands[c]);
+            }
+        } catch (const play::Failure& f) {
+            return "the road does not play again: " + road_.file.string() + ":" + std::to_string(line) + ": " +
+                   f.reason;
+        } catch (const std::exception& e) {
+            return "the road does not play again: " + road_.file.string() + ":" + std::to_string(line) +
+                   ": the game threw: " + e.what();
+        }
+        session_->simulator().setBehaviour(ServiceBehaviour::playing());
+        written_.watching = true;
+        if (std::string wrong = check(); !wrong.empty())
+            return "after the road's first " + std::to_string(k) + " taps: " + wrong;
+        return {};
     }
 
     int objectNamed(const std::string& name) const {
@@ -405,7 +523,7 @@ private:
         ++report_.relaunches;
         std::map<std::string, bool> before = store_.keys();
         ServiceBehaviour behaviour = randomBehaviour(dice_, a.name);
-        launch(behaviour);
+        launch(&behaviour);
         if (store_.keys() != before) wrong_ = "opening the game again changed the save: " + changed(before);
     }
 
@@ -449,7 +567,11 @@ private:
     // What is wrong now, or nothing.
     std::string check() {
         if (!wrong_.empty()) return std::exchange(wrong_, {});
-        if (!fault_.empty()) return "game fault: " + std::exchange(fault_, {});
+        if (!faults_.empty()) {
+            std::string first = std::move(faults_.front());
+            faults_.clear();
+            return "game fault: " + first;
+        }
         const Engine& e = engine();
         for (std::size_t o = 0; o < scene_->objects.size(); ++o) {
             auto [x, y] = e.position(static_cast<int>(o));
@@ -509,16 +631,29 @@ private:
         report_.gameSeconds = ticksToSeconds(played_);
         for (std::size_t o = 0; o < tapped_.size(); ++o) {
             const ObjectDesc& d = scene_->objects[o];
-            report_.controlsTapped += tapped_[o] > 0 && (d.isControl || d.slider);
+            if (!d.isControl && !d.slider) continue;
+            if (tapped_[o] > 0)
+                ++report_.controlsTapped;
+            else
+                report_.untapped.push_back(d.name);
+        }
+        for (const std::string& key : registry_.savedKeys()) {
+            if (written_.written.count(key))
+                ++report_.keysWritten;
+            else
+                report_.unwritten.push_back(key);
         }
         report_.keysSaved = keysSeen_.size();
     }
 
-    MonkeyReport faulted(std::uint64_t n, std::string wrong) {
+    // A fault found at tap N (0: on opening), with the taps of its round
+    // before it; when found as the round began, before tap N was made.
+    MonkeyReport faulted(std::uint64_t n, std::string wrong, bool made = true) {
         report_.fault = std::move(wrong);
         report_.faultTap = n;
-        report_.taps = n;
-        for (std::uint64_t k = n >= kRemembered ? n - kRemembered + 1 : 1; k <= n && n > 0; ++k)
+        report_.taps = made ? n : n - 1;
+        const std::uint64_t from = std::max(roundFirst_, n >= kRemembered ? n - kRemembered + 1 : 1);
+        for (std::uint64_t k = from; k <= report_.taps && report_.taps > 0; ++k)
             report_.lastActions.push_back(describeAction(ring_[k % kRemembered]));
         finish();
         return report_;
@@ -529,12 +664,18 @@ private:
     const ComponentRegistry& registry_;
     Dice dice_;
     MemoryStore store_;  // the one save, kept across relaunches
+    WrittenKeys written_{store_};
     MemoryPhotoStore photos_;
     Album album_{photos_};
-    SaveWithPhotos saveWithPhotos_{store_, album_};  // a new game's yes takes the photos too
+    SaveWithPhotos saveWithPhotos_{written_, album_};  // a new game's yes takes the photos too
     int camera_ = -1, albumButton_ = -1;
     std::unique_ptr<Session> session_;
-    std::string fault_, wrong_;
+    std::vector<std::string> faults_;  // the game's, since the last check
+    std::string wrong_;
+    Road road_;
+    std::vector<std::size_t> order_;  // the points along the road the next rounds start from, the next last
+    std::uint64_t roundEnd_ = 1;      // the first random tap of the next round
+    std::uint64_t roundFirst_ = 1;    // the first random tap of this one
     std::array<Action, kRemembered> ring_;
     std::vector<std::uint32_t> tapped_;  // taps on each object
     std::vector<std::uint32_t> losses_;  // taps on each control after which saved keys were gone
@@ -556,6 +697,11 @@ std::string describe(const MonkeyReport& r) {
     std::ostringstream out;
     if (!r.ok()) {
         out << "FAULT at tap " << r.faultTap << " (seed " << r.seed << "): " << r.fault << "\n";
+        if (r.rounds > 0)
+            out << "in round " << r.rounds << ", begun after tap " << r.roundFrom << " with the road's first "
+                << r.roundRoadTaps << " of " << r.roadTaps << " taps"
+                << (r.roundLine ? " (up to its line " + std::to_string(r.roundLine) + ")" : std::string(", all of it"))
+                << "\n";
         if (!r.lastActions.empty()) {
             out << "the last " << r.lastActions.size() << " taps:\n";
             for (const std::string& a : r.lastActions) out << "  " << a << "\n";
@@ -567,9 +713,34 @@ std::string describe(const MonkeyReport& r) {
     out << r.taps << " taps with seed " << r.seed << ": " << r.controlTaps << " on controls, " << r.looseTaps
         << " anywhere, " << r.slides << " slides, " << r.servicePresses << " on the services' screens, " << r.photos
         << " photos, " << r.albumPresses << " in the album, " << r.pauses << " pauses, " << r.relaunches
-        << " relaunches; " << hours << " hours of game time; " << r.controlsTapped << " of " << r.controls
-        << " controls tapped, " << r.keysSaved << " saved keys seen; no fault\n";
+        << " relaunches; " << hours << " hours of game time; ";
+    if (r.rounds > 0)
+        out << r.rounds << " rounds from points along the road's " << r.roadTaps << " taps, whose random taps reached "
+            << r.controlsTapped << " of " << r.controls << " controls and wrote " << r.keysWritten << " of " << r.keys
+            << " saved keys (" << r.keysSaved << " seen, the road's too); no fault\n";
+    else
+        out << r.controlsTapped << " of " << r.controls << " controls tapped, " << r.keysWritten << " of " << r.keys
+            << " saved keys written, " << r.keysSaved << " seen; no fault\n";
     return out.str();
+}
+
+std::string shortfall(const MonkeyReport& r, double controlsPercent, bool everyKey) {
+    std::string out;
+    auto list = [](const std::vector<std::string>& names) {
+        std::string s;
+        for (const std::string& n : names) s += " " + n;
+        return s;
+    };
+    // Whole controls: a percentage of them rounded up, so that 95 % of 405 asks for 385.
+    const auto needed = static_cast<std::size_t>(std::ceil(controlsPercent / 100 * static_cast<double>(r.controls) - 1e-9));
+    if (r.controlsTapped < needed)
+        out += "random play tapped " + std::to_string(r.controlsTapped) + " of " + std::to_string(r.controls) +
+               " controls, short of the " + std::to_string(needed) + " asked for; never tapped:" + list(r.untapped) +
+               "\n";
+    if (everyKey && !r.unwritten.empty())
+        out += "random play never made the game write " + std::to_string(r.unwritten.size()) + " of its " +
+               std::to_string(r.keys) + " saved keys:" + list(r.unwritten) + "\n";
+    return out;
 }
 
 }  // namespace torii
