@@ -122,6 +122,7 @@ struct Action {
     float x = 0, y = 0, value = 0;
     std::string name;     // the service's or the album's control; after a relaunch, how the services act
     bool answer = false;  // the control runs a step of a puzzle's answer
+    bool held = false;    // the control acts on the item in hand
     Ticks waited = 0;
 };
 
@@ -445,16 +446,10 @@ private:
             wrong_ = "the tap was to reach " + nameOf(reaches) + " but reached " + nameOf(a.object);
     }
 
-    // A control on top, now and then the next step of a puzzle's answer; a
-    // slider is dragged.
+    // A control on top, as choose() says; a slider is dragged.
     void tapControl(Action& a, const Now& now) {
-        const std::vector<int>& controls = now.controls;
-        bool answer = false;
-        int o = dice_.chance(0.25) ? answering(controls) : -1;
-        if (o >= 0)
-            answer = true;
-        else
-            o = pick(controls);
+        const int o = choose(now.controls, a);
+        const bool deep = !road_.taps.empty();
         ++tapped_[o];
         auto [x, y] = centreOf(engine(), o);
         const ObjectDesc& d = scene_->objects[o];
@@ -472,13 +467,37 @@ private:
             return;
         }
         ++report_.controlTaps;
-        a.answer = answer;
         a.x = x;
         a.y = y;
         std::size_t keys = store_.keys().size();
+        const bool resting = deep && atRest();
         int hit = hostTap(x, y);
         if (store_.keys().size() < keys) ++losses_[static_cast<std::size_t>(o)];
+        if (resting && !atRest()) takesUp_.insert(o);
         if (hit != o) wrong_ = "the tap at the centre of '" + d.name + "', on top there, reached " + nameOf(hit);
+    }
+
+    // Which control on top to tap: now and then the next step of a puzzle's
+    // answer. In a round, deep in the game where items wait in the bar to be
+    // used somewhere, more often that, and often one that acts on the item
+    // in hand, and now and then a slot of the bar to take one up, so that
+    // what a round starts next to is tried before it wanders off. Else as
+    // pick() says.
+    int choose(const std::vector<int>& controls, Action& a) {
+        const bool deep = !road_.taps.empty();
+        if (dice_.chance(deep ? 0.5 : 0.25))
+            if (int o = answering(controls); o >= 0) {
+                a.answer = true;
+                return o;
+            }
+        if (deep && dice_.chance(0.5))
+            if (int o = trying(controls); o >= 0) {
+                a.held = true;
+                return o;
+            }
+        if (deep && dice_.chance(0.2))
+            if (int o = takingUp(controls); o >= 0) return o;
+        return pick(controls);
     }
 
     // A control to tap: now and then any, mostly one tapped seldom so far, so
@@ -513,6 +532,46 @@ private:
             if (it == bound_.end()) continue;
             for (int o : it->second)
                 if (std::binary_search(controls.begin(), controls.end(), o)) found.push_back(o);
+        }
+        return found.empty() ? -1 : found[dice_.below(found.size())];
+    }
+
+    // Whether the player holds nothing ready, in every component's keeping.
+    bool atRest() {
+        for (std::size_t i = 0; i < engine().instanceCount(); ++i)
+            if (!engine().instance(static_cast<int>(i)).atRest()) return false;
+        return true;
+    }
+
+    // A control on top that has taken an item in hand before (a slot of the
+    // bar), while nothing is held; -1 when none is.
+    int takingUp(const std::vector<int>& controls) {
+        if (takesUp_.empty() || !atRest()) return -1;
+        std::vector<int> found;
+        for (int o : controls)
+            if (takesUp_.count(o)) found.push_back(o);
+        return found.empty() ? -1 : found[dice_.below(found.size())];
+    }
+
+    // A control on top that acts on what the player holds (an item's use,
+    // what it combines with), as a player tries the item in hand on what is
+    // around; not the bar's slots, which would only take up another item or
+    // put this one down. -1 when nothing is held or nothing on top acts on it.
+    int trying(const std::vector<int>& controls) {
+        std::vector<int> found;
+        std::vector<std::string_view> steps;
+        for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
+            const Component& c = engine().instance(static_cast<int>(i));
+            steps.clear();
+            if (c.atRest() || !c.heldSteps(steps)) continue;
+            const std::string prefix = engine().instanceName(static_cast<int>(i)) + ".";
+            for (std::string_view step : steps) {
+                auto it = bound_.find(prefix + std::string(step));
+                if (it == bound_.end()) continue;
+                for (int o : it->second)
+                    if (!takesUp_.count(o) && std::binary_search(controls.begin(), controls.end(), o))
+                        found.push_back(o);
+            }
         }
         return found.empty() ? -1 : found[dice_.below(found.size())];
     }
@@ -612,7 +671,12 @@ private:
         char at[48];
         std::snprintf(at, sizeof at, "(%.0f, %.0f)", a.x, a.y);
         switch (a.kind) {
-            case Action::Kind::Control: out << "tap " << nameOf(a.object) << (a.answer ? " (the answer)" : ""); break;
+            case Action::Kind::Control:
+                out << "tap " << nameOf(a.object)
+                    << (a.answer ? " (the answer)"
+                        : a.held ? " (with the item in hand)"
+                                 : "");
+                break;
             case Action::Kind::Loose: out << "tap " << at << ", reaching " << nameOf(a.object); break;
             case Action::Kind::Slide: out << "slide " << nameOf(a.object) << " to " << a.value; break;
             case Action::Kind::Service: out << "press " << a.name; break;
@@ -676,6 +740,7 @@ private:
     std::vector<std::size_t> order_;  // the points along the road the next rounds start from, the next last
     std::uint64_t roundEnd_ = 1;      // the first random tap of the next round
     std::uint64_t roundFirst_ = 1;    // the first random tap of this one
+    std::set<int> takesUp_;           // the controls after whose tap an item was held
     std::array<Action, kRemembered> ring_;
     std::vector<std::uint32_t> tapped_;  // taps on each object
     std::vector<std::uint32_t> losses_;  // taps on each control after which saved keys were gone
@@ -732,7 +797,8 @@ std::string shortfall(const MonkeyReport& r, double controlsPercent, bool everyK
         return s;
     };
     // Whole controls: a percentage of them rounded up, so that 95 % of 405 asks for 385.
-    const auto needed = static_cast<std::size_t>(std::ceil(controlsPercent / 100 * static_cast<double>(r.controls) - 1e-9));
+    const auto needed =
+        static_cast<std::size_t>(std::ceil(controlsPercent / 100 * static_cast<double>(r.controls) - 1e-9));
     if (r.controlsTapped < needed)
         out += "random play tapped " + std::to_string(r.controlsTapped) + " of " + std::to_string(r.controls) +
                " controls, short of the " + std::to_string(needed) + " asked for; never tapped:" + list(r.untapped) +

@@ -27,7 +27,7 @@ struct MonkeyOptions {
     // random taps from there. Every point comes up once before any comes up
     // again. Without one, a single game from the title.
     std::filesystem::path road;
-    std::uint64_t roundTaps = 200;  // random taps in a round: from half this to one and a half times it
+    std::uint64_t roundTaps = 100;  // random taps in a round: from half this to one and a half times it
 };
 
 struct MonkeyReport {

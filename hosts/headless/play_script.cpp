@@ -12,8 +12,8 @@
 #include <map>
 #include <sstream>
 
-#include "hosts/common/photo_files.h"
 #include "hosts/common/numbers.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/headless/script_runner.h"
 #include "hosts/headless/taps.h"
 #include "render/screen.h"

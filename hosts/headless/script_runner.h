@@ -126,7 +126,7 @@ private:
     Runner(std::unique_ptr<OwnGround> own, const RunOptions& options, std::filesystem::path script);
 
     RunOptions options_;
-    std::filesystem::path script_;  // where `begin-play` looks for the shared start
+    std::filesystem::path script_;    // where `begin-play` looks for the shared start
     std::unique_ptr<OwnGround> own_;  // empty on a lent ground
     MemoryStore& store_;
     Album& album_;
