@@ -241,6 +241,7 @@ private:
         }
         const std::size_t k = order_.back();
         order_.pop_back();
+        started_.insert(k);
         const std::uint64_t half = std::max<std::uint64_t>(options_.roundTaps / 2, 1);
         roundEnd_ = n + half + dice_.below(options_.roundTaps + 1);
         ++report_.rounds;
@@ -708,6 +709,7 @@ private:
                 report_.unwritten.push_back(key);
         }
         report_.keysSaved = keysSeen_.size();
+        report_.pointsStarted = started_.size();
     }
 
     // A fault found at tap N (0: on opening), with the taps of its round
@@ -741,6 +743,7 @@ private:
     std::uint64_t roundEnd_ = 1;      // the first random tap of the next round
     std::uint64_t roundFirst_ = 1;    // the first random tap of this one
     std::set<int> takesUp_;           // the controls after whose tap an item was held
+    std::set<std::size_t> started_;   // the points along the road rounds began from
     std::array<Action, kRemembered> ring_;
     std::vector<std::uint32_t> tapped_;  // taps on each object
     std::vector<std::uint32_t> losses_;  // taps on each control after which saved keys were gone
@@ -780,9 +783,10 @@ std::string describe(const MonkeyReport& r) {
         << " photos, " << r.albumPresses << " in the album, " << r.pauses << " pauses, " << r.relaunches
         << " relaunches; " << hours << " hours of game time; ";
     if (r.rounds > 0)
-        out << r.rounds << " rounds from points along the road's " << r.roadTaps << " taps, whose random taps reached "
-            << r.controlsTapped << " of " << r.controls << " controls and wrote " << r.keysWritten << " of " << r.keys
-            << " saved keys (" << r.keysSaved << " seen, the road's too); no fault\n";
+        out << r.rounds << " rounds from " << r.pointsStarted << " of the " << r.roadTaps + 1
+            << " points along the road's " << r.roadTaps << " taps, whose random taps reached " << r.controlsTapped
+            << " of " << r.controls << " controls and wrote " << r.keysWritten << " of " << r.keys << " saved keys ("
+            << r.keysSaved << " seen, the road's too); no fault\n";
     else
         out << r.controlsTapped << " of " << r.controls << " controls tapped, " << r.keysWritten << " of " << r.keys
             << " saved keys written, " << r.keysSaved << " seen; no fault\n";

@@ -49,10 +49,12 @@ struct MonkeyReport {
     std::vector<std::string> untapped, unwritten;  // by name, in the scene's and the declared order
     std::size_t keysSaved = 0;                     // distinct keys the store held at some time, the road's too
 
-    // With a road: the rounds begun, the road's taps; on a fault, where its
-    // round began (the tap before its first random tap, the road's taps
-    // played and the script line after the last of them).
+    // With a road: the rounds begun and the road's taps; where the last
+    // round began (the tap before its first random tap, the road's taps it
+    // played, and the line of the first it left, 0 when it played them all),
+    // which on a fault is the faulting round.
     std::uint64_t rounds = 0, roadTaps = 0;
+    std::size_t pointsStarted = 0;  // distinct points rounds began from: after 0 to all of the road's taps
     std::uint64_t roundFrom = 0, roundRoadTaps = 0;
     int roundLine = 0;
 
