@@ -40,8 +40,11 @@ const char* kUsage =
     "                   [--no-chain-taps] [--road FILE.play] [DIR]\n"
     "                                            prove the scene can be finished from every state\n"
     "                                            (and, asked, that every shown component is consistent in each)\n"
-    "       torii monkey [--taps N] [--seed S] [--max-wait SECONDS] [DIR]\n"
-    "                                            play by random taps and waits, checking the game after each\n";
+    "       torii monkey [--taps N] [--seed S] [--max-wait SECONDS] [--road FILE.play [--round-taps N]]\n"
+    "                    [--require-controls PERCENT] [--require-keys all] [DIR]\n"
+    "                                            play by random taps and waits, checking the game after each\n"
+    "                                            (in rounds from points along a road; asked, tap that share\n"
+    "                                            of the controls and make the game write every saved key)\n";
 
 int runTests(const std::vector<std::string>& args) {
     torii::RunOptions options;
@@ -276,7 +279,9 @@ int runMonkey(const std::vector<std::string>& args) {
     torii::MonkeyOptions options;
     options.seed = std::random_device{}();
     bool seedGiven = false;
-    std::string maxWaitText;
+    std::string maxWaitText, roundTapsText;
+    double requireControls = 0;
+    bool requireKeys = false;
     std::vector<std::string> folders;
     for (std::size_t i = 0; i < args.size(); ++i) {
         bool hasValue = i + 1 < args.size();
@@ -308,6 +313,32 @@ int runMonkey(const std::vector<std::string>& args) {
                 return 2;
             }
             options.maxWait = s;
+        } else if (args[i] == "--road" && hasValue) {
+            options.road = args[++i];
+        } else if (args[i] == "--round-taps" && hasValue) {
+            unsigned long long n = 0;
+            roundTapsText = args[++i];
+            if (!wholeNumber(roundTapsText, 1, 1'000'000'000, n)) {
+                std::cerr << "torii monkey: --round-taps takes a whole number from 1 to 1000000000, not '"
+                          << torii::printable(roundTapsText) << "'\n";
+                return 2;
+            }
+            options.roundTaps = n;
+        } else if (args[i] == "--require-controls" && hasValue) {
+            char* end = nullptr;
+            const std::string& text = args[++i];
+            requireControls = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(requireControls >= 0 && requireControls <= 100)) {
+                std::cerr << "torii monkey: --require-controls takes a percentage from 0 to 100, not '"
+                          << torii::printable(text) << "'\n";
+                return 2;
+            }
+        } else if (args[i] == "--require-keys" && hasValue) {
+            if (args[++i] != "all") {
+                std::cerr << "torii monkey: --require-keys takes 'all', not '" << torii::printable(args[i]) << "'\n";
+                return 2;
+            }
+            requireKeys = true;
         } else if (args[i].rfind("--", 0) == 0) {
             std::cerr << "torii monkey: unknown option '" << torii::printable(args[i]) << "'\n" << kUsage;
             return 2;
@@ -319,6 +350,10 @@ int runMonkey(const std::vector<std::string>& args) {
         std::cerr << kUsage;
         return 2;
     }
+    if (!roundTapsText.empty() && options.road.empty()) {
+        std::cerr << "torii monkey: --round-taps needs a --road to start its rounds from\n";
+        return 2;
+    }
     std::filesystem::path folder = folders.empty() ? torii::defaultSceneFolder() : std::filesystem::path(folders[0]);
     std::shared_ptr<const torii::SceneDesc> scene;
     try {
@@ -328,7 +363,8 @@ int runMonkey(const std::vector<std::string>& args) {
         return 2;
     }
     std::cout << "torii monkey: " << options.taps << " taps with seed " << options.seed
-              << (seedGiven ? "" : " (chosen at random)") << " on " << folder.string() << std::endl;
+              << (seedGiven ? "" : " (chosen at random)") << " on " << folder.string()
+              << (options.road.empty() ? "" : ", in rounds from points along " + options.road.string()) << std::endl;
     auto began = std::chrono::steady_clock::now();
     torii::MonkeyReport report = torii::runMonkey(scene, options);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -336,11 +372,18 @@ int runMonkey(const std::vector<std::string>& args) {
     if (!report.ok()) {
         std::cout << "play it again: torii monkey --seed " << report.seed << " --taps " << report.faultTap;
         if (!maxWaitText.empty()) std::cout << " --max-wait " << maxWaitText;
+        if (!options.road.empty()) std::cout << " --road " << torii::printable(options.road.string());
+        if (!roundTapsText.empty()) std::cout << " --round-taps " << roundTapsText;
         if (!folders.empty()) std::cout << " " << torii::printable(folders[0]);
         std::cout << "\n";
     }
     std::cout << "(" << std::fixed << std::setprecision(1) << seconds << " s)\n";
-    return report.ok() ? 0 : 1;
+    if (!report.ok()) return 1;
+    if (std::string missing = torii::shortfall(report, requireControls, requireKeys); !missing.empty()) {
+        std::cout << "NOT ENOUGH: " << missing;
+        return 1;
+    }
+    return 0;
 }
 
 int main(int argc, char** argv) {

@@ -299,6 +299,7 @@ public:
     // any. A key must be one every store takes (isStorableKey).
     void addSavedKey(std::string_view key);
     bool savesKey(std::string_view key) const;
+    const std::vector<std::string>& savedKeys() const { return savedKeys_; }  // in the order declared
 
 private:
     std::vector<std::unique_ptr<ComponentType>> types_;

@@ -11,6 +11,11 @@
 // while, frame by frame as a host runs it, the services acting as a network
 // does. Nothing is drawn: the checks read the engine's state, and a photo
 // is a few pixels of one colour.
+//
+// Random taps from the title never get far into the game, so given a road
+// (a play script from the title to the ending) it plays in rounds: each on a
+// fresh save, the road's taps up to some point along it played by the
+// play-script runner, then random taps from there.
 #include "hosts/headless/monkey.h"
 
 #include <algorithm>
@@ -27,6 +32,8 @@
 #include "hosts/common/album.h"
 #include "hosts/common/photo_files.h"
 #include "hosts/common/session.h"
+#include "hosts/headless/play_script.h"
+#include "hosts/headless/script_runner.h"
 #include "hosts/headless/taps.h"
 
 namespace torii {
@@ -53,6 +60,60 @@ private:
     std::mt19937_64 engine_;
 };
 
+// The game's saves on their way to the store, so that a run can tell which
+// keys random play made the game write, apart from what the road wrote.
+class WrittenKeys final : public SaveStore {
+public:
+    explicit WrittenKeys(SaveStore& store) : store_(store) {}
+    void save(std::string_view key, bool value) override {
+        if (watching) written.emplace(key);
+        store_.save(key, value);
+    }
+    bool load(std::string_view key) const override { return store_.load(key); }
+    bool keyExists(std::string_view key) const override { return store_.keyExists(key); }
+    void deleteKey(std::string_view key) override { store_.deleteKey(key); }
+    void deleteKeys(std::span<const std::string_view> keys) override { store_.deleteKeys(keys); }
+
+    bool watching = true;
+    std::set<std::string, std::less<>> written;
+
+private:
+    SaveStore& store_;
+};
+
+// The road as rounds start from it: its commands, and where each of its
+// taps stands among them.
+struct Road {
+    std::filesystem::path file;
+    std::vector<ScriptCommand> commands;
+    std::vector<std::size_t> taps;  // the index of each tap command
+
+    // The commands of its first `taps` taps and the waits after the last:
+    // up to its next tap.
+    std::size_t through(std::size_t n) const { return n < taps.size() ? taps[n] : commands.size(); }
+};
+
+// A road is taps and waits only, so that every round plays it the same and
+// it writes nothing (a shot would, every round).
+std::string readRoad(const std::filesystem::path& file, Road& road) {
+    ParsedScript parsed;
+    ScriptOutcome read = readPlayScript(file, parsed);
+    if (!read.passed) return file.string() + (read.line ? ":" + std::to_string(read.line) : "") + ": " + read.reason;
+    road.file = file;
+    road.commands = std::move(parsed.commands);
+    for (std::size_t i = 0; i < road.commands.size(); ++i) {
+        const ScriptCommand& c = road.commands[i];
+        const std::string& name = c.words[0].text;
+        if (name == "tap")
+            road.taps.push_back(i);
+        else if (name != "wait" && name != "frames")
+            return file.string() + ":" + std::to_string(c.line) + ": a road holds only tap and wait lines, not '" +
+                   name + "'";
+    }
+    if (road.taps.empty()) return file.string() + ": the road has no tap";
+    return {};
+}
+
 struct Action {
     enum class Kind { Control, Loose, Slide, Service, Photo, Album, Pause, Relaunch };
     Kind kind = Kind::Control;
@@ -61,6 +122,7 @@ struct Action {
     float x = 0, y = 0, value = 0;
     std::string name;     // the service's or the album's control; after a relaunch, how the services act
     bool answer = false;  // the control runs a step of a puzzle's answer
+    bool held = false;    // the control acts on the item in hand
     Ticks waited = 0;
 };
 
@@ -116,16 +178,26 @@ public:
             for (const StepRef& s : d.control) bound_[s.component + "." + s.step].push_back(static_cast<int>(o));
         }
         maxWait_ = secondsToTicks(std::clamp(options.maxWait, 0.0, 3600.0));
+        report_.keys = registry_.savedKeys().size();
     }
 
     MonkeyReport run() {
-        try {
-            launch(ServiceBehaviour::playing());
-            if (std::string wrong = check(); !wrong.empty()) return faulted(0, "on opening: " + wrong);
-        } catch (const std::exception& e) {
-            return faulted(0, std::string("on opening, the game threw: ") + e.what());
+        if (!options_.road.empty()) {
+            if (std::string wrong = readRoad(options_.road, road_); !wrong.empty())
+                return faulted(0, "the road does not read: " + wrong);
+            report_.roadTaps = road_.taps.size();
+        } else {
+            try {
+                const ServiceBehaviour playing = ServiceBehaviour::playing();
+                launch(&playing);
+                if (std::string wrong = check(); !wrong.empty()) return faulted(0, "on opening: " + wrong);
+            } catch (const std::exception& e) {
+                return faulted(0, std::string("on opening, the game threw: ") + e.what());
+            }
         }
         for (std::uint64_t n = 1; n <= options_.taps; ++n) {
+            if (!road_.taps.empty() && n == roundEnd_)
+                if (std::string wrong = beginRound(n); !wrong.empty()) return faulted(n, wrong, false);
             std::string wrong;
             try {
                 Action& a = act(n);
@@ -144,18 +216,66 @@ public:
 private:
     Engine& engine() { return session_->engine(); }
 
-    // A new session on the store: the app opened (again).
-    void launch(const ServiceBehaviour& behaviour) {
+    // A new session on the store: the app opened (again). The services are
+    // driven by hand unless told how they act, as a play script has them.
+    void launch(const ServiceBehaviour* behaviour) {
         EngineEvents events;
-        events.fault = [this](std::string_view f) {
-            if (fault_.empty()) fault_ = f;
-        };
+        events.fault = [this](std::string_view f) { faults_.emplace_back(f); };
         session_.reset();
         session_ = std::make_unique<Session>(scene_, saveWithPhotos_, std::move(events), registry_);
-        session_->simulator().setBehaviour(behaviour);
+        if (behaviour) session_->simulator().setBehaviour(*behaviour);
         engine().build();
         // The photos come back from where they are kept, as at a launch.
         for (const std::string& damaged : album_.reload()) wrong_ = "a photo kept did not come back: " + damaged;
+    }
+
+    // A round: the app opened on a fresh save with no photos, the road's
+    // taps up to a point along it played as a play script plays them (the
+    // services driven by hand, as there), then the services acting by
+    // themselves and random taps from there. What is wrong, or nothing.
+    std::string beginRound(std::uint64_t n) {
+        if (order_.empty()) {
+            // Every point of the road once, in a random order, before any again.
+            for (std::size_t k = 0; k <= road_.taps.size(); ++k) order_.push_back(k);
+            for (std::size_t k = order_.size(); k > 1; --k) std::swap(order_[k - 1], order_[dice_.below(k)]);
+        }
+        const std::size_t k = order_.back();
+        order_.pop_back();
+        started_.insert(k);
+        const std::uint64_t half = std::max<std::uint64_t>(options_.roundTaps / 2, 1);
+        roundEnd_ = n + half + dice_.below(options_.roundTaps + 1);
+        ++report_.rounds;
+        report_.roundFrom = n - 1;
+        report_.roundRoadTaps = k;
+        roundFirst_ = n;
+        const std::size_t end = road_.through(k);
+        report_.roundLine = end < road_.commands.size() ? road_.commands[end].line : 0;
+
+        written_.watching = false;
+        store_.replace({});
+        for (const std::string& problem : album_.clear()) wrong_ = "the photos were not cleared: " + problem;
+        faults_.clear();
+        checkedKeys_.clear();
+        int line = 0;
+        try {
+            launch(nullptr);
+            play::Runner runner(play::Ground{store_, album_, *session_, faults_}, RunOptions{}, road_.file);
+            for (std::size_t c = 0; c < end; ++c) {
+                line = road_.commands[c].line;
+                runner.run(road_.commands[c]);
+            }
+        } catch (const play::Failure& f) {
+            return "the road does not play again: " + road_.file.string() + ":" + std::to_string(line) + ": " +
+                   f.reason;
+        } catch (const std::exception& e) {
+            return "the road does not play again: " + road_.file.string() + ":" + std::to_string(line) +
+                   ": the game threw: " + e.what();
+        }
+        session_->simulator().setBehaviour(ServiceBehaviour::playing());
+        written_.watching = true;
+        if (std::string wrong = check(); !wrong.empty())
+            return "after the road's first " + std::to_string(k) + " taps: " + wrong;
+        return {};
     }
 
     int objectNamed(const std::string& name) const {
@@ -327,16 +447,10 @@ private:
             wrong_ = "the tap was to reach " + nameOf(reaches) + " but reached " + nameOf(a.object);
     }
 
-    // A control on top, now and then the next step of a puzzle's answer; a
-    // slider is dragged.
+    // A control on top, as choose() says; a slider is dragged.
     void tapControl(Action& a, const Now& now) {
-        const std::vector<int>& controls = now.controls;
-        bool answer = false;
-        int o = dice_.chance(0.25) ? answering(controls) : -1;
-        if (o >= 0)
-            answer = true;
-        else
-            o = pick(controls);
+        const int o = choose(now.controls, a);
+        const bool deep = !road_.taps.empty();
         ++tapped_[o];
         auto [x, y] = centreOf(engine(), o);
         const ObjectDesc& d = scene_->objects[o];
@@ -354,13 +468,37 @@ private:
             return;
         }
         ++report_.controlTaps;
-        a.answer = answer;
         a.x = x;
         a.y = y;
         std::size_t keys = store_.keys().size();
+        const bool resting = deep && atRest();
         int hit = hostTap(x, y);
         if (store_.keys().size() < keys) ++losses_[static_cast<std::size_t>(o)];
+        if (resting && !atRest()) takesUp_.insert(o);
         if (hit != o) wrong_ = "the tap at the centre of '" + d.name + "', on top there, reached " + nameOf(hit);
+    }
+
+    // Which control on top to tap: now and then the next step of a puzzle's
+    // answer. In a round, deep in the game where items wait in the bar to be
+    // used somewhere, more often that, and often one that acts on the item
+    // in hand, and now and then a slot of the bar to take one up, so that
+    // what a round starts next to is tried before it wanders off. Else as
+    // pick() says.
+    int choose(const std::vector<int>& controls, Action& a) {
+        const bool deep = !road_.taps.empty();
+        if (dice_.chance(deep ? 0.5 : 0.25))
+            if (int o = answering(controls); o >= 0) {
+                a.answer = true;
+                return o;
+            }
+        if (deep && dice_.chance(0.5))
+            if (int o = trying(controls); o >= 0) {
+                a.held = true;
+                return o;
+            }
+        if (deep && dice_.chance(0.2))
+            if (int o = takingUp(controls); o >= 0) return o;
+        return pick(controls);
     }
 
     // A control to tap: now and then any, mostly one tapped seldom so far, so
@@ -399,13 +537,53 @@ private:
         return found.empty() ? -1 : found[dice_.below(found.size())];
     }
 
+    // Whether the player holds nothing ready, in every component's keeping.
+    bool atRest() {
+        for (std::size_t i = 0; i < engine().instanceCount(); ++i)
+            if (!engine().instance(static_cast<int>(i)).atRest()) return false;
+        return true;
+    }
+
+    // A control on top that has taken an item in hand before (a slot of the
+    // bar), while nothing is held; -1 when none is.
+    int takingUp(const std::vector<int>& controls) {
+        if (takesUp_.empty() || !atRest()) return -1;
+        std::vector<int> found;
+        for (int o : controls)
+            if (takesUp_.count(o)) found.push_back(o);
+        return found.empty() ? -1 : found[dice_.below(found.size())];
+    }
+
+    // A control on top that acts on what the player holds (an item's use,
+    // what it combines with), as a player tries the item in hand on what is
+    // around; not the bar's slots, which would only take up another item or
+    // put this one down. -1 when nothing is held or nothing on top acts on it.
+    int trying(const std::vector<int>& controls) {
+        std::vector<int> found;
+        std::vector<std::string_view> steps;
+        for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
+            const Component& c = engine().instance(static_cast<int>(i));
+            steps.clear();
+            if (c.atRest() || !c.heldSteps(steps)) continue;
+            const std::string prefix = engine().instanceName(static_cast<int>(i)) + ".";
+            for (std::string_view step : steps) {
+                auto it = bound_.find(prefix + std::string(step));
+                if (it == bound_.end()) continue;
+                for (int o : it->second)
+                    if (!takesUp_.count(o) && std::binary_search(controls.begin(), controls.end(), o))
+                        found.push_back(o);
+            }
+        }
+        return found.empty() ? -1 : found[dice_.below(found.size())];
+    }
+
     // Closes the app and opens it again on the same save: opening must leave
     // the save as it was, and the title then offers to continue it.
     void relaunch(Action& a, const Now&) {
         ++report_.relaunches;
         std::map<std::string, bool> before = store_.keys();
         ServiceBehaviour behaviour = randomBehaviour(dice_, a.name);
-        launch(behaviour);
+        launch(&behaviour);
         if (store_.keys() != before) wrong_ = "opening the game again changed the save: " + changed(before);
     }
 
@@ -449,7 +627,11 @@ private:
     // What is wrong now, or nothing.
     std::string check() {
         if (!wrong_.empty()) return std::exchange(wrong_, {});
-        if (!fault_.empty()) return "game fault: " + std::exchange(fault_, {});
+        if (!faults_.empty()) {
+            std::string first = std::move(faults_.front());
+            faults_.clear();
+            return "game fault: " + first;
+        }
         const Engine& e = engine();
         for (std::size_t o = 0; o < scene_->objects.size(); ++o) {
             auto [x, y] = e.position(static_cast<int>(o));
@@ -490,7 +672,12 @@ private:
         char at[48];
         std::snprintf(at, sizeof at, "(%.0f, %.0f)", a.x, a.y);
         switch (a.kind) {
-            case Action::Kind::Control: out << "tap " << nameOf(a.object) << (a.answer ? " (the answer)" : ""); break;
+            case Action::Kind::Control:
+                out << "tap " << nameOf(a.object)
+                    << (a.answer ? " (the answer)"
+                        : a.held ? " (with the item in hand)"
+                                 : "");
+                break;
             case Action::Kind::Loose: out << "tap " << at << ", reaching " << nameOf(a.object); break;
             case Action::Kind::Slide: out << "slide " << nameOf(a.object) << " to " << a.value; break;
             case Action::Kind::Service: out << "press " << a.name; break;
@@ -509,16 +696,30 @@ private:
         report_.gameSeconds = ticksToSeconds(played_);
         for (std::size_t o = 0; o < tapped_.size(); ++o) {
             const ObjectDesc& d = scene_->objects[o];
-            report_.controlsTapped += tapped_[o] > 0 && (d.isControl || d.slider);
+            if (!d.isControl && !d.slider) continue;
+            if (tapped_[o] > 0)
+                ++report_.controlsTapped;
+            else
+                report_.untapped.push_back(d.name);
+        }
+        for (const std::string& key : registry_.savedKeys()) {
+            if (written_.written.count(key))
+                ++report_.keysWritten;
+            else
+                report_.unwritten.push_back(key);
         }
         report_.keysSaved = keysSeen_.size();
+        report_.pointsStarted = started_.size();
     }
 
-    MonkeyReport faulted(std::uint64_t n, std::string wrong) {
+    // A fault found at tap N (0: on opening), with the taps of its round
+    // before it; when found as the round began, before tap N was made.
+    MonkeyReport faulted(std::uint64_t n, std::string wrong, bool made = true) {
         report_.fault = std::move(wrong);
         report_.faultTap = n;
-        report_.taps = n;
-        for (std::uint64_t k = n >= kRemembered ? n - kRemembered + 1 : 1; k <= n && n > 0; ++k)
+        report_.taps = made ? n : n - 1;
+        const std::uint64_t from = std::max(roundFirst_, n >= kRemembered ? n - kRemembered + 1 : 1);
+        for (std::uint64_t k = from; k <= report_.taps && report_.taps > 0; ++k)
             report_.lastActions.push_back(describeAction(ring_[k % kRemembered]));
         finish();
         return report_;
@@ -529,12 +730,20 @@ private:
     const ComponentRegistry& registry_;
     Dice dice_;
     MemoryStore store_;  // the one save, kept across relaunches
+    WrittenKeys written_{store_};
     MemoryPhotoStore photos_;
     Album album_{photos_};
-    SaveWithPhotos saveWithPhotos_{store_, album_};  // a new game's yes takes the photos too
+    SaveWithPhotos saveWithPhotos_{written_, album_};  // a new game's yes takes the photos too
     int camera_ = -1, albumButton_ = -1;
     std::unique_ptr<Session> session_;
-    std::string fault_, wrong_;
+    std::vector<std::string> faults_;  // the game's, since the last check
+    std::string wrong_;
+    Road road_;
+    std::vector<std::size_t> order_;  // the points along the road the next rounds start from, the next last
+    std::uint64_t roundEnd_ = 1;      // the first random tap of the next round
+    std::uint64_t roundFirst_ = 1;    // the first random tap of this one
+    std::set<int> takesUp_;           // the controls after whose tap an item was held
+    std::set<std::size_t> started_;   // the points along the road rounds began from
     std::array<Action, kRemembered> ring_;
     std::vector<std::uint32_t> tapped_;  // taps on each object
     std::vector<std::uint32_t> losses_;  // taps on each control after which saved keys were gone
@@ -556,6 +765,11 @@ std::string describe(const MonkeyReport& r) {
     std::ostringstream out;
     if (!r.ok()) {
         out << "FAULT at tap " << r.faultTap << " (seed " << r.seed << "): " << r.fault << "\n";
+        if (r.rounds > 0)
+            out << "in round " << r.rounds << ", begun after tap " << r.roundFrom << " with the road's first "
+                << r.roundRoadTaps << " of " << r.roadTaps << " taps"
+                << (r.roundLine ? " (up to its line " + std::to_string(r.roundLine) + ")" : std::string(", all of it"))
+                << "\n";
         if (!r.lastActions.empty()) {
             out << "the last " << r.lastActions.size() << " taps:\n";
             for (const std::string& a : r.lastActions) out << "  " << a << "\n";
@@ -567,9 +781,36 @@ std::string describe(const MonkeyReport& r) {
     out << r.taps << " taps with seed " << r.seed << ": " << r.controlTaps << " on controls, " << r.looseTaps
         << " anywhere, " << r.slides << " slides, " << r.servicePresses << " on the services' screens, " << r.photos
         << " photos, " << r.albumPresses << " in the album, " << r.pauses << " pauses, " << r.relaunches
-        << " relaunches; " << hours << " hours of game time; " << r.controlsTapped << " of " << r.controls
-        << " controls tapped, " << r.keysSaved << " saved keys seen; no fault\n";
+        << " relaunches; " << hours << " hours of game time; ";
+    if (r.rounds > 0)
+        out << r.rounds << " rounds from " << r.pointsStarted << " of the " << r.roadTaps + 1
+            << " points along the road's " << r.roadTaps << " taps, whose random taps reached " << r.controlsTapped
+            << " of " << r.controls << " controls and wrote " << r.keysWritten << " of " << r.keys << " saved keys ("
+            << r.keysSaved << " seen, the road's too); no fault\n";
+    else
+        out << r.controlsTapped << " of " << r.controls << " controls tapped, " << r.keysWritten << " of " << r.keys
+            << " saved keys written, " << r.keysSaved << " seen; no fault\n";
     return out.str();
+}
+
+std::string shortfall(const MonkeyReport& r, double controlsPercent, bool everyKey) {
+    std::string out;
+    auto list = [](const std::vector<std::string>& names) {
+        std::string s;
+        for (const std::string& n : names) s += " " + n;
+        return s;
+    };
+    // Whole controls: a percentage of them rounded up, so that 95 % of 405 asks for 385.
+    const auto needed =
+        static_cast<std::size_t>(std::ceil(controlsPercent / 100 * static_cast<double>(r.controls) - 1e-9));
+    if (r.controlsTapped < needed)
+        out += "random play tapped " + std::to_string(r.controlsTapped) + " of " + std::to_string(r.controls) +
+               " controls, short of the " + std::to_string(needed) + " asked for; never tapped:" + list(r.untapped) +
+               "\n";
+    if (everyKey && !r.unwritten.empty())
+        out += "random play never made the game write " + std::to_string(r.unwritten.size()) + " of its " +
+               std::to_string(r.keys) + " saved keys:" + list(r.unwritten) + "\n";
+    return out;
 }
 
 }  // namespace torii

@@ -12,8 +12,8 @@
 #include <map>
 #include <sstream>
 
-#include "hosts/common/photo_files.h"
 #include "hosts/common/numbers.h"
+#include "hosts/common/photo_files.h"
 #include "hosts/headless/script_runner.h"
 #include "hosts/headless/taps.h"
 #include "render/screen.h"
@@ -161,17 +161,48 @@ std::string fmt(double v) {
 
 std::span<const Command> commands() { return kCommands; }
 
+struct Runner::OwnGround {
+    explicit OwnGround(std::shared_ptr<const SceneDesc> scene) : scene(std::move(scene)) {}
+    std::shared_ptr<const SceneDesc> scene;
+    MemoryStore store;
+    MemoryPhotoStore photos;
+    Album album{photos};
+    SaveWithPhotos save{store, album};
+    std::unique_ptr<Session> session;  // made once the runner can hear it
+    std::vector<std::string> faults;
+};
+
 Runner::Runner(std::shared_ptr<const SceneDesc> scene, const RunOptions& options, std::filesystem::path script)
-    : scene_(std::move(scene)), options_(options), script_(std::move(script)) {
+    : Runner(std::make_unique<OwnGround>(std::move(scene)), options, std::move(script)) {}
+
+Runner::Runner(std::unique_ptr<OwnGround> own, const RunOptions& options, std::filesystem::path script)
+    : options_(options),
+      script_(std::move(script)),
+      own_(std::move(own)),
+      store_(own_->store),
+      album_(own_->album),
+      session_(nullptr),
+      faults_(own_->faults) {
     EngineEvents events;
     events.cue = [this](const CueEvent& e) { cues_.push_back(e.component + "." + e.clip); };
     events.log = [this](LogLevel, std::string_view line) { log_.add(line); };
     events.fault = [this](std::string_view f) { faults_.emplace_back(f); };
-    session_ = std::make_unique<Session>(scene_, saveWithPhotos_, std::move(events));
+    own_->session = std::make_unique<Session>(own_->scene, own_->save, std::move(events));
+    session_ = own_->session.get();
     engine().build();
     album_.reload();
     checkFaults();
 }
+
+Runner::Runner(const Ground& ground, const RunOptions& options, std::filesystem::path script)
+    : options_(options),
+      script_(std::move(script)),
+      store_(ground.store),
+      album_(ground.album),
+      session_(&ground.session),
+      faults_(ground.faults) {}
+
+Runner::~Runner() = default;
 
 void Runner::run(const ScriptCommand& c) {
     frameCount_ = c.frames;
@@ -566,8 +597,8 @@ ParsedScript parsePlayScript(std::string_view text) {
     return out;
 }
 
-ScriptOutcome runPlayScript(const std::filesystem::path& script, std::shared_ptr<const SceneDesc> scene,
-                            const RunOptions& options) {
+ScriptOutcome readPlayScript(const std::filesystem::path& script, ParsedScript& parsed) {
+    parsed = {};
     // Only a plain file: a folder reads as empty, a pipe never ends.
     std::error_code ec;
     auto status = std::filesystem::status(script, ec);
@@ -581,8 +612,15 @@ ScriptOutcome runPlayScript(const std::filesystem::path& script, std::shared_ptr
     if (in.bad()) return {false, 0, "cannot be read to the end"};
     text.resize(static_cast<std::size_t>(in.gcount()));
 
-    ParsedScript parsed = parsePlayScript(text);
+    parsed = parsePlayScript(text);
     if (!parsed.problem.empty()) return {false, parsed.line, parsed.problem};
+    return {true, 0, ""};
+}
+
+ScriptOutcome runPlayScript(const std::filesystem::path& script, std::shared_ptr<const SceneDesc> scene,
+                            const RunOptions& options) {
+    ParsedScript parsed;
+    if (ScriptOutcome read = readPlayScript(script, parsed); !read.passed) return read;
     int at = 0;
     try {
         Runner runner(std::move(scene), options, script);

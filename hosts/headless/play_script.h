@@ -37,6 +37,10 @@ struct ParsedScript {
 // only the scene can tell (does that control exist?) is checked when it runs.
 ParsedScript parsePlayScript(std::string_view text);
 
+// Reads a script file (a plain file, of at most kMaxScriptBytes) and parses
+// it; the outcome names the line that is wrong, 0 for the file as a whole.
+ScriptOutcome readPlayScript(const std::filesystem::path& script, ParsedScript& parsed);
+
 // Runs one script against a fresh build of the scene, with a fresh in-memory
 // save store and hand-driven services.
 ScriptOutcome runPlayScript(const std::filesystem::path& script, std::shared_ptr<const SceneDesc> scene,

@@ -37,6 +37,18 @@ std::string fmt(double v);
 class Runner;
 using Handler = void (Runner::*)(const Words&);
 
+// What a script plays on: the save, the photos kept beside it, the running
+// game, and where the game tells its faults. A runner makes its own; a caller
+// that plays on from where a script leaves the game lends its own (the
+// monkey starts its rounds part way along a road). The game's cues and log
+// lines are heard on a runner's own ground only.
+struct Ground {
+    MemoryStore& store;
+    Album& album;
+    Session& session;
+    std::vector<std::string>& faults;  // in the order told
+};
+
 // A command: its name, the least and most arguments it takes (a command of
 // several forms checks its own when it runs, to name the forms), what runs
 // it, and its forms, " / " between them.
@@ -61,7 +73,12 @@ std::span<const Expectation> expectations();
 
 class Runner {
 public:
+    // On a fresh build of the scene, with a fresh in-memory save store and
+    // hand-driven services.
     Runner(std::shared_ptr<const SceneDesc> scene, const RunOptions& options, std::filesystem::path script);
+    // On the caller's ground, as it stands; the ground must outlive the runner.
+    Runner(const Ground& ground, const RunOptions& options, std::filesystem::path script);
+    ~Runner();
 
     // A command parsePlayScript has checked: known, with its number of
     // arguments, its frame count in range.
@@ -105,16 +122,18 @@ public:
     void expectLog(const Words& t);
 
 private:
-    std::shared_ptr<const SceneDesc> scene_;
+    struct OwnGround;
+    Runner(std::unique_ptr<OwnGround> own, const RunOptions& options, std::filesystem::path script);
+
     RunOptions options_;
-    std::filesystem::path script_;  // where `begin-play` looks for the shared start
-    MemoryStore store_;
-    MemoryPhotoStore photos_;
-    Album album_{photos_};
-    SaveWithPhotos saveWithPhotos_{store_, album_};
-    std::unique_ptr<Session> session_;
+    std::filesystem::path script_;    // where `begin-play` looks for the shared start
+    std::unique_ptr<OwnGround> own_;  // empty on a lent ground
+    MemoryStore& store_;
+    Album& album_;
+    Session* session_;
+    std::vector<std::string>& faults_;
     std::unique_ptr<Renderer> renderer_;
-    std::vector<std::string> cues_, faults_;
+    std::vector<std::string> cues_;
     SharedLog log_;                        // the reward's line comes from the network's thread
     std::vector<std::string> sinceSheet_;  // shots since the last contact sheet
     long long frameCount_ = 0;             // the frames of the command running now
