@@ -31,7 +31,7 @@ if step tsan; then
   echo "== tsan"
   cmake --preset tsan >/dev/null
   cmake --build --preset tsan --target torii_tests  # only what the filter below runs
-  tsan_tests=(build/tsan/torii_tests --gtest_filter='Controller.Reward*:Simulated.ARewardedAd*:Ads.AClosedInterstitial*:NetworkThread.*:Solver.*')
+  tsan_tests=(build/tsan/torii_tests --gtest_filter='Controller.Reward*:Simulated.ARewardedAd*:Ads.AClosedInterstitial*:NetworkThread.*:Solver.*:Drawing.APictureOfManyBands*')
   if ! "${tsan_tests[@]}" >build/tsan/run.log 2>&1; then
     cat build/tsan/run.log
     # Some kernels lay memory out where ThreadSanitizer cannot work; without
