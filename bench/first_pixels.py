@@ -15,7 +15,9 @@ this display). With NAME@PICTURES the clock is read again at each of the
 next pictures, up to the PICTURES-th: a picture is taken as shown once the
 pixels have not changed for SETTLED seconds, and the next one comes when at
 least MIN_PIXELS of them turn from those to something not black (a splash
-after a splash). The program is then ended and its pixels awaited gone. With
+after a splash). The screen is read every POLL seconds and compared as bytes,
+so that watching leaves the cores it shares with the program to the
+program. The program is then ended and its pixels awaited gone. With
 --png WIDTHxHEIGHT:FILE it first writes what the first program shows, cut to
 that size from the screen's centre, as a PNG for a picture viewer to open.
 """
