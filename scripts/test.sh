@@ -25,8 +25,8 @@ if step package; then
   scripts/package.sh
 fi
 # The tests of what crosses threads (rewards arrive on the ad network's own
-# thread; the solver's rounds), under ThreadSanitizer. This filter is the one
-# list of them.
+# thread; the solver's rounds; a picture's bands rasterised on two threads),
+# under ThreadSanitizer. This filter is the one list of them.
 if step tsan; then
   echo "== tsan"
   cmake --preset tsan >/dev/null
