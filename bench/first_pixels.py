@@ -15,7 +15,9 @@ this display). With NAME@PICTURES the clock is read again at each of the
 next pictures, up to the PICTURES-th: a picture is taken as shown once the
 pixels have not changed for SETTLED seconds, and the next one comes when at
 least MIN_PIXELS of them turn from those to something not black (a splash
-after a splash). The program is then ended and its pixels awaited gone. With
+after a splash). The screen is read every POLL seconds and compared as bytes,
+so that watching leaves the cores it shares with the program to the
+program. The program is then ended and its pixels awaited gone. With
 --png WIDTHxHEIGHT:FILE it first writes what the first program shows, cut to
 that size from the screen's centre, as a PNG for a picture viewer to open.
 """
@@ -32,6 +34,7 @@ import zlib
 MIN_PIXELS = 64  # more than a cursor or a stray mark can change
 TIMEOUT = 20.0
 SETTLED = 0.05
+POLL = 0.001  # between looks: a millisecond later at most, and the two cores mostly the program's
 
 
 class XImage(ctypes.Structure):
@@ -65,23 +68,48 @@ class Screen:
 
     def grab(self, x, y, w, h):
         """The pixels of a rectangle as 0xRRGGBB, row by row."""
+        raw = memoryview(self.grab_raw(x, y, w, h)).cast("I")
+        return [p & 0xFFFFFF for p in raw]
+
+    def grab_raw(self, x, y, w, h):
+        """The pixels of a rectangle as the server holds them, 32 bits each, row by row."""
         img = x11.XGetImage(self.dpy, self.root, x, y, w, h, ALL_PLANES, Z_PIXMAP)
         if not img:
             sys.exit("first_pixels.py: the X server gave no image of the root window")
-        stride = img.contents.bytes_per_line // 4
-        data = img.contents.data
-        out = [data[r * stride + c] & 0xFFFFFF for r in range(h) for c in range(w)]
-        x11.XFree(ctypes.cast(data, ctypes.c_void_p))
+        stride = img.contents.bytes_per_line
+        data = ctypes.cast(img.contents.data, ctypes.c_void_p).value
+        if stride == 4 * w:
+            out = ctypes.string_at(data, 4 * w * h)
+        else:
+            out = b"".join(ctypes.string_at(data + r * stride, 4 * w) for r in range(h))
+        x11.XFree(ctypes.c_void_p(data))
         x11.XFree(ctypes.cast(img, ctypes.c_void_p))
         return out
 
     def cross(self):
         """The middle row and the middle column: any window placed on the screen crosses one."""
-        return self.grab(0, self.h // 2, self.w, 1) + self.grab(self.w // 2, 0, 1, self.h)
+        return self.grab_raw(0, self.h // 2, self.w, 1) + self.grab_raw(self.w // 2, 0, 1, self.h)
+
+
+class Changes:
+    """How many pixels of a cross differ from BEFORE and are not black. The
+    pixels are compared as bytes and counted one by one only when they differ
+    from the last ones counted, so that watching costs the watched program
+    little of the processor they share."""
+
+    def __init__(self, before):
+        self.before, self.last, self.count = before, before, 0
+
+    def __call__(self, now):
+        if now != self.last:
+            self.last = now
+            self.count = sum(1 for a, b in zip(memoryview(now).cast("I"), memoryview(self.before).cast("I"))
+                             if (a ^ b) & 0xFFFFFF and a & 0xFFFFFF)
+        return self.count
 
 
 def changed(now, before):
-    return sum(1 for a, b in zip(now, before) if a != b and a != 0)
+    return Changes(before)(now)
 
 
 def first_frame(screen, command, pictures=1):
@@ -92,15 +120,17 @@ def first_frame(screen, command, pictures=1):
     proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
 
     def await_change(since):
+        changes = Changes(since)
         while True:
             now = screen.cross()
-            if changed(now, since) >= MIN_PIXELS:
+            if changes(now) >= MIN_PIXELS:
                 return now
             if proc.poll() is not None:
                 sys.exit(f"first_pixels.py: {command[0]} ended (status {proc.returncode}) before showing anything")
             if time.monotonic() - start > TIMEOUT:
                 os.killpg(proc.pid, signal.SIGKILL)
                 sys.exit(f"first_pixels.py: {command[0]} showed nothing new in {TIMEOUT:.0f} s")
+            time.sleep(POLL)
 
     times = []
     shown = before
@@ -111,6 +141,7 @@ def first_frame(screen, command, pictures=1):
                 now = screen.cross()
                 if now != shown:
                     shown, steady_since = now, time.monotonic()
+                time.sleep(POLL)
         shown = await_change(shown)
         times.append(1000 * (time.monotonic() - start))
     return times, proc, before
@@ -124,7 +155,8 @@ def end(screen, proc, before):
         os.killpg(proc.pid, signal.SIGKILL)
         proc.wait()
     deadline = time.monotonic() + 5
-    while changed(screen.cross(), before) and time.monotonic() < deadline:
+    gone = Changes(before)
+    while gone(screen.cross()) and time.monotonic() < deadline:
         time.sleep(0.01)
 
 

@@ -67,6 +67,23 @@ void LoadBuildAndFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(LoadBuildAndFirstFrame)->Unit(benchmark::kMillisecond);
 
+// The title as the window first draws it, with nothing cached yet, its
+// pictures rasterised on as many threads as the argument says.
+void TitleDrawnFresh(benchmark::State& state) {
+    auto scene = loadOrThrow(defaultSceneFolder());
+    MemoryStore store;
+    Session session(scene, store, {});
+    session.engine().build();
+    session.engine().frame(kTicksPerFrame60);
+    Screen screen;
+    for (auto _ : state) {
+        Renderer renderer(*scene);
+        renderer.setRasterThreads(static_cast<int>(state.range(0)));
+        screen.draw(renderer, session.engine());
+    }
+}
+BENCHMARK(TitleDrawnFresh)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 void DrawnFrameOnWall1(benchmark::State& state) {
     Playing p;
     for (auto _ : state) {

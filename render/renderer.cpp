@@ -8,10 +8,13 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
+#include <thread>
 
 #include "render/text.h"
 
@@ -38,58 +41,10 @@ void canvasClip(double ox, double oy, double scale, double x0, double y0, double
 
 namespace {
 
-// Packs a raster's rows as they come into one zstd frame, in a buffer as
-// large as zstd may need that is then cut to what it used: the pages past
-// that are never touched, and cutting a large buffer gives them back
-// without a copy.
-class Packer {
-public:
-    explicit Packer(std::size_t size)
-        : z_(ZSTD_createCCtx()),
-          bound_(ZSTD_compressBound(size)),
-          data_(static_cast<unsigned char*>(std::malloc(bound_))) {
-        ok_ = z_ && data_ && !ZSTD_isError(ZSTD_CCtx_setParameter(z_, ZSTD_c_compressionLevel, 1)) &&
-              !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(z_, size));
-    }
-    ~Packer() {
-        ZSTD_freeCCtx(z_);
-        std::free(data_);
-    }
-    Packer(const Packer&) = delete;
-    Packer& operator=(const Packer&) = delete;
-
-    void add(const unsigned char* rows, std::size_t bytes, bool last) {
-        if (!ok_) return;
-        ZSTD_inBuffer in{rows, bytes, 0};
-        ZSTD_outBuffer out{data_, bound_, used_};
-        ZSTD_EndDirective mode = last ? ZSTD_e_end : ZSTD_e_continue;
-        for (;;) {
-            std::size_t left = ZSTD_compressStream2(z_, &out, &in, mode);
-            if (ZSTD_isError(left)) {
-                ok_ = false;
-                break;
-            }
-            if (last ? left == 0 : in.pos == in.size) break;
-        }
-        used_ = out.pos;
-    }
-    // The packed bytes, or null when packing failed.
-    unsigned char* release(std::size_t& size) {
-        if (!ok_ || used_ == 0) return nullptr;
-        auto* cut = static_cast<unsigned char*>(std::realloc(data_, used_));
-        unsigned char* packed = cut ? cut : data_;
-        data_ = nullptr;
-        size = used_;
-        return packed;
-    }
-
-private:
-    ZSTD_CCtx* z_;
-    std::size_t bound_;
-    unsigned char* data_;
-    std::size_t used_ = 0;
-    bool ok_ = false;
-};
+// Rasters are made and drawn in bands of rows this high: neither a picture's
+// whole pixels nor librsvg's layers over the whole target (for an element
+// with opacity) are ever in memory at once.
+constexpr int kBandRows = 256;
 
 bool opaqueRows(const unsigned char* data, int stride, int width, int rows) {
     for (int y = 0; y < rows; ++y) {
@@ -133,6 +88,101 @@ void paintRows(cairo_t* cr, cairo_surface_t* band, double x, double y, int width
     paint(cr, band, x, y, alpha);
     cairo_restore(cr);
 }
+
+// Packs rows into a zstd frame of their own, in a buffer as large as zstd
+// may need that is then cut to what it used: the pages past that are never
+// touched, and cutting a large buffer gives them back without a copy. Null
+// when packing failed.
+unsigned char* pack(ZSTD_CCtx* z, const unsigned char* rows, std::size_t bytes, std::size_t& size) {
+    if (!z) return nullptr;
+    std::size_t bound = ZSTD_compressBound(bytes);
+    auto* data = static_cast<unsigned char*>(std::malloc(bound));
+    if (!data) return nullptr;
+    std::size_t used = ZSTD_compress2(z, data, bound, rows, bytes);
+    if (ZSTD_isError(used) || used == 0) {
+        std::free(data);
+        return nullptr;
+    }
+    auto* cut = static_cast<unsigned char*>(std::realloc(data, used));
+    size = used;
+    return cut ? cut : data;
+}
+
+ZSTD_CCtx* packer() {
+    ZSTD_CCtx* z = ZSTD_createCCtx();
+    if (z && ZSTD_isError(ZSTD_CCtx_setParameter(z, ZSTD_c_compressionLevel, 1))) {
+        ZSTD_freeCCtx(z);
+        return nullptr;
+    }
+    return z;
+}
+
+// Where the shown part of a picture lies in its whole box, and its size.
+struct Shown {
+    double x, y, w, h;  // the whole box, from the shown part's corner
+    int width, height, stride;
+};
+
+// One band of a raster as a thread made it. Each band is packed as a zstd
+// frame of its own, so that the bands of a raster can be packed on several
+// threads and still be unpacked as one stream.
+struct Band {
+    cairo_surface_t* pixels = nullptr;  // until painted
+    unsigned char* packed = nullptr;
+    std::size_t packedSize = 0;
+    bool opaque = false;
+    std::string error;  // librsvg's, when it could not draw the band
+    std::atomic<bool> done{false};
+    ~Band() {
+        if (pixels) cairo_surface_destroy(pixels);
+        std::free(packed);
+    }
+};
+
+// Rasterises the next band nobody has taken and packs it, its pixels kept
+// for painting (on `reuse` when given, a band as large to clear and draw on
+// again). Returns the band's number, or -1 when every band is taken.
+int rasteriseBand(RsvgHandle* handle, ZSTD_CCtx* z, const Shown& at, std::vector<Band>& bands, std::atomic<int>& next,
+                  cairo_surface_t* reuse) {
+    int b = next.fetch_add(1);
+    if (b >= static_cast<int>(bands.size())) return -1;
+    Band& band = bands[b];
+    int row = b * kBandRows, rows = std::min(kBandRows, at.height - row);
+    cairo_surface_t* surface = reuse && rows == cairo_image_surface_get_height(reuse)
+                                   ? cairo_surface_reference(reuse)
+                                   : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, at.width, rows);
+    cairo_t* cr = cairo_create(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_stride(surface) != at.stride) {
+        band.error = "no memory for its pixels";
+    } else {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        // The whole picture's box, placed so that this band of the shown part lands on the band.
+        RsvgRectangle viewport = stretchedBox(handle, cr, at.x, at.y - row, at.w, at.h);
+        GError* error = nullptr;
+        if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
+            band.error = error ? error->message : "cannot render";
+            if (error) g_error_free(error);
+        }
+    }
+    cairo_destroy(cr);
+    if (band.error.empty()) {
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        band.opaque = opaqueRows(data, at.stride, at.width, rows);
+        band.packed = pack(z, data, std::size_t(at.stride) * rows, band.packedSize);
+        band.pixels = surface;
+    } else {
+        cairo_surface_destroy(surface);
+    }
+    band.done.store(true, std::memory_order_release);
+    return b;
+}
+
+// Pictures with text stay on one thread: cairo's FreeType glyphs are not
+// to be drawn from two threads at once.
+bool hasText(std::string_view svg) { return svg.find("<text") != std::string_view::npos; }
 
 }  // namespace
 
@@ -243,13 +293,15 @@ std::string Renderer::pictureKey(int picture, const Placement& p) const {
     return key;
 }
 
-// Band by band: neither the picture's whole pixels nor librsvg's own layers
-// over the whole target (for an element with opacity) are ever in memory at
-// once; each band is packed as it comes, and painted on `target` if given.
-// A picture without a transparent pixel (a wall) is kept without alpha, so
-// that drawing it is a copy rather than a blend.
+// Band by band, each packed as it comes and painted on `target` if given
+// (only the bands without a transparent pixel with `opaqueBandsOnly`). With
+// more threads than one, the bands are shared out among them, each with a
+// handle of its own, librsvg's handles not being for several threads at
+// once; the target is painted on by this thread only. A picture without a
+// transparent pixel (a wall) is kept without alpha, so that drawing it is a
+// copy rather than a blend.
 bool Renderer::rasterise(int picture, const Placement& p, const std::string& key, cairo_t* target, double alpha,
-                         bool forDraw) {
+                         bool forDraw, bool opaqueBandsOnly) {
     if (picture < 0 || picture >= static_cast<int>(failed_.size()) || failed_[picture]) return false;
     std::string path = (scene_.folder / scene_.pictures[picture]).string();
     // Read and bounded before librsvg sees it, and drawn from the bytes that
@@ -262,52 +314,93 @@ bool Renderer::rasterise(int picture, const Placement& p, const std::string& key
         failed_[picture] = 1;
         return false;
     }
+    auto parse = [&svg](GError** error) {
+        return rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), error);
+    };
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    RsvgHandle* handle = parse(&error);
     if (!handle) {
         problems_.push_back(path + ": " + (error ? error->message : "cannot load"));
         if (error) g_error_free(error);
         failed_[picture] = 1;
         return false;
     }
-    cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.sw, std::min(kBandRows, p.sh));
-    int stride = cairo_image_surface_get_stride(band);
-    Packer packer(std::size_t(stride) * p.sh);
-    bool opaque = true, drawn = cairo_surface_status(band) == CAIRO_STATUS_SUCCESS;
-    for (int row = 0; drawn && row < p.sh; row += kBandRows) {
-        int rows = std::min(kBandRows, p.sh - row);
-        cairo_t* cr = cairo_create(band);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        // The whole picture's box, placed so that this band of the shown part lands on the band.
-        RsvgRectangle viewport = stretchedBox(handle, cr, p.x0 - p.vx, p.y0 - p.vy - row, p.w, p.h);
-        if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
-            problems_.push_back(path + ": " + (error ? error->message : "cannot render"));
-            if (error) g_error_free(error);
-            failed_[picture] = 1;
-            drawn = false;
+    const Shown at{
+        p.x0 - p.vx, p.y0 - p.vy, p.w, p.h, p.sw, p.sh, cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, p.sw)};
+    std::vector<Band> bands((p.sh + kBandRows - 1) / kBandRows);
+    std::atomic<int> next{0};
+    // The player waits for a draw; what is prepared ahead is made on one thread.
+    std::vector<std::jthread> helpers;
+    int helping = forDraw && bands.size() > 1 && !hasText(svg) ? std::min<int>(threads_, bands.size()) - 1 : 0;
+    for (int t = 0; t < helping; ++t) {
+        try {
+            helpers.emplace_back([&] {
+                RsvgHandle* own = parse(nullptr);
+                ZSTD_CCtx* z = packer();
+                if (own)
+                    while (rasteriseBand(own, z, at, bands, next, nullptr) >= 0) {
+                    }
+                ZSTD_freeCCtx(z);
+                if (own) g_object_unref(own);
+            });
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: this one does it all
         }
-        cairo_destroy(cr);
-        if (!drawn) break;
-        cairo_surface_flush(band);
-        const unsigned char* data = cairo_image_surface_get_data(band);
-        opaque = opaque && opaqueRows(data, stride, p.sw, rows);
-        if (target) paintRows(target, band, p.vx, p.vy + row, p.sw, rows, alpha);
-        packer.add(data, std::size_t(stride) * rows, row + rows >= p.sh);
     }
-    cairo_surface_destroy(band);
+    // Every band done is painted and its pixels let go after each band this
+    // thread makes, on the same pixels each time.
+    ZSTD_CCtx* z = packer();
+    cairo_surface_t* reuse = nullptr;
+    std::vector<char> painted(bands.size(), 0);
+    auto paintDone = [&] {
+        for (std::size_t b = 0; b < bands.size(); ++b) {
+            Band& band = bands[b];
+            if (painted[b] || !band.done.load(std::memory_order_acquire)) continue;
+            painted[b] = 1;
+            if (!band.pixels) continue;
+            if (target && (band.opaque || !opaqueBandsOnly)) {
+                int row = static_cast<int>(b) * kBandRows;
+                paintRows(target, band.pixels, p.vx, p.vy + row, p.sw, std::min(kBandRows, p.sh - row), alpha);
+            }
+            cairo_surface_destroy(band.pixels);
+            band.pixels = nullptr;
+        }
+    };
+    for (int b; (b = rasteriseBand(handle, z, at, bands, next, reuse)) >= 0;) {
+        if (!reuse && bands[b].pixels) reuse = cairo_surface_reference(bands[b].pixels);
+        paintDone();
+    }
+    for (std::jthread& h : helpers) h.join();
+    paintDone();
+    ZSTD_freeCCtx(z);
+    if (reuse) cairo_surface_destroy(reuse);
     g_object_unref(handle);
-    if (!drawn) return false;
-    count(p.sw, p.sh, stride);
+    for (Band& band : bands) {
+        if (band.error.empty()) continue;
+        problems_.push_back(path + ": " + band.error);
+        failed_[picture] = 1;
+        return false;
+    }
+    count(p.sw, p.sh, at.stride);
     Entry e;
-    e.packed.reset(packer.release(e.packedSize));
-    if (!e.packed) return false;  // drawn but not kept: rasterised again when next needed
+    bool opaque = true;
+    for (const Band& band : bands) {
+        if (!band.packed) return false;  // drawn but not kept: rasterised again when next needed
+        e.packedSize += band.packedSize;
+        opaque = opaque && band.opaque;
+    }
+    e.packed.reset(static_cast<unsigned char*>(std::malloc(e.packedSize)));
+    if (!e.packed) return false;
+    std::size_t at0 = 0;
+    for (const Band& band : bands) {
+        std::copy_n(band.packed, band.packedSize, e.packed.get() + at0);
+        at0 += band.packedSize;
+    }
     // Opaque ARGB pixels already are RGB pixels: the same bytes, looked at as RGB.
     e.format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     e.width = p.sw;
     e.height = p.sh;
-    e.stride = stride;
+    e.stride = at.stride;
     return keep(key, std::move(e), forDraw);
 }
 
@@ -349,38 +442,60 @@ void Renderer::drawText(cairo_t* target, const DrawItem& item, const Placement& 
     e.height = p.sh;
     e.stride = cairo_image_surface_get_stride(surface);
     count(e.width, e.height, e.stride);
-    Packer packer(std::size_t(e.stride) * e.height);
-    packer.add(cairo_image_surface_get_data(surface), std::size_t(e.stride) * e.height, true);
+    ZSTD_CCtx* z = packer();
+    e.packed.reset(pack(z, cairo_image_surface_get_data(surface), std::size_t(e.stride) * e.height, e.packedSize));
+    ZSTD_freeCCtx(z);
     cairo_surface_destroy(surface);
-    e.packed.reset(packer.release(e.packedSize));
     if (e.packed) keep(key, std::move(e), true);
 }
 
 // Whatever lies wholly under a later opaque fill or opaque picture (a panel
 // over the grounds, the title over the first wall) is not drawn at all. A
 // picture that would hide something is rasterised first to learn whether it
-// has any transparent pixel, unless `mayRasterise` is false; then only those
-// cached count.
+// has any transparent pixel, when there is a target to draw on (else only
+// those cached count). When everything under it that it overlaps lies inside
+// it, it is painted on the target as it is rasterised, band by band where no
+// pixel is transparent: opaque, it is then drawn (kPainted) and never
+// unpacked; with a transparent pixel, it is drawn again in its turn, over
+// what is under it, and that covers its opaque bands as they were.
 std::vector<char> Renderer::hiddenItems(const std::vector<DrawItem>& items, const std::vector<Placed>& placed,
-                                        bool mayRasterise) {
-    std::vector<char> hidden(items.size(), 0);
+                                        cairo_t* target) {
+    std::vector<char> hidden(items.size(), kShown);
     auto inside = [&](std::size_t i, std::size_t j) {
         const Placement &a = placed[i].p, &b = placed[j].p;
         return a.vx >= b.vx && a.vy >= b.vy && a.vx + a.sw <= b.vx + b.sw && a.vy + a.sh <= b.vy + b.sh;
     };
+    auto apart = [&](std::size_t i, std::size_t j) {
+        const Placement &a = placed[i].p, &b = placed[j].p;
+        return a.vx >= b.vx + b.sw || b.vx >= a.vx + a.sw || a.vy >= b.vy + b.sh || b.vy >= a.vy + a.sh;
+    };
+    std::vector<std::size_t> early;  // pictures painted here, wholly or in part
     for (std::size_t j = items.size(); j-- > 0;) {
         const DrawItem& top = items[j];
         if (hidden[j] || !placed[j].shown || !(top.colour.a >= 1) || (!top.filled && top.picture < 0)) continue;
-        bool coversSome = false;
-        for (std::size_t i = 0; i < j && !coversSome; ++i) coversSome = !hidden[i] && placed[i].shown && inside(i, j);
+        bool coversSome = false, paintsNow = target != nullptr;
+        for (std::size_t i = 0; i < j; ++i) {
+            if (hidden[i] || !placed[i].shown) continue;
+            coversSome = coversSome || inside(i, j);
+            paintsNow = paintsNow && (inside(i, j) || apart(i, j));
+        }
         if (!coversSome) continue;
+        // Nor may it land on one above it that was painted before it.
+        for (std::size_t k : early) paintsNow = paintsNow && apart(j, k);
         if (!top.filled) {
             const Entry* e = find(placed[j].key);
-            if (!e && mayRasterise && rasterise(top.picture, placed[j].p, placed[j].key, nullptr, 1, true))
-                e = find(placed[j].key);
+            bool painted = false;
+            if (!e && target) {
+                painted = paintsNow;
+                if (painted) early.push_back(j);
+                if (rasterise(top.picture, placed[j].p, placed[j].key, paintsNow ? target : nullptr, 1, true, true))
+                    e = find(placed[j].key);
+            }
             if (!e || e->format != CAIRO_FORMAT_RGB24) continue;
+            if (painted) hidden[j] = kPainted;
         }
-        for (std::size_t i = 0; i < j; ++i) hidden[i] |= placed[i].shown && inside(i, j);
+        for (std::size_t i = 0; i < j; ++i)
+            if (placed[i].shown && inside(i, j)) hidden[i] = kHidden;
     }
     return hidden;
 }
@@ -401,15 +516,15 @@ Renderer::Ahead Renderer::prepare(const std::vector<DrawItem>& items, double ox,
     double clip[4];
     canvasClip(ox, oy, scale, 0, 0, width, height, clip);
     std::vector<Placed> placed = placeAll(items, ox, oy, scale, clip);
-    std::vector<char> hidden = hiddenItems(items, placed, false);
+    std::vector<char> hidden = hiddenItems(items, placed, nullptr);
     // From the top down, so that what an opaque picture hides need not be rasterised.
     for (std::size_t k = items.size(); k-- > 0;) {
         const DrawItem& item = items[k];
-        if (hidden[k] || !placed[k].shown || placed[k].key.empty() || !(item.colour.a > 0)) continue;
+        if (hidden[k] == kHidden || !placed[k].shown || placed[k].key.empty() || !(item.colour.a > 0)) continue;
         if (find(placed[k].key)) continue;
         // What it takes packed is known once it is packed.
         if (wantedBytes() >= limit_) return Ahead::NoRoom;
-        if (rasterise(item.picture, placed[k].p, placed[k].key, nullptr, 1, false)) return Ahead::Rasterised;
+        if (rasterise(item.picture, placed[k].p, placed[k].key, nullptr, 1, false, false)) return Ahead::Rasterised;
         if (!failed_[item.picture]) return Ahead::NoRoom;
     }
     return Ahead::Nothing;
@@ -426,9 +541,9 @@ void Renderer::draw(cairo_t* cr, const std::vector<DrawItem>& items, double ox, 
     cairo_rectangle(cr, clip[0], clip[1], clip[2] - clip[0], clip[3] - clip[1]);
     cairo_clip(cr);
     std::vector<Placed> placed = placeAll(items, ox, oy, scale, clip);
-    std::vector<char> hidden = hiddenItems(items, placed, true);
+    std::vector<char> hidden = hiddenItems(items, placed, cr);
     for (std::size_t k = 0; k < items.size(); ++k) {
-        if (hidden[k] || !placed[k].shown) continue;
+        if (hidden[k] == kHidden || !placed[k].shown) continue;
         const DrawItem& item = items[k];
         const Placement& p = placed[k].p;
         double alpha = std::clamp(static_cast<double>(item.colour.a), 0.0, 1.0);
@@ -436,11 +551,11 @@ void Renderer::draw(cairo_t* cr, const std::vector<DrawItem>& items, double ox, 
             cairo_set_source_rgba(cr, item.colour.r, item.colour.g, item.colour.b, alpha);
             cairo_rectangle(cr, p.vx, p.vy, p.sw, p.sh);
             cairo_fill(cr);
-        } else if (item.picture >= 0 && alpha > 0) {
+        } else if (item.picture >= 0 && alpha > 0 && hidden[k] != kPainted) {
             if (const Entry* e = find(placed[k].key))
                 paintEntry(cr, *e, p.vx, p.vy, alpha);
             else
-                rasterise(item.picture, p, placed[k].key, cr, alpha, true);
+                rasterise(item.picture, p, placed[k].key, cr, alpha, true, false);
         }
         if (item.text && item.textValue && !item.textValue->empty() && alpha > 0) {
             drawText(cr, item, p, scale, alpha);

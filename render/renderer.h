@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +48,11 @@ public:
     enum class Ahead { Rasterised, Nothing, NoRoom };
     Ahead prepare(const std::vector<DrawItem>& items, double ox, double oy, double scale, int width, int height);
 
+    // How many threads rasterise a picture that a draw waits for (the
+    // calling one among them); one unless told. Pictures prepared ahead,
+    // and pictures with text, are rasterised on the calling thread alone.
+    void setRasterThreads(int threads) { threads_ = std::max(1, threads); }
+
     // The cache's bound in bytes; a host sizes it from its window.
     void setCacheLimit(std::size_t bytes) { limit_ = bytes; }
     std::size_t cacheLimit() const { return limit_; }
@@ -75,8 +81,6 @@ private:
         std::uint64_t screen = 0;  // the latest screen drawn or prepared that needed it
         std::list<std::string>::iterator age;
     };
-    // Rasters are made and drawn in bands of rows this high.
-    static constexpr int kBandRows = 256;
     // Where an item lands in pixels: its whole box, which may be far larger
     // than the target, and the part of it that is shown.
     struct Placement {
@@ -92,8 +96,11 @@ private:
     };
     std::vector<Placed> placeAll(const std::vector<DrawItem>& items, double ox, double oy, double scale,
                                  const double clip[4]) const;
+    // What each item is in a draw: shown, hidden under a later opaque one, or
+    // a picture already painted on the target.
+    static constexpr char kShown = 0, kHidden = 1, kPainted = 2;
     std::vector<char> hiddenItems(const std::vector<DrawItem>& items, const std::vector<Placed>& placed,
-                                  bool mayRasterise);
+                                  cairo_t* target);
     // A cached raster, wanted by the present screen from now on.
     const Entry* find(const std::string& key);
     void paintEntry(cairo_t* cr, const Entry& e, double x, double y, double alpha);
@@ -104,10 +111,11 @@ private:
     std::size_t wantedBytes() const;
     std::string pictureKey(int picture, const Placement& p) const;
     // Rasterises and packs the shown part of a picture, painting it on
-    // `target` as it goes when there is one; false when it could not be
+    // `target` as it goes when there is one (with `opaqueBandsOnly`, only
+    // its bands without a transparent pixel); false when it could not be
     // drawn or kept (for a draw, it is kept whatever it pushes out).
-    bool rasterise(int picture, const Placement& p, const std::string& key, cairo_t* target, double alpha,
-                   bool forDraw);
+    bool rasterise(int picture, const Placement& p, const std::string& key, cairo_t* target, double alpha, bool forDraw,
+                   bool opaqueBandsOnly);
     // A text is laid out once per value, size and box, then drawn from the cache.
     void drawText(cairo_t* cr, const DrawItem& item, const Placement& p, double scale, double alpha);
     void count(int width, int height, int stride);
@@ -122,6 +130,7 @@ private:
     std::vector<std::string> problems_;
     std::vector<char> failed_;
     ZSTD_DCtx_s* unpacker_ = nullptr;
+    int threads_ = 1;
 };
 
 }  // namespace torii

@@ -25,13 +25,13 @@ if step package; then
   scripts/package.sh
 fi
 # The tests of what crosses threads (rewards arrive on the ad network's own
-# thread; the solver's rounds), under ThreadSanitizer. This filter is the one
-# list of them.
+# thread; the solver's rounds; a picture's bands rasterised on two threads),
+# under ThreadSanitizer. This filter is the one list of them.
 if step tsan; then
   echo "== tsan"
   cmake --preset tsan >/dev/null
   cmake --build --preset tsan --target torii_tests  # only what the filter below runs
-  tsan_tests=(build/tsan/torii_tests --gtest_filter='Controller.Reward*:Simulated.ARewardedAd*:Ads.AClosedInterstitial*:NetworkThread.*:Solver.*')
+  tsan_tests=(build/tsan/torii_tests --gtest_filter='Controller.Reward*:Simulated.ARewardedAd*:Ads.AClosedInterstitial*:NetworkThread.*:Solver.*:Drawing.APictureOfManyBands*')
   if ! "${tsan_tests[@]}" >build/tsan/run.log 2>&1; then
     cat build/tsan/run.log
     # Some kernels lay memory out where ThreadSanitizer cannot work; without

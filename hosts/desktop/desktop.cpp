@@ -8,6 +8,9 @@
 #include <SDL.h>
 
 #include <malloc.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -130,10 +133,23 @@ void keepPhotos(LiveGame& game, Album& album) {
     if (!problems.empty()) game.tell({notices::kPhotoNotKept, printable(problems.front())});
 }
 
+// The cores this process may run on.
+int usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 // One window and everything drawn into it.
 class Window {
 public:
-    Window(SDL_Window* window, const SceneDesc& scene) : window_(window), pixels_(window), renderer_(scene) {}
+    Window(SDL_Window* window, const SceneDesc& scene) : window_(window), pixels_(window), renderer_(scene) {
+        // A picture the player waits for (the title, above all) is
+        // rasterised on two cores where there are two.
+        renderer_.setRasterThreads(std::min(2, usableCores()));
+    }
 
     // Canvas units under a window point (SDL's window coordinates).
     CanvasPoint toCanvas(double wx, double wy, const ServiceView& view) {
@@ -438,6 +454,10 @@ int runDesktop(const std::vector<std::string>& args) {
     // back when freed, rather than left behind in the heap, where glibc's
     // rising threshold would put the next ones.
     mallopt(M_MMAP_THRESHOLD, 64 << 10);
+    // One heap for every thread: a heap of its own for each thread that
+    // rasterises kept some 1.5 MiB more after a walk of every wall, and the
+    // threads do not allocate enough to wait on each other.
+    mallopt(M_ARENA_MAX, 1);
 #endif
     // Drawing goes straight into the window's own pixels (shared memory on
     // X11), never through a GL context: the frame is drawn by cairo on the

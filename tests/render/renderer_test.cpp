@@ -1,11 +1,17 @@
 // Drawing: pictures land where they belong, opaque ones included, and what a
 // later opaque panel hides entirely costs nothing; whatever the sizes in the
 // scene, no raster is larger than the screen; screens one tap away are
-// rasterised ahead and kept packed.
+// rasterised ahead and kept packed; a picture of many bands comes out the
+// same on one thread or several, as it is rasterised and from the cache.
 #include "render/renderer.h"
 
 #include <gtest/gtest.h>
+#include <librsvg/rsvg.h>
 
+#include <initializer_list>
+#include <tuple>
+
+#include "engine/picture_cost.h"
 #include "tests/support/engine_fixture.h"
 
 namespace torii::testing {
@@ -222,6 +228,125 @@ objects:
     EXPECT_EQ(small.stats().rasters, 1u);
     cairo_destroy(cr);
     cairo_surface_destroy(s);
+}
+
+// Horizontal stripes of colour from top to bottom (y0 y1 colour opacity in
+// canvas units of a 1500 x 2500 picture, stretched over its box); what they
+// leave is clear.
+std::string stripes(std::initializer_list<std::tuple<int, int, const char*, double>> rows) {
+    std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='1500' height='2500' viewBox='0 0 1500 2500' "
+        "preserveAspectRatio='none'>";
+    for (const auto& [y0, y1, colour, opacity] : rows)
+        svg += "<rect y='" + std::to_string(y0) + "' width='1500' height='" + std::to_string(y1 - y0) + "' fill='" +
+               colour + "' fill-opacity='" + std::to_string(opacity) + "'/>";
+    return svg + "</svg>";
+}
+
+// The draw list painted by hand, each picture whole by librsvg in its box, in
+// order: what the renderer's bands, threads and cache must add up to.
+cairo_surface_t* drawnWhole(const Engine& engine, double scale, int width, int height) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(s);
+    for (const DrawItem& item : engine.drawList()) {
+        std::string svg;
+        readPicture(engine.scene().folder / engine.scene().pictures[item.picture], svg);
+        RsvgHandle* handle =
+            rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), nullptr);
+        RsvgRectangle box{item.x * scale, item.y * scale, item.w * scale, item.h * scale};
+        EXPECT_TRUE(rsvg_handle_render_document(handle, cr, &box, nullptr));
+        g_object_unref(handle);
+    }
+    cairo_destroy(cr);
+    return s;
+}
+
+// Pixels that differ between two surfaces of one size, as "x,y".
+std::vector<std::string> differences(cairo_surface_t* a, cairo_surface_t* b) {
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    std::vector<std::string> out;
+    int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+    for (int y = 0; y < h; ++y) {
+        auto* ra = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a) +
+                                                          y * cairo_image_surface_get_stride(a));
+        auto* rb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b) +
+                                                          y * cairo_image_surface_get_stride(b));
+        for (int x = 0; x < w; ++x)
+            if ((ra[x] & 0xffffff) != (rb[x] & 0xffffff) && out.size() < 5)
+                out.push_back(std::to_string(x) + "," + std::to_string(y));
+    }
+    return out;
+}
+
+// The canvas at 0.4 is 600 x 1000 pixels: four bands. A picture over the
+// whole canvas hides what is under it when it is opaque (and is painted as
+// it is rasterised, never unpacked for that first draw); with clear or
+// see-through rows, what is under it shows there, and so it must where
+// something under it reaches out of it. On one thread or two, as drawn
+// first and drawn again from the cache, every pixel is what librsvg paints
+// of the whole pictures in order.
+TEST_F(Drawing, APictureOfManyBandsIsTheSameOnOneThreadOrTwoAndFromTheCache) {
+    // Red on its left, clear on its right.
+    scene.write("under.svg",
+                "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10' "
+                "preserveAspectRatio='none'><rect width='5' height='10' fill='#ff0000'/></svg>");
+    scene.write("opaque.svg", stripes({{0, 700, "#336699", 1}, {700, 1500, "#993366", 1}, {1500, 2500, "#669933", 1}}));
+    // Clear in its second band (canvas rows 650 to 1250: pixels 260 to 500).
+    scene.write("holed.svg", stripes({{0, 650, "#336699", 1}, {1250, 2500, "#669933", 1}}));
+    scene.write("veiled.svg",
+                stripes({{0, 1300, "#336699", 1}, {1300, 2000, "#993366", 0.5}, {2000, 2500, "#669933", 1}}));
+    struct Case {
+        const char* what;
+        const char* objects;  // YAML of the objects under the root, the last one on top
+        std::size_t rasters;  // when drawn first
+        std::size_t unpacked;
+    } cases[] = {
+        {"an opaque picture over the canvas",
+         "{name: Under, size: [1500, 2500], picture: under.svg}\n      - {name: Top, size: [1500, 2500], picture: "
+         "opaque.svg}",
+         1, 0},
+        {"a picture clear in one band",
+         "{name: Under, size: [1500, 2500], picture: under.svg}\n      - {name: Top, size: [1500, 2500], picture: "
+         "holed.svg}",
+         2, 1},
+        {"a picture seen through in some rows",
+         "{name: Under, size: [1500, 2500], picture: under.svg}\n      - {name: Top, size: [1500, 2500], picture: "
+         "veiled.svg}",
+         2, 1},
+        {"an opaque picture with one under it reaching out of it",
+         "{name: Under, size: [1500, 2000], picture: under.svg}\n      - {name: Peek, at: [0, 2000], size: [1500, "
+         "500], picture: holed.svg}\n      - {name: Top, size: [1500, 2250], picture: opaque.svg}",
+         2, 1},
+    };
+    const double scale = 0.4;
+    const int width = 600, height = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(std::string("scene: Fixture\nobjects:\n  - name: Root\n    children:\n      - ") + c.objects + "\n");
+        if (HasFailure()) return;
+        cairo_surface_t* expected = drawnWhole(*engine, scale, width, height);
+        for (int threads : {1, 2}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            Renderer renderer(engine->scene());
+            renderer.setRasterThreads(threads);
+            for (bool first : {true, false}) {
+                SCOPED_TRACE(first ? "drawn first" : "drawn from the cache");
+                cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+                cairo_t* cr = cairo_create(s);
+                renderer.draw(cr, engine->drawList(), 0, 0, scale);
+                cairo_destroy(cr);
+                EXPECT_EQ(differences(s, expected), std::vector<std::string>{});
+                cairo_surface_destroy(s);
+                EXPECT_EQ(renderer.stats().rasters, c.rasters);
+                if (first) {
+                    EXPECT_EQ(renderer.stats().unpacked, c.unpacked);
+                }
+            }
+            EXPECT_TRUE(renderer.problems().empty());
+        }
+        cairo_surface_destroy(expected);
+    }
 }
 
 }  // namespace
