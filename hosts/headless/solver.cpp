@@ -107,7 +107,6 @@ struct Exit {
     bool givesUp;  // a saved key is lost on the way: starting over is no way out
     int out;       // while its round runs: the node's outgoing arrival
     int to = -1, arrival = -1, toScreen = -1;
-    bool assumed = false;  // to an arrival not searched, taken for the first one
     // The app closed and opened again, from any screen of the node (`screen`
     // is then -1): a way out for telling what can still finish, never a step
     // of a road, which a play script cannot take.
@@ -131,6 +130,10 @@ struct Arrival {
     std::shared_ptr<const Engine::Snapshot> snapshot;  // until explored
     int screen = -1;                                   // once known
     int fromNode = -1, fromScreen = -1, move = 0;      // the first move there (none for the title)
+    Hash128 key{0, 0};
+    // Searched without opening again a lock whose answer makes no progress
+    // (see Worker::restricted_).
+    bool restricted = false;
 };
 
 // What is known of a screen once found: how it was first reached (the
@@ -139,6 +142,10 @@ struct Arrival {
 struct ScreenInfo {
     int parentNode, parentScreen, parentMove;
     std::uint32_t closed, seen;  // the locks closed there, the locks whose clue shows there
+    // An arrival the lesser proof left unsearched: it stands for every screen
+    // reached from it, which it does not know, and is judged by the one way
+    // out every one of them has, closing the app and continuing.
+    bool unsearched = false;
 };
 
 // One state of progress: the saved keys and the marks of progress. Every
@@ -158,7 +165,11 @@ struct Node {
     std::vector<Exit> exits;
     std::size_t exitsMerged = 0;  // exits before this one know where they lead
     bool restarted = false;       // its restart is among its exits
-    std::vector<int> endings;     // screens that show the ending
+    // A restart comes back to it (the title, with the progress saved): the
+    // lesser proof searches every arrival it leads to, the continue among
+    // them, since every arrival left unsearched is judged by that continue.
+    bool startsAgain = false;
+    std::vector<int> endings;  // screens that show the ending
     std::vector<Arrival> arrivals;
     ByKey<int> arrivalIndex;        // key -> arrival; changed only between rounds
     std::vector<Outgoing> out;      // this round's arrivals elsewhere
@@ -186,6 +197,7 @@ struct SceneFacts {
         std::string lock;
         int instance;
         std::vector<int> objects;
+        std::vector<int> controls;  // the lock's own
     };
     std::vector<Clue> clues;
     std::vector<int> clueOf;  // each instance's bit, or -1
@@ -572,7 +584,10 @@ private:
             if (engine().isVisible(facts_.ending)) node.endings.push_back(a.screen);
             std::deque<Open> queue;
             queue.push_back({a.screen, engine().snapshot(), s.rest ? 0 : 1, s.rest});
-            if (!search(node, queue)) return;
+            restricted_ = a.restricted;
+            bool searched = search(node, queue);
+            restricted_ = false;
+            if (!searched) return;
         }
         // A player may close the app anywhere and open it again: from every
         // screen of a state whose progress was saved, the title comes back
@@ -634,7 +649,7 @@ private:
             ByKey<char> inHand;  // what is held, as met from this screen
             // The app sent to the background and brought back: what the game
             // does then is a way of its own, where it changes the screen.
-            {
+            if (!restricted_) {
                 store_.replace(node.saved);
                 State before = now();
                 engine().setPaused(true);
@@ -648,15 +663,18 @@ private:
                 engine().restore(*p.snapshot);
             }
             std::vector<Waiting> waiting;
+            std::vector<int> before;
+            if (restricted_) before = engine().controlsOnTop(), std::sort(before.begin(), before.end());
             for (Move& m : moves()) {
                 engine().restore(*p.snapshot);
                 store_.replace(node.saved);
                 waiting.clear();
-                bool played = play(node, m.via, facts_.chainTaps ? &waiting : nullptr);
+                bool played = play(node, m.via, facts_.chainTaps && !restricted_ ? &waiting : nullptr);
                 if (!fault_.empty()) return faulted(node, here, m.via);
                 if (!played) continue;
                 State s = now();
                 if (!fault_.empty()) return faulted(node, here, m.via);
+                if (restricted_ && m.answer >= 0 && s.progress == node.progress && !opensMore(before)) continue;
                 if (!s.rest && !s.covered && s.progress == node.progress && !node.seen.count(s.id)) {
                     if (inHand.emplace(s.id, 1).second) held.push_back({engine().snapshot(), m});
                 } else {
@@ -708,6 +726,14 @@ private:
         return true;
     }
 
+    // Whether a control can be tapped now that could not be before: an
+    // answer that shows what it guarded (an item in a box, a door).
+    bool opensMore(const std::vector<int>& before) {
+        for (int o : engine().controlsOnTop())
+            if (!std::binary_search(before.begin(), before.end(), o)) return true;
+        return false;
+    }
+
     // Where the fault came: the screen explored and the taps from it.
     bool faulted(Node& node, int screen, const std::vector<int>& via) {
         node.faultScreen = screen;
@@ -722,6 +748,17 @@ private:
     std::string fault_;
     std::vector<char> tapped_;
     std::set<int> unnamed_, timedSaves_;
+    // The lesser proof's search of the continue after closing the app: a
+    // lock shown closed again there, though what it gave is saved, would be
+    // opened again in every combination with the others, and the screens
+    // grow past counting. What that search is for is to find a way on from
+    // the continue (to the ending, a clue, the progress the help points to),
+    // and a way found without those answers is a way all the same; so is one
+    // found without the app sent away or taps inside a chain, which it
+    // leaves to the search of the first arrival. Every
+    // screen it finds has the same restart as the continue, so what it
+    // misses can only make a screen look worse than it is, never better.
+    bool restricted_ = false;
 };
 
 std::string joinedRoad(const std::vector<std::string>& road) {
@@ -771,17 +808,16 @@ public:
         for (std::size_t n = 0; n < nodes_.size(); ++n) {
             const Node& node = nodes_[n];
             for (const Edge& e : node.edges)
-                arcs_.push_back(
-                    {base_[n] + e.from, base_[n] + e.to, e.move, false, false, decoded(node, e.move).timed, false});
+                arcs_.push_back({base_[n] + e.from, base_[n] + e.to, e.move, false, decoded(node, e.move).timed});
             for (const Exit& x : node.exits) {
                 if (x.toScreen < 0) continue;
                 int to = base_[static_cast<std::size_t>(x.to)] + x.toScreen;
-                if (!x.restart)
-                    arcs_.push_back({base_[n] + x.screen, to, x.move, x.givesUp, x.assumed, decoded(node, x.move).timed,
-                                     x.assumed});
-                else
+                if (!x.restart) {
+                    arcs_.push_back({base_[n] + x.screen, to, x.move, x.givesUp, decoded(node, x.move).timed});
+                } else {
                     for (int from = base_[n]; from < base_[n + 1]; ++from)
-                        arcs_.push_back({from, to, x.move, x.givesUp, x.assumed, true, false});
+                        arcs_.push_back({from, to, x.move, x.givesUp, true});
+                }
             }
         }
         std::stable_sort(arcs_.begin(), arcs_.end(), [](const Arc& a, const Arc& b) { return a.from < b.from; });
@@ -794,6 +830,7 @@ public:
         shortestRoads();
         r.progressStates = nodes_.size();
         r.states = node_.size();
+        for (std::size_t g = 0; g < node_.size(); ++g) r.states -= info(int(g)).unsearched;
         for (const Node& n : nodes_) r.transitions += n.exits.size();
 
         std::vector<char> endings(node_.size());
@@ -866,12 +903,13 @@ public:
         // While a lock is closed, a screen that shows its clue must still be
         // reachable with the lock still closed (the solver knows every
         // answer; a player needs the clue to open it), without giving up
-        // progress.
-        // The lesser proof judges the screens it searched; where it had to
-        // take an unsearched arrival for the first of its progress, it cannot
-        // tell a clue lost from one behind that arrival, and judges none.
-        r.cluesJudged = r.assumedArrivals == 0;
-        for (std::size_t k = 0; r.cluesJudged && k < facts_.clues.size(); ++k) {
+        // progress; unless the game can be finished without opening it by
+        // its own controls: a lock whose box was emptied, shown closed again
+        // after a continue, needs no clue.
+        std::vector<char> ends(node_.size());
+        for (std::size_t n = 0; n < nodes_.size(); ++n)
+            for (int e : nodes_[n].endings) ends[static_cast<std::size_t>(base_[n] + e)] = 1;
+        for (std::size_t k = 0; k < facts_.clues.size(); ++k) {
             std::uint32_t bit = 1u << k;
             std::vector<char> closed(node_.size()), seen(node_.size());
             for (std::size_t g = 0; g < node_.size(); ++g) {
@@ -880,9 +918,17 @@ public:
                 seen[g] = closed[g] && (i.seen & bit);
             }
             std::vector<char> can = reaching(seen, &closed);
+            const std::vector<int>& controls = facts_.clues[k].controls;
+            std::vector<char> without = reaching(ends, nullptr, [&](const Arc& a) {
+                if (!closed[static_cast<std::size_t>(a.from)] || closed[static_cast<std::size_t>(a.to)]) return false;
+                Move m = decoded(nodes_[static_cast<std::size_t>(node_[static_cast<std::size_t>(a.from)])], a.move);
+                return m.answer == facts_.clues[k].instance || std::any_of(m.via.begin(), m.via.end(), [&](int o) {
+                           return std::find(controls.begin(), controls.end(), o) != controls.end();
+                       });
+            });
             std::vector<int> lost;
             for (std::size_t g = 0; g < node_.size(); ++g)
-                if (closed[g] && !can[g]) lost.push_back(int(g));
+                if (closed[g] && !can[g] && !without[g]) lost.push_back(int(g));
             if (lost.empty()) continue;
             r.lostClueCount += lost.size();
             byDistance(lost);
@@ -910,9 +956,8 @@ private:
 
     struct Arc {
         int from, to, move;
-        bool givesUp, assumed;
+        bool givesUp;
         bool unplayable;  // a restart or a tap inside a chain on the way: never a step of a road
-        bool unseen;      // onto an arrival left unsearched, taken for the first: proves no clue
     };
 
     // The fewest taps from the title to each screen, and the arc that ends that road.
@@ -931,7 +976,7 @@ private:
             const Node& node = nodes_[static_cast<std::size_t>(node_[static_cast<std::size_t>(s)])];
             for (int k = first_[static_cast<std::size_t>(s)]; k < first_[static_cast<std::size_t>(s) + 1]; ++k) {
                 const Arc& a = arcs_[static_cast<std::size_t>(k)];
-                if (a.assumed || a.unplayable) continue;
+                if (a.unplayable) continue;
                 int d = taps + static_cast<int>(decoded(node, a.move).via.size());
                 int& best = dist_[static_cast<std::size_t>(a.to)];
                 if (best < 0 || d < best) {
@@ -961,9 +1006,12 @@ private:
     }
 
     // Screens from which a screen in `targets` can be reached without giving
-    // up progress, through screens `within` only when given (and then on no
-    // way through an arrival left unsearched).
-    std::vector<char> reaching(const std::vector<char>& targets, const std::vector<char>* within = nullptr) const {
+    // up progress, through screens `within` only when given, by no arc
+    // `skip` says to leave out.
+    template <typename Skip = bool (*)(const Arc&)>
+    std::vector<char> reaching(
+        const std::vector<char>& targets, const std::vector<char>* within = nullptr,
+        Skip skip = [](const Arc&) { return false; }) const {
         if (intoFirst_.empty()) {
             intoFirst_.assign(node_.size() + 1, 0);
             for (const Arc& a : arcs_)
@@ -973,8 +1021,7 @@ private:
             std::vector<int> at(intoFirst_.begin(), intoFirst_.end() - 1);
             for (const Arc& a : arcs_)
                 if (!a.givesUp)
-                    into_[static_cast<std::size_t>(at[static_cast<std::size_t>(a.to)]++)] =
-                        a.unseen ? -1 - a.from : a.from;
+                    into_[static_cast<std::size_t>(at[static_cast<std::size_t>(a.to)]++)] = int(&a - arcs_.data());
         }
         std::vector<char> can = targets;
         std::vector<int> work;
@@ -985,10 +1032,10 @@ private:
             work.pop_back();
             for (int k = intoFirst_[static_cast<std::size_t>(to)]; k < intoFirst_[static_cast<std::size_t>(to) + 1];
                  ++k) {
-                int from = into_[static_cast<std::size_t>(k)];
-                if (from < 0 && within) continue;
-                if (from < 0) from = -1 - from;
+                const Arc& arc = arcs_[static_cast<std::size_t>(into_[static_cast<std::size_t>(k)])];
+                int from = arc.from;
                 if (within && !(*within)[static_cast<std::size_t>(from)]) continue;
+                if (skip(arc)) continue;
                 if (!can[static_cast<std::size_t>(from)]) can[static_cast<std::size_t>(from)] = 1, work.push_back(from);
             }
         }
@@ -1102,7 +1149,9 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     for (unsigned k = 0; k < jobs; ++k) workers.push_back(std::make_unique<Worker>(facts, shared));
     for (const ClueDesc& c : scene->clues) {
         int instance = workers.front()->engine().findInstance(c.lock);
-        SceneFacts::Clue clue{c.lock, instance, {}};
+        SceneFacts::Clue clue{c.lock, instance, {}, {}};
+        for (const auto& [step, bound] : facts.bound)
+            if (step.rfind(c.lock + ".", 0) == 0) clue.controls.insert(clue.controls.end(), bound.begin(), bound.end());
         for (const std::string& name : c.objects)
             for (std::size_t o = 0; o < scene->objects.size(); ++o)
                 if (scene->objects[o].name == name) clue.objects.push_back(int(o));
@@ -1182,14 +1231,29 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
                     shared.nodes.push_back(std::move(fresh));
                 }
                 Node& target = shared.nodes[static_cast<std::size_t>(to)];
+                // The lesser proof searches the first arrival, the title a
+                // restart comes back to and all it leads to (the continue,
+                // which judges every arrival left unsearched), and every
+                // arrival where nothing is saved, since there a restart is a
+                // new game and no way out.
+                bool searched = options.everyArrival || target.arrivals.empty() || o.screen < 0 || node.startsAgain ||
+                                target.saved.empty();
                 auto [a, isNew] = target.arrivalIndex.emplace(o.key, static_cast<int>(target.arrivals.size()));
+                if (Arrival* known = isNew ? nullptr : &target.arrivals[static_cast<std::size_t>(a->second)];
+                    known && searched && known->screen < 0 && !known->snapshot && !target.seen.count(o.key)) {
+                    // Left unsearched when it was first come to, and now come
+                    // to by a way that is searched.
+                    known->snapshot = std::move(o.snapshot), again.insert(to);
+                    known->restricted = !options.everyArrival && node.startsAgain;
+                }
                 if (isNew) {
                     // A screen first come to by a restart has no road a script could play.
-                    Arrival arrival{nullptr, -1, o.screen < 0 ? -1 : n, o.screen, o.move};
+                    Arrival arrival{nullptr, -1, o.screen < 0 ? -1 : n, o.screen, o.move, o.key};
                     if (auto s = target.seen.find(o.key); s != target.seen.end())
                         arrival.screen = s->second;
-                    else if (options.everyArrival || target.arrivals.empty())
+                    else if (searched)
                         arrival.snapshot = std::move(o.snapshot), again.insert(to);
+                    arrival.restricted = !options.everyArrival && !target.arrivals.empty() && node.startsAgain;
                     target.arrivals.push_back(std::move(arrival));
                 }
                 placed[i] = {to, a->second};
@@ -1197,6 +1261,7 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
             for (std::size_t k = node.exitsMerged; k < node.exits.size(); ++k) {
                 Exit& x = node.exits[k];
                 if (x.out >= 0) std::tie(x.to, x.arrival) = placed[static_cast<std::size_t>(x.out)], x.out = -1;
+                if (x.restart && x.to >= 0) shared.nodes[static_cast<std::size_t>(x.to)].startsAgain = true;
             }
             node.exitsMerged = node.exits.size();
             std::vector<Outgoing>().swap(node.out);
@@ -1212,31 +1277,29 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
                          shared.nodes.size(), screens, arrivals, edges, pending.size());
         }
     }
-    // Every move leads to a screen known now, but for those past the bound
-    // and, when asked, the arrivals not searched.
+    // Every move leads to a screen known now, but for those past the bound.
+    // An arrival the lesser proof left unsearched becomes a screen of its
+    // own, which stands for all it would have found: any lock may be closed
+    // there, no clue shows, and its one way on is the restart every screen
+    // of its progress has (none is left unsearched where nothing was saved),
+    // so it is judged by the continue after it, which was searched.
+    std::uint32_t everyLock = facts.clues.size() >= 32 ? ~0u : (1u << facts.clues.size()) - 1;
     for (Node& node : shared.nodes)
-        for (const auto& [key, a] : node.arrivalIndex)
-            if (Arrival& arrival = node.arrivals[static_cast<std::size_t>(a)]; arrival.screen < 0) {
-                if (auto it = node.seen.find(key); it != node.seen.end())
-                    arrival.screen = it->second;
-                else
-                    ++r.unsearchedArrivals;
+        for (Arrival& arrival : node.arrivals)
+            if (arrival.screen >= 0) {
+                continue;
+            } else if (auto it = node.seen.find(arrival.key); it != node.seen.end()) {
+                arrival.screen = it->second;  // found by a search after it arrived
+            } else {
+                arrival.screen = static_cast<int>(node.screens.size());
+                node.screens.push_back({arrival.fromNode, arrival.fromScreen, arrival.move, everyLock, 0, true});
+                ++r.unsearchedArrivals;
             }
     for (Node& node : shared.nodes)
         for (Exit& x : node.exits)
             if (x.to >= 0)
                 x.toScreen =
                     shared.nodes[static_cast<std::size_t>(x.to)].arrivals[static_cast<std::size_t>(x.arrival)].screen;
-    // An arrival left unsearched is taken for the first of its progress, as
-    // the lesser proof assumes: for telling what can still finish, never for
-    // a road, which must play again. (A restart from it would not do: the
-    // continue after it is, as a rule, an arrival left unsearched too.)
-    for (Node& node : shared.nodes)
-        for (Exit& x : node.exits)
-            if (x.to >= 0 && x.toScreen < 0) {
-                x.toScreen = shared.nodes[static_cast<std::size_t>(x.to)].arrivals.front().screen, x.assumed = true;
-                ++r.assumedArrivals;
-            }
 
     std::vector<char> tapped(scene->objects.size());
     for (const auto& w : workers)
@@ -1270,11 +1333,11 @@ std::string describe(const SolveReport& r) {
     if (!r.chainTaps) out << "NOT TRIED: taps while a chain waits for its next step (asked not to)\n";
     if (r.unsearchedArrivals) {
         out << "NOT SEARCHED: " << r.unsearchedArrivals
-            << " screens arrived on by a move into progress (only the first arrival of each state of progress was "
-               "searched)\n";
-        out << "  the " << r.assumedArrivals
-            << " moves onto them were taken to lead where the first arrival of their progress does;\n"
-               "  progress made only from them, and faults and clues on their screens, are not proved\n";
+            << " screens arrived on by a move into progress (searched: the first arrival of each state of progress, "
+               "the continue after closing the app, every arrival where nothing is saved);\n"
+               "  each is judged, with all it leads to, by closing the app and continuing (the ending, the clues, "
+               "the help);\n"
+               "  progress made only from them, and faults on the screens they lead to, are not proved\n";
     }
     if (r.cutCount) {
         out << "INCOMPLETE: the search stopped short " << r.cutCount << " times, so this proves nothing; the first:\n";
@@ -1296,9 +1359,8 @@ std::string describe(const SolveReport& r) {
     out << "controls never tappable: " << (r.unreachedControls.empty() ? "none" : joinedRoad(r.unreachedControls))
         << "\n";
     out << "clues: "
-        << (!r.cluesJudged         ? "not judged: arrivals were left unsearched"
-            : r.lostClueCount == 0 ? "one can still be seen wherever a lock is closed"
-                                   : std::to_string(r.lostClueCount) + " screens where a closed lock's clue is lost:")
+        << (r.lostClueCount == 0 ? "one can still be seen wherever a lock is closed"
+                                 : std::to_string(r.lostClueCount) + " screens where a closed lock's clue is lost:")
         << "\n";
     for (const std::string& c : r.lostClues) out << "  " << c << "\n";
     if (!r.timedSaves.empty())

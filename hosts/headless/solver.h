@@ -23,8 +23,10 @@ struct SolveOptions {
     // stops the search like a game fault.
     bool consistency = false;
     // Search a state of progress from every screen a move into it arrives
-    // on. Off, only from the first: a lesser proof, which says how many
-    // arrivals it left unsearched (see docs/architecture.md).
+    // on. Off, a lesser proof: only from the first, from the continue after
+    // closing the app, and every arrival where nothing is saved; the others
+    // are judged by the restart every screen of theirs has, and said to be
+    // unsearched (see docs/architecture.md).
     bool everyArrival = true;
     // Tap every control on top at each moment a chain waits for its next
     // step. Off, chains run to their end after every tap: a lesser proof,
@@ -41,11 +43,8 @@ struct SolveReport {
     bool complete = true;
     std::vector<std::string> cuts;  // where the search stopped short, the first few
     std::size_t cutCount = 0;
-    bool chainTaps = true;               // taps while a chain waits were tried
-    std::size_t unsearchedArrivals = 0;  // with everyArrival off: screens arrived on and not searched
-    // Moves onto those, taken to lead where the first arrival of their
-    // progress does; while there is one, the clues are not judged.
-    std::size_t assumedArrivals = 0;
+    bool chainTaps = true;                // taps while a chain waits were tried
+    std::size_t unsearchedArrivals = 0;   // with everyArrival off: screens arrived on and not searched
     bool endingReached = false;           // the scene's ending object became visible, on a road a script plays
     bool endingOnlyWithinChains = false;  // or only by ways no script takes (a tap while a chain waits, a pause)
     int shortestTaps = -1;                // taps from the title to the ending, as played again
@@ -67,7 +66,6 @@ struct SolveReport {
     // that the scene's `clues` do not name.
     std::vector<std::string> lostClues;
     std::size_t lostClueCount = 0;
-    bool cluesJudged = true;  // false when arrivals were left unsearched (everyArrival off)
     std::vector<std::string> locksWithoutClue;
     // Controls after whose tap a timed step (not the tap's own) saved: the
     // search takes every save to happen in a tap step.

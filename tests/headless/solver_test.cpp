@@ -28,24 +28,34 @@ struct Solved {
 class TrapdoorHall final : public Component {
 public:
     static ComponentType type() {
-        return ComponentType("TrapdoorHall", of<TrapdoorHall>(),
-                             {field<&TrapdoorHall::Key>("Key"), field<&TrapdoorHall::Pit>("Pit"),
-                              field<&TrapdoorHall::End>("End"), field<&TrapdoorHall::saves>("saves")},
-                             {step<&TrapdoorHall::Pull>("Pull"), step<&TrapdoorHall::Fall>("Fall"),
-                              step<&TrapdoorHall::Leave>("Leave"), step<&TrapdoorHall::Resume>("Resume")});
+        return ComponentType(
+            "TrapdoorHall", of<TrapdoorHall>(),
+            {field<&TrapdoorHall::Key>("Key"), field<&TrapdoorHall::Pit>("Pit"), field<&TrapdoorHall::End>("End"),
+             field<&TrapdoorHall::Lamp>("Lamp"), field<&TrapdoorHall::Dust>("Dust"),
+             field<&TrapdoorHall::saves>("saves"), field<&TrapdoorHall::lampLeads>("lampLeads")},
+            {step<&TrapdoorHall::Pull>("Pull"), step<&TrapdoorHall::Fall>("Fall"), step<&TrapdoorHall::Leave>("Leave"),
+             step<&TrapdoorHall::Resume>("Resume")});
     }
-    StageObject Key, Pit, End;
-    bool freed = false, saves = false;
+    StageObject Key, Pit, End, Lamp, Dust;
+    bool freed = false, saves = false, lampLeads = false;
 
     void Resume() {
         if (stage().store().load("freed")) freed = true, show(Key);
     }
-    void Pull() { free(); }
+    void Pull() {
+        // Lit by the lever pulled before anything was saved: after a restart
+        // the hall the lever shows is another.
+        if (!stage().store().load("freed")) show(Lamp);
+        free();
+    }
     void Fall() {
+        if (!stage().store().load("freed")) show(Dust);  // as the lamp: a pit of its own before the first save
         free();
         show(Pit);
     }
-    void Leave() { show(End); }
+    void Leave() {
+        if (!lampLeads || stage().isShown(Lamp)) show(End);
+    }
     void progress(std::vector<std::pair<std::string_view, bool>>& out) const override {
         out.emplace_back("freed", freed);
     }
@@ -290,11 +300,45 @@ TEST(Solver, SearchesEveryScreenAStateOfProgressIsArrivedOn) {
         EXPECT_TRUE(r.unreachedControls.empty()) << joined(r.unreachedControls);
         EXPECT_EQ(r.unsearchedArrivals, 0u);
     }
-    // Searched from its first arrival only, the pit hides the hall with the
-    // key: the lesser proof must say what it left out.
-    Solved s = solveRoom(trapdoorFirst, false, false);
-    EXPECT_EQ(s.report.unsearchedArrivals, 1u);
-    EXPECT_NE(describe(s.report).find("NOT SEARCHED: 1 screens"), std::string::npos) << describe(s.report);
+    // Where nothing is saved the lesser proof has no restart to judge an
+    // arrival by, and searches every one: the same answer.
+    Solved lesser = solveRoom(trapdoorFirst, false, false);
+    EXPECT_EQ(lesser.report.unsearchedArrivals, 0u);
+    EXPECT_EQ(lesser.report.deadEndCount, 1u) << describe(lesser.report);
+    EXPECT_EQ(lesser.report.road, (std::vector<std::string>{"Lever", "Key"}));
+}
+
+// Where the freeing is saved, the lesser proof searches the pit (the first
+// arrival) and the continue after a restart, and leaves the lit hall the
+// lever leads to unsearched: it says so, and judges it by the restart every
+// screen there has, so the ending stays in reach and nothing is a dead end.
+TEST(Solver, JudgesAnArrivalLeftUnsearchedByTheContinueAfterARestart) {
+    std::ifstream file(std::string(TORII_SOURCE_DIR) + "/tests/headless/trapdoor_hall/scene.yaml");
+    std::stringstream text;
+    text << file.rdbuf();
+    for (bool lampLeads : {false, true}) {
+        SCOPED_TRACE(lampLeads ? "only the lit hall leads out" : "the key leads out");
+        std::string scene = replaced(text.str(), "      - type: TrapdoorHall\n",
+                                     std::string("      - type: TrapdoorHall\n        fields: {saves: true") +
+                                         (lampLeads ? ", lampLeads: true" : "") + "}\n");
+        Solved s = solveRoom(scene, false, false);
+        ASSERT_EQ(s.problems, "");
+        const SolveReport& r = s.report;
+        ASSERT_EQ(r.problem, "");
+        EXPECT_EQ(r.unsearchedArrivals, 1u) << describe(r);  // the dusty pit
+        EXPECT_NE(describe(r).find("NOT SEARCHED: 1 screens"), std::string::npos) << describe(r);
+        EXPECT_EQ(r.road, (std::vector<std::string>{"Lever", "Key"}));
+        // The pit is left by a restart, and the hall after it leads out; but
+        // where only the first pull's lamp opens the way, the hall after a
+        // restart is stuck, and the pit is the dead end it is.
+        if (!lampLeads) {
+            EXPECT_EQ(r.deadEndCount, 0u) << describe(r);
+        } else {
+            ASSERT_NE(r.deadEndCount, 0u) << describe(r);
+            EXPECT_NE(std::find(r.deadEnds.begin(), r.deadEnds.end(), std::vector<std::string>{"Trapdoor"}),
+                      r.deadEnds.end());
+        }
+    }
 }
 
 // The app can be closed anywhere and opened again: where the key's freeing
@@ -406,7 +450,6 @@ TEST(Solver, ProvesAClosedLocksClueCanStillBeSeen) {
         replaced(kRoom, "      - {name: Bin, at: [1100, 600], size: [300, 300], control: [Room.Bin]}\n", "");
     Solved s = solveRoom(sound);
     ASSERT_EQ(s.problems, "");
-    EXPECT_TRUE(s.report.cluesJudged);
     EXPECT_EQ(s.report.lostClueCount, 0u) << describe(s.report);
     EXPECT_TRUE(s.report.locksWithoutClue.empty());
 
