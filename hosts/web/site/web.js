@@ -106,8 +106,15 @@
       .then(function (r) { return r.blob(); })
       .then(function (blob) { p.blob = blob; decodeNext(); },
             function (e) {
-              p.failed = true;
               p.done();
+              // Fetched only for a screen one tap away (offline, the other
+              // language's, which is not kept): nothing is missing yet, and
+              // a frame that asks for it later fetches it again.
+              if (p.missed === undefined) {
+                if (pictures[index] === p) delete pictures[index];  // a hole, which forEach and some pass over
+                return;
+              }
+              p.failed = true;
               arrived(p);
               console.warn('torii: ' + where + ': cannot be loaded (' + (e && e.message || e) + ')');
             });
@@ -255,7 +262,11 @@
           aheadBusy = true;
           p.ahead = true;
           decodeNext();
-          p.arrived.then(function () { aheadBusy = false; workAhead(); });
+          p.arrived.then(function () {
+            aheadBusy = false;
+            if (pictures[a.index] !== p && ahead[0] === a) ahead.shift();  // not to be had now: the next
+            workAhead();
+          });
           return;
         }
         var bytes = Math.min(a.w * a.h, canvas.width * canvas.height) * 4;
