@@ -8,9 +8,6 @@
 #include <SDL.h>
 
 #include <malloc.h>
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +20,7 @@
 #include <variant>
 
 #include "engine/file_store.h"
+#include "hosts/common/cores.h"
 #include "hosts/common/live_game.h"
 #include "hosts/common/numbers.h"
 #include "hosts/common/photo_files.h"
@@ -131,15 +129,6 @@ void keepPhotos(LiveGame& game, Album& album) {
     std::vector<std::string> problems = album.writePending();
     for (const std::string& p : problems) std::cerr << "torii: " << printable(p) << "\n";
     if (!problems.empty()) game.tell({notices::kPhotoNotKept, printable(problems.front())});
-}
-
-// The cores this process may run on.
-int usableCores() {
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-#endif
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 // One window and everything drawn into it.

@@ -37,6 +37,7 @@
 #include <unordered_map>
 
 #include "engine/memory_store.h"
+#include "hosts/common/cores.h"
 #include "hosts/common/session.h"
 #include "hosts/headless/taps.h"
 
@@ -200,7 +201,8 @@ struct SceneFacts {
         std::vector<int> controls;  // the lock's own
     };
     std::vector<Clue> clues;
-    std::vector<int> clueOf;  // each instance's bit, or -1
+    std::vector<int> clueOf;        // each instance's bit, or -1
+    std::vector<char> lockControl;  // by object: a button of a lock the scene names a clue for
 };
 
 // The states of progress found, and the round being explored. Nodes, their
@@ -666,6 +668,11 @@ private:
             std::vector<int> before;
             if (restricted_) before = engine().controlsOnTop(), std::sort(before.begin(), before.end());
             for (Move& m : moves()) {
+                // A lock's button on its own changes only the symbols it
+                // shows, which no state holds; its answer is a move of its own.
+                if (restricted_ && m.answer < 0 && m.via.size() == 1 &&
+                    facts_.lockControl[static_cast<std::size_t>(m.via[0])])
+                    continue;
                 engine().restore(*p.snapshot);
                 store_.replace(node.saved);
                 waiting.clear();
@@ -1144,7 +1151,7 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
         return r;
     }
     Shared shared;
-    unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    unsigned jobs = options.jobs ? options.jobs : std::min(16u, static_cast<unsigned>(usableCores()));
     std::vector<std::unique_ptr<Worker>> workers;
     for (unsigned k = 0; k < jobs; ++k) workers.push_back(std::make_unique<Worker>(facts, shared));
     for (const ClueDesc& c : scene->clues) {
@@ -1162,6 +1169,11 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
         return r;
     }
     facts.clueOf.assign(workers.front()->engine().instanceCount(), -1);
+    facts.lockControl.assign(scene->objects.size(), 0);
+    for (const SceneFacts::Clue& c : facts.clues)
+        for (int o : c.controls) facts.lockControl[static_cast<std::size_t>(o)] = 1;
+    for (const SceneFacts::Clue& c : facts.clues)  // a button that shows a clue (the frog that hops) is one to tap
+        for (int o : c.objects) facts.lockControl[static_cast<std::size_t>(o)] = 0;
     for (std::size_t k = 0; k < facts.clues.size(); ++k)
         facts.clueOf[static_cast<std::size_t>(facts.clues[k].instance)] = int(k);
     Worker& first = *workers.front();
