@@ -722,7 +722,7 @@ private:
                     State s = now();
                     if (!fault_.empty()) return faulted(node, here, longer.via);
                     if (s.progress == node.progress && !s.rest && !s.covered) {  // still in hand
-                        if (!node.seen.count(s.id) && inHand.emplace(s.id, 1).second)
+                        if (!restricted_ && !node.seen.count(s.id) && inHand.emplace(s.id, 1).second)
                             held.push_back({engine().snapshot(), std::move(longer)});
                         continue;
                     }
@@ -761,8 +761,9 @@ private:
     // grow past counting. What that search is for is to find a way on from
     // the continue (to the ending, a clue, the progress the help points to),
     // and a way found without those answers is a way all the same; so is one
-    // found without the app sent away or taps inside a chain, which it
-    // leaves to the search of the first arrival. Every
+    // found without the app sent away, taps inside a chain, a lock's button
+    // tapped on its own or a third thing taken up with two in hand, which
+    // it leaves to the search of the first arrival. Every
     // screen it finds has the same restart as the continue, so what it
     // misses can only make a screen look worse than it is, never better.
     bool restricted_ = false;
