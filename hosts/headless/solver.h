@@ -17,7 +17,7 @@ class ComponentRegistry;
 struct SolveOptions {
     std::size_t maxStates = 300000;               // states of progress: a bound, so a broken scene cannot run away
     const ComponentRegistry* registry = nullptr;  // the component types; the game's when null
-    unsigned jobs = 0;                            // threads, each with its engine; 0: one per core, up to 16
+    unsigned jobs = 0;                            // threads, each with its engine; 0: one per usable core, up to 16
     // Also ask, in every state reached, each component whose object is shown
     // whether it is consistent (Component::inconsistency); one that is not
     // stops the search like a game fault.
