@@ -56,6 +56,9 @@ public:
     ServiceView view() const;
     // The places to tap are shown (a press held still, or the reveal key).
     bool revealing(double now) const;
+    // A finger or the mouse button is down: what it becomes (a tap, a hold)
+    // is to be seen to at its moment.
+    bool pressing() const { return presses_.pressed(); }
 
     // Tells the player; the same notice twice in a row is told once.
     void tell(Notice notice);

@@ -388,8 +388,12 @@ int play(const DesktopOptions& options, std::shared_ptr<const SceneDesc> scene, 
             wait = std::max(
                 0.0, wait < 0 ? began + options.quitAfter - now : std::min(wait, began + options.quitAfter - now));
         // Idle with nothing due soon: look ahead, one picture a pass,
-        // looking for events in between.
-        bool preparing = quiet && foresight && window.preparing() && !game.paused() && !(wait >= 0 && wait < 0.002);
+        // looking for events in between. Not while a press is down: a
+        // picture's raster could outlast the moment it becomes a hold, after
+        // which nothing is due and the hold (the album, the places to tap)
+        // would wait for the next event.
+        bool preparing = quiet && foresight && window.preparing() && !game.paused() && !game.pressing() &&
+                         !(wait >= 0 && wait < 0.002);
         std::optional<SDL_Event> ev = nextEvent(preparing ? 0 : wait);
         passAt = clockNow();
         if (preparing && !ev) {
