@@ -1249,15 +1249,17 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
                 // which judges every arrival left unsearched), and every
                 // arrival where nothing is saved, since there a restart is a
                 // new game and no way out.
-                bool searched = options.everyArrival || target.arrivals.empty() || o.screen < 0 || node.startsAgain ||
-                                target.saved.empty();
+                bool first = target.arrivals.empty();
+                bool searched =
+                    options.everyArrival || first || o.screen < 0 || node.startsAgain || target.saved.empty();
+                bool restricted = !options.everyArrival && !first && node.startsAgain;
                 auto [a, isNew] = target.arrivalIndex.emplace(o.key, static_cast<int>(target.arrivals.size()));
                 if (Arrival* known = isNew ? nullptr : &target.arrivals[static_cast<std::size_t>(a->second)];
                     known && searched && known->screen < 0 && !known->snapshot && !target.seen.count(o.key)) {
                     // Left unsearched when it was first come to, and now come
                     // to by a way that is searched.
                     known->snapshot = std::move(o.snapshot), again.insert(to);
-                    known->restricted = !options.everyArrival && node.startsAgain;
+                    known->restricted = restricted;
                 }
                 if (isNew) {
                     // A screen first come to by a restart has no road a script could play.
@@ -1266,7 +1268,7 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
                         arrival.screen = s->second;
                     else if (searched)
                         arrival.snapshot = std::move(o.snapshot), again.insert(to);
-                    arrival.restricted = !options.everyArrival && !target.arrivals.empty() && node.startsAgain;
+                    arrival.restricted = restricted;
                     target.arrivals.push_back(std::move(arrival));
                 }
                 placed[i] = {to, a->second};
