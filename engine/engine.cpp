@@ -53,6 +53,7 @@ public:
         if (!e_.validObject(o, "setPanelPosition", self_)) return;
         RtObject& obj = e_.objects_[o.id];
         if (obj.x != x || obj.y != y) {
+            e_.touch(o.id);
             obj.x = x;
             obj.y = y;
             ++e_.revision_;
@@ -64,6 +65,7 @@ public:
         if (!e_.validObject(o, "setPicture", self_)) return;
         if (p.id < 0 || p.id >= static_cast<int>(e_.scene_->pictures.size()))
             return e_.fault(e_.instanceName(self_) + ": setPicture with a picture that is not assigned");
+        e_.touch(o.id);
         e_.objects_[o.id].picture = p.id;
         ++e_.revision_;
     }
@@ -111,11 +113,15 @@ public:
         c.a = std::clamp(c.a, 0.f, 1.f);  // 1 or more draws fully opaque
         RtObject& obj = e_.objects_[e_.instanceObject(self_)];
         if (!(obj.colour == c)) {
+            e_.touch(e_.instanceObject(self_));
             obj.colour = c;
             ++e_.revision_;
         }
     }
-    void keepAcrossReloads() override { e_.objects_[e_.instanceObject(self_)].kept = true; }
+    void keepAcrossReloads() override {
+        e_.touch(e_.instanceObject(self_));
+        e_.objects_[e_.instanceObject(self_)].kept = true;
+    }
     void raise(const Notification& n) override {
         for (const Notification::Receiver& r : n.receivers) e_.runStep(r.instance, r.step);
     }
@@ -175,6 +181,19 @@ Engine::Engine(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& 
                 clipOwners_.emplace_back(static_cast<int>(i), a.field);
             }
         }
+    refs_.resize(scene_->components.size());
+    for (std::size_t i = 0; i < scene_->components.size(); ++i) {
+        const ComponentType* type = registry_.find(scene_->components[i].type);
+        if (!type) continue;
+        for (const FieldInfo& f : type->fields()) {
+            if (f.kind != FieldKind::Ref) continue;
+            int target = -1;
+            for (const FieldAssign& a : scene_->components[i].fields)
+                if (a.field == f.name) target = findInstance(a.value.scalar);
+            refs_[i].emplace_back(&f, target);
+        }
+    }
+    isTouched_.assign(scene_->objects.size(), 0);
 }
 
 Engine::~Engine() { destroy(false); }
@@ -195,9 +214,17 @@ bool Engine::survives(int object) const {
     return false;
 }
 
+void Engine::touch(std::size_t object) {
+    if (touchedAll_ || isTouched_[object]) return;
+    isTouched_[object] = 1;
+    touched_.push_back(static_cast<int>(object));
+    if (touched_.size() * 4 > isTouched_.size()) touchedAll_ = true;  // copying all is as quick then
+}
+
 void Engine::resetObject(std::size_t i) {
     const ObjectDesc& d = scene_->objects[i];
     RtObject& o = objects_[i];
+    touch(i);
     if (o.raisedAt) orderDirty_ = true;
     o = RtObject{};
     o.shown = d.shown;
@@ -217,6 +244,7 @@ void Engine::resetObject(std::size_t i) {
 void Engine::setShown(int object, bool shown) {
     RtObject& obj = objects_[static_cast<std::size_t>(object)];
     if (obj.shown != shown) {
+        touch(static_cast<std::size_t>(object));
         obj.shown = shown;
         ++revision_;
         if (shown && scene_->objects[static_cast<std::size_t>(object)].raiseWhenShown) {
@@ -342,12 +370,22 @@ void Engine::assignFields(Instance& inst, const ComponentDesc& desc) {
 
 class Engine::Snapshot {
 public:
+    Snapshot() = default;
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    ~Snapshot() {
+        for (Saved& s : instances)
+            if (s.state) s.state->~Component();
+    }
     struct Saved {
         bool started = false;
         std::uint64_t generation = 0;
-        std::unique_ptr<Component> state;  // null for a type that holds only services
+        Component* state = nullptr;  // in `states`; null for a type that holds only services
     };
+    std::unique_ptr<std::max_align_t[]> states;  // every component's copy, in one block
+    std::uint64_t serial = 0;                    // never the same for two snapshots
     std::vector<RtObject> objects;
+    std::vector<Placed> visible;  // what visibleObjects() said of it
     std::vector<std::string> texts;
     std::vector<int> moved;
     std::vector<int> order;  // the drawing order then
@@ -360,8 +398,11 @@ public:
 };
 
 std::shared_ptr<const Engine::Snapshot> Engine::snapshot() const {
+    static std::atomic<std::uint64_t> serials{1};  // snapshots of engines on several threads
     auto s = std::make_shared<Snapshot>();
+    s->serial = serials++;
     s->objects = objects_;
+    s->visible = visibleObjects();
     s->texts = texts_;
     s->moved = moved_;
     s->order = drawOrder();
@@ -372,18 +413,33 @@ std::shared_ptr<const Engine::Snapshot> Engine::snapshot() const {
     s->seq = seq_;
     s->raises = raises_;
     s->instances.resize(instances_.size());
+    constexpr std::size_t unit = sizeof(std::max_align_t);
+    std::size_t units = 0;
+    for (const auto& inst : instances_)
+        if (inst && inst->type->copiesState()) units += (inst->type->stateSize() + unit - 1) / unit;
+    s->states.reset(new std::max_align_t[units]);
+    std::max_align_t* at = s->states.get();
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         const Instance* inst = instances_[i].get();
         if (!inst) continue;
         s->instances[i].started = inst->started;
         s->instances[i].generation = inst->generation;
-        if (inst->type->copiesState()) s->instances[i].state = inst->type->copyState(*inst->component);
+        if (!inst->type->copiesState()) continue;
+        s->instances[i].state = inst->type->copyStateInto(at, *inst->component);
+        at += (inst->type->stateSize() + unit - 1) / unit;
     }
     return s;
 }
 
 void Engine::restore(const Snapshot& s) {
-    objects_ = s.objects;
+    if (s.serial == restoredFrom_ && !touchedAll_)
+        for (int o : touched_) objects_[static_cast<std::size_t>(o)] = s.objects[static_cast<std::size_t>(o)];
+    else
+        objects_ = s.objects;
+    for (int o : touched_) isTouched_[static_cast<std::size_t>(o)] = 0;
+    touched_.clear();
+    touchedAll_ = false;
+    restoredFrom_ = s.serial;
     texts_ = s.texts;
     moved_ = s.moved;
     queue_ = s.queue;
@@ -396,6 +452,8 @@ void Engine::restore(const Snapshot& s) {
     order_ = s.order;
     orderDirty_ = false;
     ++revision_;
+    visible_ = s.visible;
+    visibleRevision_ = revision_;
     for (std::size_t i = 0; i < instances_.size() && i < s.instances.size(); ++i) {
         Instance* inst = instances_[i].get();
         const Snapshot::Saved& saved = s.instances[i];
@@ -406,15 +464,11 @@ void Engine::restore(const Snapshot& s) {
         inst->type->assignState(*inst->component, *saved.state);
         inst->component->attach(*inst->stage);
         // References point at the components alive now, not at those of the copy.
-        const ComponentDesc& desc = scene_->components[i];
-        for (const FieldInfo& f : inst->type->fields()) {
-            if (f.kind != FieldKind::Ref) continue;
-            int target = -1;
-            for (const FieldAssign& a : desc.fields)
-                if (a.field == f.name) target = findInstance(a.value.scalar);
-            static_cast<ComponentRefBase*>(f.address(*inst->component))->target =
-                target >= 0 && instances_[target] ? instances_[target]->component.get() : nullptr;
-        }
+        for (const auto& [f, target] : refs_[i])
+            static_cast<ComponentRefBase*>(f->address(*inst->component))->target =
+                target >= 0 && instances_[static_cast<std::size_t>(target)]
+                    ? instances_[static_cast<std::size_t>(target)]->component.get()
+                    : nullptr;
     }
 }
 
@@ -677,6 +731,7 @@ bool Engine::slide(int object, float value) {
     if (object < 0 || object >= static_cast<int>(objects_.size()) || !scene_->objects[object].slider) return false;
     const SliderDesc& s = *scene_->objects[object].slider;
     value = std::clamp(value, s.min, s.max);
+    touch(static_cast<std::size_t>(object));
     objects_[object].slider = value;
     ++revision_;
     int inst = findInstance(s.runs.component);

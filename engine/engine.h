@@ -151,6 +151,9 @@ private:
 
     static bool later(const Pending& a, const Pending& b);  // heap order: earliest due, then first scheduled
     void resetObject(std::size_t object);
+    // Notes an object changed since the last restore, so that restoring the
+    // same snapshot again copies back only what changed.
+    void touch(std::size_t object);
     void setShown(int object, bool shown);  // and the same for every object that follows it
     void catchUpFollowers();                // after objects were reset: each follower as its leader stands
     void create();
@@ -183,6 +186,13 @@ private:
     EngineEvents events_;
 
     std::vector<RtObject> objects_;
+    // The snapshot last restored (by its serial, 0 for none) and the objects
+    // changed since: a search restores one snapshot over and over, each time
+    // after a tap changed a few of some hundreds of objects.
+    std::uint64_t restoredFrom_ = 0;
+    std::vector<int> touched_;
+    std::vector<char> isTouched_;
+    bool touchedAll_ = true;
     std::vector<std::string> texts_;           // what each text box shows
     std::vector<int> textIndex_;               // object -> its text in texts_, or -1
     std::vector<int> moved_;                   // objects ever moved from where the scene puts them, in order
@@ -195,7 +205,10 @@ private:
     std::vector<std::unique_ptr<Instance>> instances_;
     std::vector<std::string> clipSounds_;                  // clip handle -> sound file
     std::vector<std::pair<int, std::string>> clipOwners_;  // clip handle -> (instance, field)
-    std::vector<Pending> queue_;                           // a heap ordered by (due, seq)
+    // Each instance's component references, with the instance each names:
+    // set again after a restore, since a copied state points at the copy's.
+    std::vector<std::vector<std::pair<const FieldInfo*, int>>> refs_;
+    std::vector<Pending> queue_;  // a heap ordered by (due, seq)
     std::vector<std::pair<std::string, float>> mixer_;
     int language_ = 0;                     // index into the scene's languages
     std::vector<std::vector<int>> twins_;  // by language: the picture drawn for each picture

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -253,9 +254,9 @@ public:
         : ComponentType(
               name, [] { return std::make_unique<T>(); }, std::move(fields), std::move(steps), std::move(valueSteps)) {
         if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>) {
-            copy_ = [](const Component& c) -> std::unique_ptr<Component> {
-                return std::make_unique<T>(static_cast<const T&>(c));
-            };
+            static_assert(alignof(T) <= alignof(std::max_align_t));
+            stateSize_ = sizeof(T);
+            copy_ = [](void* at, const Component& c) -> Component* { return new (at) T(static_cast<const T&>(c)); };
             assign_ = [](Component& to, const Component& from) { static_cast<T&>(to) = static_cast<const T&>(from); };
         }
     }
@@ -265,7 +266,11 @@ public:
     // Whether a component's state can be copied, and the copying; a type
     // without it holds only the handles of services.
     bool copiesState() const { return copy_ != nullptr; }
-    std::unique_ptr<Component> copyState(const Component& c) const { return copy_(c); }
+    // The room a copy takes, and the copying into room of that size (aligned
+    // as std::max_align_t), so that many copies can share one block; the
+    // copy is ended by calling its destructor.
+    std::size_t stateSize() const { return stateSize_; }
+    Component* copyStateInto(void* at, const Component& c) const { return copy_(at, c); }
     void assignState(Component& to, const Component& from) const { assign_(to, from); }
     const std::vector<FieldInfo>& fields() const { return fields_; }
     const std::vector<StepInfo>& steps() const { return steps_; }
@@ -279,8 +284,9 @@ public:
 private:
     std::string name_;
     std::function<std::unique_ptr<Component>()> create_;
-    std::function<std::unique_ptr<Component>(const Component&)> copy_;
-    std::function<void(Component&, const Component&)> assign_;
+    std::size_t stateSize_ = 0;
+    Component* (*copy_)(void*, const Component&) = nullptr;
+    void (*assign_)(Component&, const Component&) = nullptr;
     std::vector<FieldInfo> fields_;
     std::vector<StepInfo> steps_;
     std::vector<ValueStepInfo> valueSteps_;

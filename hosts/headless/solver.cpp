@@ -369,6 +369,15 @@ public:
 
     State now() {
         State s;
+        now(s);
+        return s;
+    }
+
+    // The same into S, whose buffers are used again.
+    void now(State& s) {
+        s.key.clear(), s.progress.clear(), s.place.clear(), s.hinted.clear();
+        s.marks.clear(), s.markNames.clear();
+        s.rest = true, s.covered = false, s.closed = 0, s.seen = 0;
         std::string& key = s.key;
         // Under a screen that covers the canvas the player can tap nothing and
         // tell little: only what lies from the topmost cover up counts, and
@@ -382,8 +391,9 @@ public:
         engine().appendMoved(s.place);
         key += s.place;
         key += cover < 0 ? '-' : '+';
-        for (const auto& [k, v] : store_.keys()) s.progress += k + (v ? "=1;" : "=0;");
-        std::vector<std::pair<std::string_view, bool>> progress;
+        for (const auto& [k, v] : store_.keys()) s.progress += k, s.progress += v ? "=1;" : "=0;";
+        std::vector<std::pair<std::string_view, bool>>& progress = progress_;
+        progress.clear();
         for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
             const Component& c = engine().instance(int(i));
             if (c.closed()) {
@@ -410,7 +420,6 @@ public:
         }
         key += s.progress;
         s.id = hashed(key);
-        return s;
     }
 
     // Explores the nodes of the round until none is left.
@@ -480,6 +489,7 @@ private:
     // A screen found and not yet explored from.
     struct Open {
         int screen;
+        Hash128 id;
         std::shared_ptr<const Engine::Snapshot> snapshot;
         int depth;  // screens not at rest since the last at rest
         bool rest;
@@ -534,7 +544,7 @@ private:
         node.edges.push_back({here, id, move});
         if (engine().isVisible(facts_.ending)) node.endings.push_back(id);
         // Explored on, also past the ending: its last screen leads back to the title.
-        queue.push_back({id, engine().snapshot(), s.rest ? 0 : depth + 1, s.rest});
+        queue.push_back({id, s.id, engine().snapshot(), s.rest ? 0 : depth + 1, s.rest});
     }
 
     // A move from screen `here` (every screen, for a restart) onto the
@@ -570,7 +580,7 @@ private:
     // once on what can be tapped there, and kept only if it makes progress
     // or opens a screen: walking with it held is the same as walking first.
     void explore(Node& node) {
-        store_.replace(node.saved);
+        useSaved(node.saved);
         for (Arrival& a : node.arrivals) {
             if (a.screen >= 0 || !a.snapshot) continue;  // explored, or left unsearched
             engine().restore(*a.snapshot);
@@ -585,7 +595,7 @@ private:
             node.screens.push_back({a.fromNode, a.fromScreen, a.move, s.closed, s.seen});
             if (engine().isVisible(facts_.ending)) node.endings.push_back(a.screen);
             std::deque<Open> queue;
-            queue.push_back({a.screen, engine().snapshot(), s.rest ? 0 : 1, s.rest});
+            queue.push_back({a.screen, s.id, engine().snapshot(), s.rest ? 0 : 1, s.rest});
             restricted_ = a.restricted;
             bool searched = search(node, queue);
             restricted_ = false;
@@ -600,7 +610,7 @@ private:
             std::shared_ptr<const Engine::Snapshot> title = restarted(node);
             if (!fault_.empty()) return;
             engine().restore(*title);
-            store_.replace(node.saved);
+            useSaved(node.saved);
             State s = now();
             if (!fault_.empty()) return;
             exitTo(node, -1, 0, s, true);
@@ -633,7 +643,7 @@ private:
                 now_.swap(later);
                 for (Later& l : now_) {
                     engine().restore(*l.snapshot);
-                    store_.replace(node.saved);
+                    useSaved(node.saved);
                     State s = now();
                     land(node, l.here, l.depth, l.move, s, queue);
                 }
@@ -652,8 +662,7 @@ private:
             // The app sent to the background and brought back: what the game
             // does then is a way of its own, where it changes the screen.
             if (!restricted_) {
-                store_.replace(node.saved);
-                State before = now();
+                useSaved(node.saved);
                 engine().setPaused(true);
                 engine().setPaused(false);
                 std::uint64_t writes = store_.writes();
@@ -661,7 +670,7 @@ private:
                 if (store_.writes() != writes) timedSaves_.insert(-1);
                 State after = now();
                 if (!fault_.empty()) return faulted(node, here, {});
-                if (after.id != before.id) landLater(here, p.depth, Move{{}, -1, true}, after);
+                if (after.id != p.id) landLater(here, p.depth, Move{{}, -1, true}, after);
                 engine().restore(*p.snapshot);
             }
             std::vector<Waiting> waiting;
@@ -674,12 +683,13 @@ private:
                     facts_.lockControl[static_cast<std::size_t>(m.via[0])])
                     continue;
                 engine().restore(*p.snapshot);
-                store_.replace(node.saved);
+                useSaved(node.saved);
                 waiting.clear();
                 bool played = play(node, m.via, facts_.chainTaps && !restricted_ ? &waiting : nullptr);
                 if (!fault_.empty()) return faulted(node, here, m.via);
                 if (!played) continue;
-                State s = now();
+                State& s = moved_;
+                now(s);
                 if (!fault_.empty()) return faulted(node, here, m.via);
                 if (restricted_ && m.answer >= 0 && s.progress == node.progress && !opensMore(before)) continue;
                 if (!s.rest && !s.covered && s.progress == node.progress && !node.seen.count(s.id)) {
@@ -693,7 +703,7 @@ private:
                     engine().restore(*w.snapshot);
                     for (int control : engine().controlsOnTop()) {
                         engine().restore(*w.snapshot);
-                        store_.replace(w.saved);
+                        replaceStore(w.saved);
                         Move during{{m.via.begin(), m.via.begin() + static_cast<std::ptrdiff_t>(w.taps)}, -1, true};
                         during.via.push_back(control);
                         bool tapped = play(node, {control}, nullptr, m.via[w.taps - 1]);
@@ -713,7 +723,7 @@ private:
                 engine().restore(*snapshot);
                 for (const Move& then : heldMoves()) {
                     engine().restore(*snapshot);
-                    store_.replace(node.saved);
+                    useSaved(node.saved);
                     Move longer{first.via, -1};
                     longer.via.insert(longer.via.end(), then.via.begin(), then.via.end());
                     bool played = play(node, then.via);
@@ -731,6 +741,18 @@ private:
             }
         }
         return true;
+    }
+
+    // The store as a node's saved keys say; the same map again costs
+    // nothing while nothing was written since.
+    void useSaved(const std::map<std::string, bool>& saved) {
+        if (&saved == storeHolds_ && store_.writes() == storeWrites_) return;
+        store_.replace(saved);
+        storeHolds_ = &saved, storeWrites_ = store_.writes();
+    }
+    void replaceStore(const std::map<std::string, bool>& saved) {
+        store_.replace(saved);
+        storeHolds_ = nullptr;
     }
 
     // Whether a control can be tapped now that could not be before: an
@@ -755,6 +777,10 @@ private:
     std::string fault_;
     std::vector<char> tapped_;
     std::set<int> unnamed_, timedSaves_;
+    const std::map<std::string, bool>* storeHolds_ = nullptr;  // what the store was last made to hold
+    std::uint64_t storeWrites_ = 0;
+    State moved_;                                              // the state after a move, its buffers kept
+    std::vector<std::pair<std::string_view, bool>> progress_;  // scratch for now()
     // The lesser proof's search of the continue after closing the app: a
     // lock shown closed again there, though what it gave is saved, would be
     // opened again in every combination with the others, and the screens
