@@ -14,8 +14,8 @@
 
 namespace torii {
 
+// Whether it is shown lives apart (shown_), read far more often than the rest.
 struct Engine::RtObject {
-    bool shown = true;
     bool kept = false;           // asked at run time to survive reloads
     std::uint64_t raisedAt = 0;  // when a raising object was last shown
     float x = 0, y = 0;
@@ -47,7 +47,7 @@ public:
         e_.setShown(o.id, shown);
     }
     bool isShown(StageObject o) const override {
-        return e_.validObject(o, "isShown", self_) && e_.objects_[o.id].shown;
+        return e_.validObject(o, "isShown", self_) && e_.shown_[static_cast<std::size_t>(o.id)];
     }
     void setPanelPosition(StageObject o, float x, float y) override {
         if (!e_.validObject(o, "setPanelPosition", self_)) return;
@@ -140,6 +140,8 @@ Engine::Engine(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& 
     // texts live apart, one for each text box.
     static_assert(std::is_trivially_copyable_v<RtObject>);
     objects_.resize(scene_->objects.size());
+    shown_.assign(scene_->objects.size(), 1);
+    for (const ObjectDesc& d : scene_->objects) parents_.push_back(d.parent);
     textIndex_.assign(scene_->objects.size(), -1);
     canvasAt_.resize(scene_->objects.size());
     subtreeSize_.assign(scene_->objects.size(), 0);
@@ -227,7 +229,7 @@ void Engine::resetObject(std::size_t i) {
     touch(i);
     if (o.raisedAt) orderDirty_ = true;
     o = RtObject{};
-    o.shown = d.shown;
+    shown_[i] = d.shown;
     o.x = d.x;
     o.y = d.y;
     if (!d.picture.empty())
@@ -243,9 +245,9 @@ void Engine::resetObject(std::size_t i) {
 
 void Engine::setShown(int object, bool shown) {
     RtObject& obj = objects_[static_cast<std::size_t>(object)];
-    if (obj.shown != shown) {
+    if (bool(shown_[static_cast<std::size_t>(object)]) != shown) {
         touch(static_cast<std::size_t>(object));
-        obj.shown = shown;
+        shown_[static_cast<std::size_t>(object)] = shown;
         ++revision_;
         if (shown && scene_->objects[static_cast<std::size_t>(object)].raiseWhenShown) {
             obj.raisedAt = ++raises_;
@@ -259,7 +261,7 @@ void Engine::setShown(int object, bool shown) {
 // did not, may stand otherwise than the scene starts them.
 void Engine::catchUpFollowers() {
     for (std::size_t i = 0; i < objects_.size(); ++i)
-        for (int f : followers_[i]) setShown(f, objects_[i].shown);
+        for (int f : followers_[i]) setShown(f, shown_[i]);
 }
 
 void Engine::build() {
@@ -385,6 +387,7 @@ public:
     std::unique_ptr<std::max_align_t[]> states;  // every component's copy, in one block
     std::uint64_t serial = 0;                    // never the same for two snapshots
     std::vector<RtObject> objects;
+    std::vector<char> shown;
     std::vector<Placed> visible;  // what visibleObjects() said of it
     std::vector<std::string> texts;
     std::vector<int> moved;
@@ -402,6 +405,7 @@ std::shared_ptr<const Engine::Snapshot> Engine::snapshot() const {
     auto s = std::make_shared<Snapshot>();
     s->serial = serials++;
     s->objects = objects_;
+    s->shown = shown_;
     s->visible = visibleObjects();
     s->texts = texts_;
     s->moved = moved_;
@@ -433,9 +437,12 @@ std::shared_ptr<const Engine::Snapshot> Engine::snapshot() const {
 
 void Engine::restore(const Snapshot& s) {
     if (s.serial == restoredFrom_ && !touchedAll_)
-        for (int o : touched_) objects_[static_cast<std::size_t>(o)] = s.objects[static_cast<std::size_t>(o)];
+        for (int o : touched_) {
+            objects_[static_cast<std::size_t>(o)] = s.objects[static_cast<std::size_t>(o)];
+            shown_[static_cast<std::size_t>(o)] = s.shown[static_cast<std::size_t>(o)];
+        }
     else
-        objects_ = s.objects;
+        objects_ = s.objects, shown_ = s.shown;
     for (int o : touched_) isTouched_[static_cast<std::size_t>(o)] = 0;
     touched_.clear();
     touchedAll_ = false;
@@ -623,7 +630,7 @@ const std::vector<Engine::Placed>& Engine::visibleObjects() const {
         int i = order[k];
         const ObjectDesc& d = scene_->objects[i];
         const RtObject& o = objects_[i];
-        if (!o.shown) {
+        if (!shown_[static_cast<std::size_t>(i)]) {
             k += static_cast<std::size_t>(subtreeSize_[i]);
             continue;
         }
@@ -648,7 +655,7 @@ void Engine::appendShown(std::size_t from, std::string& out) const {
     unsigned char bits = 0;
     int n = 0;
     for (std::size_t o = from; o < objects_.size(); ++o) {
-        bits = static_cast<unsigned char>(bits << 1 | (objects_[o].shown ? 1 : 0));
+        bits = static_cast<unsigned char>(bits << 1 | (shown_[o] ? 1 : 0));
         if (++n == 8) out += static_cast<char>(bits), bits = 0, n = 0;
     }
     out += static_cast<char>(bits);
@@ -763,11 +770,11 @@ const ComponentType& Engine::instanceType(int instance) const {
 Component& Engine::instance(int instance) { return *instances_[instance]->component; }
 int Engine::instanceObject(int instance) const { return scene_->components[instance].object; }
 
-bool Engine::isShown(int object) const { return objects_[object].shown; }
+bool Engine::isShown(int object) const { return shown_[static_cast<std::size_t>(object)]; }
 
 bool Engine::isVisible(int object) const {
-    for (int o = object; o >= 0; o = scene_->objects[o].parent)
-        if (!objects_[o].shown) return false;
+    for (int o = object; o >= 0; o = parents_[static_cast<std::size_t>(o)])
+        if (!shown_[static_cast<std::size_t>(o)]) return false;
     return true;
 }
 
@@ -775,7 +782,7 @@ std::pair<float, float> Engine::position(int object) const { return {objects_[ob
 
 std::pair<float, float> Engine::absolutePosition(int object) const {
     float x = 0, y = 0;
-    for (int o = object; o >= 0; o = scene_->objects[o].parent) {
+    for (int o = object; o >= 0; o = parents_[static_cast<std::size_t>(o)]) {
         x += objects_[o].x;
         y += objects_[o].y;
     }

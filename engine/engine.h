@@ -186,6 +186,8 @@ private:
     EngineEvents events_;
 
     std::vector<RtObject> objects_;
+    std::vector<char> shown_;   // by object
+    std::vector<int> parents_;  // by object, as the scene has them: kept close for walking up
     // The snapshot last restored (by its serial, 0 for none) and the objects
     // changed since: a search restores one snapshot over and over, each time
     // after a tap changed a few of some hundreds of objects.
