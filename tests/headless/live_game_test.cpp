@@ -45,6 +45,21 @@ protected:
         game->release(at);
     }
     bool visible(const char* object) { return engine().isVisible(engine().findObject(object)); }
+    // The window's loop as it runs between events: it sleeps as long as
+    // untilDue says, then advances and draws, and each pass takes `cost` of
+    // the host's time. It stops where the window would sleep until an event,
+    // or at `to`. Returns whether a frame it drew showed the places to tap.
+    bool windowPassesUntil(double to, double cost) {
+        bool revealed = false;
+        for (double wait; now < to && (wait = game->untilDue(now)) >= 0;) {
+            now += wait;
+            game->advanceTo(now);
+            revealed = revealed || game->revealing(now);
+            now += cost;
+        }
+        return revealed;
+    }
+
     std::string says() {
         std::string all;
         for (const ServiceLabel& l : game->view().screen.labels) all += l.text + "\n";
@@ -243,6 +258,62 @@ TEST_F(LiveGameTest, TheCameraKeepsAPhotoOnlyWhenOffered) {
     game->release(13.1);
     EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Album);
     EXPECT_TRUE(visible("MenuG"));
+}
+
+// The continue asks for two interstitials, which arrive on their own a
+// moment later. When the window wakes for that arrival just before a press
+// becomes a hold, and its pass outlasts the moment, the hold is still to be
+// seen to: the window must not go to sleep with the album unopened or the
+// places to tap undrawn while the button is still down. The hold falls a few
+// milliseconds after the arrival, in steps finer than a pass.
+TEST_F(LiveGameTest, AHoldIsSeenToWhenAServiceWakesTheWindowJustBeforeIt) {
+    struct Case {
+        const char* what;
+        const char* object;  // pressed at its centre, or the wall's middle
+        bool album;          // the hold opens the album, or shows the places
+    } cases[] = {
+        {"the camera held opens the album", "CameraButton", true},
+        {"the wall held shows the places to tap", nullptr, false},
+    };
+    const double passCost = 0.010;
+    for (const Case& c : cases)
+        for (double after = 0.001; after < 3 * passCost; after += 0.002) {
+            SCOPED_TRACE(std::string(c.what) + ", the hold " + std::to_string(after) + " s after the arrival");
+            now = 0;
+            taps.clear();
+            start(true);
+            MemoryPhotoStore photos;
+            Album album(photos);
+            game->keepPhotos(
+                album, [] { return std::shared_ptr<const ScreenPixels>(); }, [] {});
+            passUntil(1.1);
+            tapAt("ConIma", 1.1);
+            // On until play is offered and the interstitials are on their way.
+            while (now < 20 && !(game->cameraOffered() && session->simulator().untilNextEvent() > 0))
+                passUntil(now + 1.0 / 60);
+            ASSERT_TRUE(game->cameraOffered());
+            double arrives = now + session->simulator().untilNextEvent();
+            ASSERT_GT(arrives - now, PressTracker::kHoldSeconds) << "the interstitials came before a press could";
+
+            double pressedAt = arrives - PressTracker::kHoldSeconds + after;
+            passUntil(pressedAt);
+            auto [x, y] =
+                c.object ? centreOf(engine(), engine().findObject(c.object)) : std::pair<float, float>{750, 1250};
+            std::size_t tapped = taps.size();
+            game->press(x, y, pressedAt);
+            bool revealed = windowPassesUntil(pressedAt + 2, passCost);
+            ASSERT_LT(session->simulator().untilNextEvent(), 0) << "the interstitials did not arrive meanwhile";
+            EXPECT_LT(now, pressedAt + 1) << "the window kept waking while the hold, seen to, went on";
+            if (c.album)
+                EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Album) << "the window slept at " << now;
+            else
+                EXPECT_TRUE(revealed) << "the window slept at " << now;
+            game->release(now);
+            ASSERT_EQ(taps.size(), tapped + (c.album ? 1 : 0)) << "a hold tapped something";
+            if (c.album) {
+                EXPECT_EQ(taps.back(), "tap 0 0: album");
+            }
+        }
 }
 
 }  // namespace
