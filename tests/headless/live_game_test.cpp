@@ -316,5 +316,47 @@ TEST_F(LiveGameTest, AHoldIsSeenToWhenAServiceWakesTheWindowJustBeforeIt) {
         }
 }
 
+// The window's clock and its wakes come in whole milliseconds, and in
+// doubles a press stamped 6.554 s is not yet a hold at 7.004 s. A window that
+// wakes for the hold at that millisecond and finds none must wake again for
+// it, not sleep with the button down.
+TEST_F(LiveGameTest, AHoldIsSeenToWhenTheWindowWakesOnItsMillisecondTooEarly) {
+    struct Case {
+        const char* what;
+        const char* object;  // pressed at its centre, or the wall's middle
+        bool album;
+    } cases[] = {
+        {"the camera held opens the album", "CameraButton", true},
+        {"the wall held shows the places to tap", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        now = 0;
+        start(true);
+        MemoryPhotoStore photos;
+        Album album(photos);
+        game->keepPhotos(
+            album, [] { return std::shared_ptr<const ScreenPixels>(); }, [] {});
+        passUntil(1.1);
+        tapAt("ConIma", 1.1);
+        passUntil(8);
+        ASSERT_TRUE(game->cameraOffered());
+        long ms = 8000;  // the first press stamp whose hold, to the millisecond, reads as not yet
+        while (double(ms + 450) / 1000 - double(ms) / 1000 >= PressTracker::kHoldSeconds) ++ms;
+        double pressedAt = double(ms) / 1000, holdAt = double(ms + 450) / 1000;
+        passUntil(pressedAt);
+        auto [x, y] = c.object ? centreOf(engine(), engine().findObject(c.object)) : std::pair<float, float>{750, 1250};
+        game->press(x, y, pressedAt);
+        now = holdAt;
+        game->advanceTo(now);
+        now += 0.001;
+        bool revealed = windowPassesUntil(now + 1, 0.001);
+        if (c.album)
+            EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Album) << "the window slept at " << now;
+        else
+            EXPECT_TRUE(revealed) << "the window slept at " << now;
+    }
+}
+
 }  // namespace
 }  // namespace torii
