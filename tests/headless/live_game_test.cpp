@@ -1,10 +1,13 @@
 // The game as the window runs it, on a clock the test drives: game time is
 // brought up to each press before the press is handled, a stall is not
-// played as game time, presses are told apart by their own stamps, and a
+// played as game time, presses are told apart by their own stamps, a hold
+// is seen to however the window's passes fall around its moment, and a
 // notice takes the tap that dismisses it.
 #include "hosts/common/live_game.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/memory_store.h"
 #include "hosts/common/photo_files.h"
@@ -341,9 +344,12 @@ TEST_F(LiveGameTest, AHoldIsSeenToWhenTheWindowWakesOnItsMillisecondTooEarly) {
         tapAt("ConIma", 1.1);
         passUntil(8);
         ASSERT_TRUE(game->cameraOffered());
-        long ms = 8000;  // the first press stamp whose hold, to the millisecond, reads as not yet
-        while (double(ms + 450) / 1000 - double(ms) / 1000 >= PressTracker::kHoldSeconds) ++ms;
-        double pressedAt = double(ms) / 1000, holdAt = double(ms + 450) / 1000;
+        // The first press stamp whose hold, to the millisecond, reads as not yet.
+        const long holdMs = std::lround(PressTracker::kHoldSeconds * 1000);
+        long ms = 8000;
+        while (ms < 9000 && double(ms + holdMs) / 1000 - double(ms) / 1000 >= PressTracker::kHoldSeconds) ++ms;
+        ASSERT_LT(ms, 9000);
+        double pressedAt = double(ms) / 1000, holdAt = double(ms + holdMs) / 1000;
         passUntil(pressedAt);
         auto [x, y] = c.object ? centreOf(engine(), engine().findObject(c.object)) : std::pair<float, float>{750, 1250};
         game->press(x, y, pressedAt);
