@@ -51,6 +51,10 @@ void LiveGame::advanceTo(double at) {
         album_->open();
         line(0, 0, "album");
     }
+    // Whatever else woke the host, a hold begun by now is seen to now; until
+    // then it keeps the host awake (untilDue), so that a pass which outlasts
+    // the moment does not leave it for the next event.
+    presses_.reached(at);
     if (!(at > last_)) return;
     double elapsed = at - last_;
     last_ = at;

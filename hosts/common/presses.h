@@ -5,6 +5,7 @@
 // were stamped, so a slow pass of the host never turns a hold into a tap.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 namespace torii {
@@ -20,7 +21,7 @@ public:
     // points on a phone 390 points wide, 1500 units across).
     static constexpr float kSlop = 40;
 
-    void press(float x, float y, double at) { press_ = Press{x, y, at, false}; }
+    void press(float x, float y, double at) { press_ = Press{x, y, at, false, false}; }
     void move(float x, float y) {
         if (!press_) return;
         float dx = x - press_->x, dy = y - press_->y;
@@ -37,10 +38,17 @@ public:
 
     bool pressed() const { return press_.has_value(); }
     bool holding(double now) const { return press_ && !press_->swiped && now - press_->at >= kHoldSeconds; }
-    // Seconds from `now` until the press becomes a hold, or -1 when none will.
+    // The host has brought the game up to `at`: a hold begun by then has been
+    // seen to (what it shows is drawn, what it opens is open).
+    void reached(double at) {
+        if (holding(at)) press_->seen = true;
+    }
+    // Seconds from `now` until the host is wanted for the hold: until the
+    // press becomes one; 0 once it is one the host has not yet reached,
+    // however late that is noticed; -1 when none will come or it was seen to.
     double untilHold(double now) const {
-        if (!press_ || press_->swiped || holding(now)) return -1;
-        return press_->at + kHoldSeconds - now;
+        if (!press_ || press_->swiped || press_->seen) return -1;
+        return std::max(0.0, press_->at + kHoldSeconds - now);
     }
 
 private:
@@ -48,6 +56,7 @@ private:
         float x, y;
         double at;
         bool swiped;
+        bool seen;  // the host has been there since it became a hold
     };
     std::optional<Press> press_;
 };

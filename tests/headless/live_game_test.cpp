@@ -1,10 +1,13 @@
 // The game as the window runs it, on a clock the test drives: game time is
 // brought up to each press before the press is handled, a stall is not
-// played as game time, presses are told apart by their own stamps, and a
+// played as game time, presses are told apart by their own stamps, a hold
+// is seen to however the window's passes fall around its moment, and a
 // notice takes the tap that dismisses it.
 #include "hosts/common/live_game.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/memory_store.h"
 #include "hosts/common/photo_files.h"
@@ -45,6 +48,21 @@ protected:
         game->release(at);
     }
     bool visible(const char* object) { return engine().isVisible(engine().findObject(object)); }
+    // The window's loop as it runs between events: it sleeps as long as
+    // untilDue says, then advances and draws, and each pass takes `cost` of
+    // the host's time. It stops where the window would sleep until an event,
+    // or at `to`. Returns whether a frame it drew showed the places to tap.
+    bool windowPassesUntil(double to, double cost) {
+        bool revealed = false;
+        for (double wait; now < to && (wait = game->untilDue(now)) >= 0;) {
+            now += wait;
+            game->advanceTo(now);
+            revealed = revealed || game->revealing(now);
+            now += cost;
+        }
+        return revealed;
+    }
+
     std::string says() {
         std::string all;
         for (const ServiceLabel& l : game->view().screen.labels) all += l.text + "\n";
@@ -243,6 +261,107 @@ TEST_F(LiveGameTest, TheCameraKeepsAPhotoOnlyWhenOffered) {
     game->release(13.1);
     EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Album);
     EXPECT_TRUE(visible("MenuG"));
+}
+
+// The continue asks for two interstitials, which arrive on their own a
+// moment later. When the window wakes for that arrival just before a press
+// becomes a hold, and its pass outlasts the moment, the hold is still to be
+// seen to: the window must not go to sleep with the album unopened or the
+// places to tap undrawn while the button is still down. The hold falls a few
+// milliseconds after the arrival, in steps finer than a pass.
+TEST_F(LiveGameTest, AHoldIsSeenToWhenAServiceWakesTheWindowJustBeforeIt) {
+    struct Case {
+        const char* what;
+        const char* object;  // pressed at its centre, or the wall's middle
+        bool album;          // the hold opens the album, or shows the places
+    } cases[] = {
+        {"the camera held opens the album", "CameraButton", true},
+        {"the wall held shows the places to tap", nullptr, false},
+    };
+    const double passCost = 0.010;
+    for (const Case& c : cases)
+        for (double after = 0.001; after < 3 * passCost; after += 0.002) {
+            SCOPED_TRACE(std::string(c.what) + ", the hold " + std::to_string(after) + " s after the arrival");
+            now = 0;
+            taps.clear();
+            start(true);
+            MemoryPhotoStore photos;
+            Album album(photos);
+            game->keepPhotos(
+                album, [] { return std::shared_ptr<const ScreenPixels>(); }, [] {});
+            passUntil(1.1);
+            tapAt("ConIma", 1.1);
+            // On until play is offered and the interstitials are on their way.
+            while (now < 20 && !(game->cameraOffered() && session->simulator().untilNextEvent() > 0))
+                passUntil(now + 1.0 / 60);
+            ASSERT_TRUE(game->cameraOffered());
+            double arrives = now + session->simulator().untilNextEvent();
+            ASSERT_GT(arrives - now, PressTracker::kHoldSeconds) << "the interstitials came before a press could";
+
+            double pressedAt = arrives - PressTracker::kHoldSeconds + after;
+            passUntil(pressedAt);
+            auto [x, y] =
+                c.object ? centreOf(engine(), engine().findObject(c.object)) : std::pair<float, float>{750, 1250};
+            std::size_t tapped = taps.size();
+            game->press(x, y, pressedAt);
+            bool revealed = windowPassesUntil(pressedAt + 2, passCost);
+            ASSERT_LT(session->simulator().untilNextEvent(), 0) << "the interstitials did not arrive meanwhile";
+            EXPECT_LT(now, pressedAt + 1) << "the window kept waking while the hold, seen to, went on";
+            if (c.album)
+                EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Album) << "the window slept at " << now;
+            else
+                EXPECT_TRUE(revealed) << "the window slept at " << now;
+            game->release(now);
+            ASSERT_EQ(taps.size(), tapped + (c.album ? 1 : 0)) << "a hold tapped something";
+            if (c.album) {
+                EXPECT_EQ(taps.back(), "tap 0 0: album");
+            }
+        }
+}
+
+// The window's clock and its wakes come in whole milliseconds, and in
+// doubles a press stamped 6.554 s is not yet a hold at 7.004 s. A window that
+// wakes for the hold at that millisecond and finds none must wake again for
+// it, not sleep with the button down.
+TEST_F(LiveGameTest, AHoldIsSeenToWhenTheWindowWakesOnItsMillisecondTooEarly) {
+    struct Case {
+        const char* what;
+        const char* object;  // pressed at its centre, or the wall's middle
+        bool album;
+    } cases[] = {
+        {"the camera held opens the album", "CameraButton", true},
+        {"the wall held shows the places to tap", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        now = 0;
+        start(true);
+        MemoryPhotoStore photos;
+        Album album(photos);
+        game->keepPhotos(
+            album, [] { return std::shared_ptr<const ScreenPixels>(); }, [] {});
+        passUntil(1.1);
+        tapAt("ConIma", 1.1);
+        passUntil(8);
+        ASSERT_TRUE(game->cameraOffered());
+        // The first press stamp whose hold, to the millisecond, reads as not yet.
+        const long holdMs = std::lround(PressTracker::kHoldSeconds * 1000);
+        long ms = 8000;
+        while (ms < 9000 && double(ms + holdMs) / 1000 - double(ms) / 1000 >= PressTracker::kHoldSeconds) ++ms;
+        ASSERT_LT(ms, 9000);
+        double pressedAt = double(ms) / 1000, holdAt = double(ms + holdMs) / 1000;
+        passUntil(pressedAt);
+        auto [x, y] = c.object ? centreOf(engine(), engine().findObject(c.object)) : std::pair<float, float>{750, 1250};
+        game->press(x, y, pressedAt);
+        now = holdAt;
+        game->advanceTo(now);
+        now += 0.001;
+        bool revealed = windowPassesUntil(now + 1, 0.001);
+        if (c.album)
+            EXPECT_EQ(game->view().screen.kind, ServiceScreen::Kind::Album) << "the window slept at " << now;
+        else
+            EXPECT_TRUE(revealed) << "the window slept at " << now;
+    }
 }
 
 }  // namespace

@@ -91,6 +91,16 @@ run() {
     # photo shows full-screen until the next click.
     screen_with camera "the camera, offered";       click 1248 120
     await ': photo$' "the photo"
+    # The "photo" line comes before the flash's first frame, so the frame
+    # last drawn may still be the one before the photo. The photo's file is
+    # written in the first pass with nothing new to draw: from then on the
+    # frame last drawn is up to date, and the flash is over once it is one
+    # that offers the camera.
+    until [ -f "$work/data/torii/photo-0001.png" ]; do
+      kill -0 "$pid" 2>/dev/null || fail "the window closed while waiting for: the photo's file"
+      [ "$SECONDS" -lt "$bound" ] || fail "gave up waiting for: the photo's file"
+      sleep 0.1
+    done
     screen '^screen none .*controls .*camera' "the flash over"
     read -r x y <<<"$(at 1248 120)"
     xdotool mousemove --window "$win" "$x" "$y" mousedown 1
