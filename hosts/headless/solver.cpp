@@ -807,6 +807,24 @@ Move decoded(const Node& node, int move) {
     return node.multi[static_cast<std::size_t>(-1 - move)];
 }
 
+// The same without copying it: the move as one control or a move of many.
+const Move* many(const Node& node, int move) {
+    return move >= 0 ? nullptr : &node.multi[static_cast<std::size_t>(-1 - move)];
+}
+
+// Runs fn(0) .. fn(count - 1) on up to JOBS threads.
+template <typename Fn>
+void inParallel(std::size_t count, unsigned jobs, Fn fn) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next++) < count;) fn(k);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < jobs && t < count; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+}
+
 // The taps by which the search itself first came to a screen: each screen
 // was first found from one before it, back to the title.
 std::vector<Move> searchRoad(const std::deque<Node>& nodes, int n, int s) {
@@ -832,32 +850,21 @@ std::vector<std::string> names(const SceneFacts& facts, const std::vector<Move>&
 // each screen from the title, the screens that can still finish, the roads.
 class Report {
 public:
-    Report(const SceneFacts& facts, const std::deque<Node>& nodes, std::vector<std::string> markNames)
-        : facts_(facts), nodes_(nodes), markNames_(std::move(markNames)) {
+    Report(const SceneFacts& facts, const std::deque<Node>& nodes, std::vector<std::string> markNames, unsigned jobs)
+        : facts_(facts), nodes_(nodes), markNames_(std::move(markNames)), jobs_(jobs) {
         base_.assign(nodes_.size() + 1, 0);
         for (std::size_t n = 0; n < nodes_.size(); ++n) base_[n + 1] = base_[n] + int(nodes_[n].screens.size());
         node_.resize(static_cast<std::size_t>(base_.back()));
         for (std::size_t n = 0; n < nodes_.size(); ++n)
             std::fill(node_.begin() + base_[n], node_.begin() + base_[n + 1], int(n));
-        for (std::size_t n = 0; n < nodes_.size(); ++n) {
-            const Node& node = nodes_[n];
-            for (const Edge& e : node.edges)
-                arcs_.push_back({base_[n] + e.from, base_[n] + e.to, e.move, false, decoded(node, e.move).timed});
-            for (const Exit& x : node.exits) {
-                if (x.toScreen < 0) continue;
-                int to = base_[static_cast<std::size_t>(x.to)] + x.toScreen;
-                if (!x.restart) {
-                    arcs_.push_back({base_[n] + x.screen, to, x.move, x.givesUp, decoded(node, x.move).timed});
-                } else {
-                    for (int from = base_[n]; from < base_[n + 1]; ++from)
-                        arcs_.push_back({from, to, x.move, x.givesUp, true});
-                }
-            }
-        }
-        std::stable_sort(arcs_.begin(), arcs_.end(), [](const Arc& a, const Arc& b) { return a.from < b.from; });
+        // Every arc, grouped by the screen it leaves, in the order found: counted
+        // first, then placed.
         first_.assign(node_.size() + 1, 0);
-        for (const Arc& a : arcs_) ++first_[static_cast<std::size_t>(a.from) + 1];
+        forEachArc([&](const Arc& a) { ++first_[static_cast<std::size_t>(a.from) + 1]; });
         for (std::size_t s = 0; s < node_.size(); ++s) first_[s + 1] += first_[s];
+        arcs_.resize(static_cast<std::size_t>(first_.back()));
+        std::vector<int> at(first_.begin(), first_.end() - 1);
+        forEachArc([&](const Arc& a) { arcs_[static_cast<std::size_t>(at[static_cast<std::size_t>(a.from)]++)] = a; });
     }
 
     void fill(SolveReport& r, const std::vector<char>& tapped) {
@@ -886,6 +893,7 @@ public:
 
         // A screen can still finish the game when it leads to an ending
         // without giving up saved progress.
+        intoArcs();
         finishes_ = reaching(endings);
         r.endingOnlyWithinChains = !r.endingReached && !finishes_.empty() && finishes_[0];
         std::vector<int> dead;
@@ -907,19 +915,24 @@ public:
 
         // The help must point to progress that can still be made from where
         // it is asked (a dead end is told as one already).
-        std::map<std::string, std::vector<char>> possible;
+        std::map<std::string, std::vector<char>> possible;  // by the progress pointed to: where it can be made
+        for (const Node& n : nodes_)
+            if (!n.hinted.empty() && n.endings.empty() && markIndex.count(n.hinted)) possible[n.hinted];
+        std::vector<std::pair<const std::string, std::vector<char>>*> toWork;
+        for (auto& p : possible) toWork.push_back(&p);
+        inParallel(toWork.size(), jobs_, [&](std::size_t k) {
+            std::size_t mark = markIndex.at(toWork[k]->first);
+            std::vector<char> made(node_.size());
+            for (std::size_t s = 0; s < node_.size(); ++s)
+                made[s] = nodes_[static_cast<std::size_t>(node_[s])].marks[mark];
+            toWork[k]->second = reaching(made);
+        });
         std::vector<int> falseHints;
         for (std::size_t n = 0; n < nodes_.size(); ++n) {
             const std::string& m = nodes_[n].hinted;
             if (m.empty() || !nodes_[n].endings.empty()) continue;
             auto found = markIndex.find(m);
             auto it = possible.find(m);
-            if (found != markIndex.end() && it == possible.end()) {
-                std::vector<char> made(node_.size());
-                for (std::size_t s = 0; s < node_.size(); ++s)
-                    made[s] = nodes_[static_cast<std::size_t>(node_[s])].marks[found->second];
-                it = possible.emplace(m, reaching(made)).first;
-            }
             for (int s = base_[n]; s < base_[n + 1]; ++s)
                 if (finishes_[static_cast<std::size_t>(s)] &&
                     (found == markIndex.end() || !it->second[static_cast<std::size_t>(s)]))
@@ -943,7 +956,8 @@ public:
         std::vector<char> ends(node_.size());
         for (std::size_t n = 0; n < nodes_.size(); ++n)
             for (int e : nodes_[n].endings) ends[static_cast<std::size_t>(base_[n] + e)] = 1;
-        for (std::size_t k = 0; k < facts_.clues.size(); ++k) {
+        std::vector<std::vector<int>> lostOf(facts_.clues.size());
+        inParallel(facts_.clues.size(), jobs_, [&](std::size_t k) {
             std::uint32_t bit = 1u << k;
             std::vector<char> closed(node_.size()), seen(node_.size());
             for (std::size_t g = 0; g < node_.size(); ++g) {
@@ -960,9 +974,11 @@ public:
                            return std::find(controls.begin(), controls.end(), o) != controls.end();
                        });
             });
-            std::vector<int> lost;
             for (std::size_t g = 0; g < node_.size(); ++g)
-                if (closed[g] && !can[g] && !without[g]) lost.push_back(int(g));
+                if (closed[g] && !can[g] && !without[g]) lostOf[k].push_back(int(g));
+        });
+        for (std::size_t k = 0; k < facts_.clues.size(); ++k) {
+            std::vector<int>& lost = lostOf[k];
             if (lost.empty()) continue;
             r.lostClueCount += lost.size();
             byDistance(lost);
@@ -983,6 +999,33 @@ public:
     const std::vector<Move>& road() const { return road_; }
 
 private:
+    template <typename Fn>
+    void forEachArc(Fn fn) const {
+        for (std::size_t n = 0; n < nodes_.size(); ++n) {
+            const Node& node = nodes_[n];
+            auto taps = [&](int move) {
+                const Move* m = many(node, move);
+                return m ? static_cast<int>(m->via.size()) : 1;
+            };
+            auto timed = [&](int move) {
+                const Move* m = many(node, move);
+                return m && m->timed;
+            };
+            for (const Edge& e : node.edges)
+                fn(Arc{base_[n] + e.from, base_[n] + e.to, e.move, taps(e.move), false, timed(e.move)});
+            for (const Exit& x : node.exits) {
+                if (x.toScreen < 0) continue;
+                int to = base_[static_cast<std::size_t>(x.to)] + x.toScreen;
+                if (!x.restart) {
+                    fn(Arc{base_[n] + x.screen, to, x.move, taps(x.move), x.givesUp, timed(x.move)});
+                } else {
+                    for (int from = base_[n]; from < base_[n + 1]; ++from)
+                        fn(Arc{from, to, x.move, taps(x.move), x.givesUp, true});
+                }
+            }
+        }
+    }
+
     const ScreenInfo& info(int g) const {
         const Node& n = nodes_[static_cast<std::size_t>(node_[static_cast<std::size_t>(g)])];
         return n.screens[static_cast<std::size_t>(g - base_[static_cast<std::size_t>(n.index)])];
@@ -990,6 +1033,7 @@ private:
 
     struct Arc {
         int from, to, move;
+        int taps;  // how many the move is
         bool givesUp;
         bool unplayable;  // a restart or a tap inside a chain on the way: never a step of a road
     };
@@ -1007,11 +1051,10 @@ private:
             auto [taps, s] = open.top();
             open.pop();
             if (taps != dist_[static_cast<std::size_t>(s)]) continue;
-            const Node& node = nodes_[static_cast<std::size_t>(node_[static_cast<std::size_t>(s)])];
             for (int k = first_[static_cast<std::size_t>(s)]; k < first_[static_cast<std::size_t>(s) + 1]; ++k) {
                 const Arc& a = arcs_[static_cast<std::size_t>(k)];
                 if (a.unplayable) continue;
-                int d = taps + static_cast<int>(decoded(node, a.move).via.size());
+                int d = taps + a.taps;
                 int& best = dist_[static_cast<std::size_t>(a.to)];
                 if (best < 0 || d < best) {
                     best = d;
@@ -1041,22 +1084,12 @@ private:
 
     // Screens from which a screen in `targets` can be reached without giving
     // up progress, through screens `within` only when given, by no arc
-    // `skip` says to leave out.
+    // `skip` says to leave out. Read only (after intoArcs()), so that
+    // several run side by side.
     template <typename Skip = bool (*)(const Arc&)>
     std::vector<char> reaching(
         const std::vector<char>& targets, const std::vector<char>* within = nullptr,
         Skip skip = [](const Arc&) { return false; }) const {
-        if (intoFirst_.empty()) {
-            intoFirst_.assign(node_.size() + 1, 0);
-            for (const Arc& a : arcs_)
-                if (!a.givesUp) ++intoFirst_[static_cast<std::size_t>(a.to) + 1];
-            for (std::size_t s = 0; s < node_.size(); ++s) intoFirst_[s + 1] += intoFirst_[s];
-            into_.resize(static_cast<std::size_t>(intoFirst_.back()));
-            std::vector<int> at(intoFirst_.begin(), intoFirst_.end() - 1);
-            for (const Arc& a : arcs_)
-                if (!a.givesUp)
-                    into_[static_cast<std::size_t>(at[static_cast<std::size_t>(a.to)]++)] = int(&a - arcs_.data());
-        }
         std::vector<char> can = targets;
         std::vector<int> work;
         for (std::size_t s = 0; s < can.size(); ++s)
@@ -1076,6 +1109,19 @@ private:
         return can;
     }
 
+    // The arcs by the screen they come to, leaving out those that give up progress.
+    void intoArcs() {
+        intoFirst_.assign(node_.size() + 1, 0);
+        for (const Arc& a : arcs_)
+            if (!a.givesUp) ++intoFirst_[static_cast<std::size_t>(a.to) + 1];
+        for (std::size_t s = 0; s < node_.size(); ++s) intoFirst_[s + 1] += intoFirst_[s];
+        into_.resize(static_cast<std::size_t>(intoFirst_.back()));
+        std::vector<int> at(intoFirst_.begin(), intoFirst_.end() - 1);
+        for (const Arc& a : arcs_)
+            if (!a.givesUp)
+                into_[static_cast<std::size_t>(at[static_cast<std::size_t>(a.to)]++)] = int(&a - arcs_.data());
+    }
+
     const SceneFacts& facts_;
     const std::deque<Node>& nodes_;
     std::vector<std::string> markNames_;
@@ -1083,10 +1129,11 @@ private:
     std::vector<int> node_;   // each screen's node
     std::vector<Arc> arcs_;   // by the screen they leave
     std::vector<int> first_;  // each screen's first arc
+    unsigned jobs_;
     std::vector<int> dist_, parent_;
     std::vector<char> finishes_;
     std::vector<Move> road_;
-    mutable std::vector<int> intoFirst_, into_;
+    std::vector<int> intoFirst_, into_;
 };
 
 // Replays taps by name and says what can be tapped after each: for finding
@@ -1352,7 +1399,7 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     for (const auto& w : workers) timedSaves.insert(w->timedSaves().begin(), w->timedSaves().end());
     for (int o : timedSaves)
         r.timedSaves.push_back(o < 0 ? "(the app coming back)" : scene->objects[static_cast<std::size_t>(o)].name);
-    Report report(facts, shared.nodes, std::move(markNames));
+    Report report(facts, shared.nodes, std::move(markNames), jobs);
     report.fill(r, tapped);
     if (r.endingReached) {
         Worker player(facts, shared);
