@@ -555,7 +555,7 @@ void Engine::frame(Ticks dt) {
     startVisible();
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         Instance* inst = instances_[i].get();
-        if (!inst || !inst->started) continue;
+        if (!inst || !inst->started || !inst->type->has(Call::ServiceEvents)) continue;
         ++depth_;
         inst->component->serviceEvents();
         --depth_;
@@ -563,7 +563,8 @@ void Engine::frame(Ticks dt) {
     }
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         Instance* inst = instances_[i].get();
-        if (!inst || !inst->started || !isVisible(scene_->components[i].object)) continue;
+        if (!inst || !inst->started || !inst->type->has(Call::Frame) || !isVisible(scene_->components[i].object))
+            continue;
         ++depth_;
         inst->component->frame();
         --depth_;
@@ -574,7 +575,7 @@ void Engine::frame(Ticks dt) {
 void Engine::setPaused(bool paused) {
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         Instance* inst = instances_[i].get();
-        if (!inst || !inst->started) continue;
+        if (!inst || !inst->started || !inst->type->has(Call::Paused)) continue;
         ++depth_;
         inst->component->paused(paused);
         --depth_;

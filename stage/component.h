@@ -240,6 +240,46 @@ constexpr Of<T> of() {
     return {};
 }
 
+// The calls of Component that a class may have its own of; one it has not
+// does nothing, so whoever calls many components at a time (every frame, or
+// a tool after every tap) passes over those without it.
+enum class Call : unsigned {
+    Frame = 1u << 0,
+    ServiceEvents = 1u << 1,
+    Paused = 1u << 2,
+    AnswerSteps = 1u << 3,
+    Closed = 1u << 4,
+    Progress = 1u << 5,
+    HintedProgress = 1u << 6,
+    AtRest = 1u << 7,
+    Inconsistency = 1u << 8,
+};
+
+namespace detail {
+// Whether T (or a class between it and Component) declares the call: &T::f
+// then names that class's function, not Component's.
+template <class T>
+constexpr unsigned ownCalls() {
+    unsigned own = 0;
+    auto add = [&](bool declared, Call c) {
+        if (declared) own |= static_cast<unsigned>(c);
+    };
+    add(!std::is_same_v<decltype(&T::frame), void (Component::*)()>, Call::Frame);
+    add(!std::is_same_v<decltype(&T::serviceEvents), void (Component::*)()>, Call::ServiceEvents);
+    add(!std::is_same_v<decltype(&T::paused), void (Component::*)(bool)>, Call::Paused);
+    add(!std::is_same_v<decltype(&T::answerSteps), std::vector<std::string_view> (Component::*)() const>,
+        Call::AnswerSteps);
+    add(!std::is_same_v<decltype(&T::closed), bool (Component::*)() const>, Call::Closed);
+    add(!std::is_same_v<decltype(&T::progress),
+                        void (Component::*)(std::vector<std::pair<std::string_view, bool>>&) const>,
+        Call::Progress);
+    add(!std::is_same_v<decltype(&T::hintedProgress), std::string_view (Component::*)() const>, Call::HintedProgress);
+    add(!std::is_same_v<decltype(&T::atRest), bool (Component::*)() const>, Call::AtRest);
+    add(!std::is_same_v<decltype(&T::inconsistency), std::string (Component::*)() const>, Call::Inconsistency);
+    return own;
+}
+}  // namespace detail
+
 // Everything the engine knows of one kind of component.
 class ComponentType {
 public:
@@ -253,6 +293,7 @@ public:
                   std::vector<ValueStepInfo> valueSteps = {})
         : ComponentType(
               name, [] { return std::make_unique<T>(); }, std::move(fields), std::move(steps), std::move(valueSteps)) {
+        own_ = detail::ownCalls<T>();
         if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>) {
             static_assert(alignof(T) <= alignof(std::max_align_t));
             stateSize_ = sizeof(T);
@@ -262,6 +303,9 @@ public:
     }
 
     std::string_view name() const { return name_; }
+    // Whether its class has its own of the call (a type made from a bare
+    // create function is taken to have them all).
+    bool has(Call c) const { return (own_ & static_cast<unsigned>(c)) != 0; }
     std::unique_ptr<Component> create() const { return create_(); }
     // Whether a component's state can be copied, and the copying; a type
     // without it holds only the handles of services.
@@ -284,6 +328,7 @@ public:
 private:
     std::string name_;
     std::function<std::unique_ptr<Component>()> create_;
+    unsigned own_ = ~0u;
     std::size_t stateSize_ = 0;
     Component* (*copy_)(void*, const Component&) = nullptr;
     void (*assign_)(Component&, const Component&) = nullptr;

@@ -201,7 +201,15 @@ struct SceneFacts {
         std::vector<int> controls;  // the lock's own
     };
     std::vector<Clue> clues;
-    std::vector<int> clueOf;        // each instance's bit, or -1
+    std::vector<int> clueOf;  // each instance's bit, or -1
+    // The instances whose class answers the solver's questions with its own
+    // calls, and which: every other one is a lock never closed, at rest, with
+    // no marks, no answer and nothing inconsistent.
+    struct Asked {
+        int instance;
+        bool closed, progress, hinted, atRest, inconsistency, answer;
+    };
+    std::vector<Asked> asked;
     std::vector<char> lockControl;  // by object: a button of a lock the scene names a clue for
 };
 
@@ -394,23 +402,25 @@ public:
         for (const auto& [k, v] : store_.keys()) s.progress += k, s.progress += v ? "=1;" : "=0;";
         std::vector<std::pair<std::string_view, bool>>& progress = progress_;
         progress.clear();
-        for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
-            const Component& c = engine().instance(int(i));
-            if (c.closed()) {
-                int bit = facts_.clueOf[i];
+        for (const SceneFacts::Asked& a : facts_.asked) {
+            int i = a.instance;
+            const Component& c = engine().instance(i);
+            if (a.closed && c.closed()) {
+                int bit = facts_.clueOf[static_cast<std::size_t>(i)];
                 if (bit < 0)
-                    unnamed_.insert(int(i));
+                    unnamed_.insert(i);
                 else if (s.closed |= 1u << bit; shows(facts_.clues[static_cast<std::size_t>(bit)].objects, cover))
                     s.seen |= 1u << bit;
             }
-            c.progress(progress);
-            if (s.hinted.empty()) s.hinted = std::string(c.hintedProgress());
-            if (!c.atRest()) s.rest = false;
+            if (a.progress) c.progress(progress);
+            if (a.hinted && s.hinted.empty()) s.hinted = std::string(c.hintedProgress());
+            if (a.atRest && !c.atRest()) s.rest = false;
             // Every state it reaches is one a player can: the components
             // whose objects are shown must be consistent in each.
-            if (facts_.consistency && fault_.empty() && engine().isVisible(engine().instanceObject(int(i))))
+            if (a.inconsistency && facts_.consistency && fault_.empty() &&
+                engine().isVisible(engine().instanceObject(i)))
                 if (std::string wrong = c.inconsistency(); !wrong.empty())
-                    fault_ = "component " + engine().instanceName(int(i)) + ": " + wrong;
+                    fault_ = "component " + engine().instanceName(i) + ": " + wrong;
         }
         if (cover >= 0) s.rest = false, s.covered = true;
         for (const auto& [name, value] : progress) {
@@ -439,11 +449,12 @@ public:
     std::vector<Move> moves() {
         std::vector<Move> out;
         for (int o : engine().controlsOnTop()) out.push_back({{o}, -1});
-        for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
-            std::vector<std::string_view> steps = engine().instance(int(i)).answerSteps();
+        for (const SceneFacts::Asked& a : facts_.asked) {
+            if (!a.answer) continue;
+            std::vector<std::string_view> steps = engine().instance(a.instance).answerSteps();
             if (steps.empty()) continue;
-            std::vector<int> via = answerTaps(int(i), steps);
-            if (via.size() > 1) out.push_back({std::move(via), int(i)});
+            std::vector<int> via = answerTaps(a.instance, steps);
+            if (via.size() > 1) out.push_back({std::move(via), a.instance});
         }
         return out;
     }
@@ -469,13 +480,15 @@ public:
     // it does with empty hands, and is tried from the place at rest.
     std::vector<Move> heldMoves() {
         std::vector<char> acts(facts_.scene->objects.size());
-        for (std::size_t i = 0; i < engine().instanceCount(); ++i) {
-            const Component& c = engine().instance(int(i));
+        for (const SceneFacts::Asked& a : facts_.asked) {
+            if (!a.atRest) continue;
+            int i = a.instance;
+            const Component& c = engine().instance(i);
             std::vector<std::string_view> steps;
             if (c.atRest()) continue;
             if (!c.heldSteps(steps)) return moves();
             for (std::string_view step : steps)
-                if (auto it = facts_.bound.find(engine().instanceName(int(i)) + "." + std::string(step));
+                if (auto it = facts_.bound.find(engine().instanceName(i) + "." + std::string(step));
                     it != facts_.bound.end())
                     for (int o : it->second) acts[static_cast<std::size_t>(o)] = 1;
         }
@@ -1243,6 +1256,17 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
         return r;
     }
     facts.clueOf.assign(workers.front()->engine().instanceCount(), -1);
+    for (std::size_t i = 0; i < workers.front()->engine().instanceCount(); ++i) {
+        const ComponentType& t = workers.front()->engine().instanceType(int(i));
+        SceneFacts::Asked a{int(i),
+                            t.has(Call::Closed),
+                            t.has(Call::Progress),
+                            t.has(Call::HintedProgress),
+                            t.has(Call::AtRest),
+                            t.has(Call::Inconsistency),
+                            t.has(Call::AnswerSteps)};
+        if (a.closed || a.progress || a.hinted || a.atRest || a.inconsistency || a.answer) facts.asked.push_back(a);
+    }
     facts.lockControl.assign(scene->objects.size(), 0);
     for (const SceneFacts::Clue& c : facts.clues)
         for (int o : c.controls) facts.lockControl[static_cast<std::size_t>(o)] = 1;
