@@ -196,6 +196,12 @@ Engine::Engine(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& 
         }
     }
     isTouched_.assign(scene_->objects.size(), 0);
+    prototypes_.resize(scene_->components.size());
+    for (const ObjectDesc& d : scene_->objects)
+        initialPicture_.push_back(
+            d.picture.empty() ? -1
+                              : int(std::lower_bound(scene_->pictures.begin(), scene_->pictures.end(), d.picture) -
+                                    scene_->pictures.begin()));
 }
 
 Engine::~Engine() { destroy(false); }
@@ -232,9 +238,7 @@ void Engine::resetObject(std::size_t i) {
     shown_[i] = d.shown;
     o.x = d.x;
     o.y = d.y;
-    if (!d.picture.empty())
-        o.picture = int(std::lower_bound(scene_->pictures.begin(), scene_->pictures.end(), d.picture) -
-                        scene_->pictures.begin());
+    o.picture = initialPicture_[i];
     o.colour = d.colour.value_or(Colour{});
     if (d.text)
         texts_[static_cast<std::size_t>(textIndex_[i])] = !d.text->key.empty()            ? d.text->key
@@ -283,7 +287,17 @@ void Engine::create() {
         instances_[i] = std::move(inst);
         fresh.push_back(static_cast<int>(i));
     }
-    for (int i : fresh) assignFields(*instances_[i], scene_->components[i]);
+    for (int i : fresh) {
+        Instance& inst = *instances_[static_cast<std::size_t>(i)];
+        if (const auto& first = prototypes_[static_cast<std::size_t>(i)]) {
+            inst.type->assignState(*inst.component, *first);
+            inst.component->attach(*inst.stage);
+            attachRefs(static_cast<std::size_t>(i));
+            continue;
+        }
+        assignFields(inst, scene_->components[static_cast<std::size_t>(i)]);
+        if (inst.type->copiesState()) prototypes_[static_cast<std::size_t>(i)] = inst.type->clone(*inst.component);
+    }
     for (int i : fresh) {
         ++depth_;
         instances_[i]->component->created();
@@ -470,13 +484,17 @@ void Engine::restore(const Snapshot& s) {
         if (!saved.state) continue;
         inst->type->assignState(*inst->component, *saved.state);
         inst->component->attach(*inst->stage);
-        // References point at the components alive now, not at those of the copy.
-        for (const auto& [f, target] : refs_[i])
-            static_cast<ComponentRefBase*>(f->address(*inst->component))->target =
-                target >= 0 && instances_[static_cast<std::size_t>(target)]
-                    ? instances_[static_cast<std::size_t>(target)]->component.get()
-                    : nullptr;
+        attachRefs(i);
     }
+}
+
+// References point at the components alive now, not at those of a copy.
+void Engine::attachRefs(std::size_t i) {
+    for (const auto& [f, target] : refs_[i])
+        static_cast<ComponentRefBase*>(f->address(*instances_[i]->component))->target =
+            target >= 0 && instances_[static_cast<std::size_t>(target)]
+                ? instances_[static_cast<std::size_t>(target)]->component.get()
+                : nullptr;
 }
 
 Ticks Engine::untilNextStep() const { return queue_.empty() ? -1 : std::max<Ticks>(0, queue_.front().due - now_); }

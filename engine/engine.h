@@ -210,7 +210,12 @@ private:
     // Each instance's component references, with the instance each names:
     // set again after a restore, since a copied state points at the copy's.
     std::vector<std::vector<std::pair<const FieldInfo*, int>>> refs_;
-    std::vector<Pending> queue_;  // a heap ordered by (due, seq)
+    void attachRefs(std::size_t instance);
+    // Each instance's component as its fields were first assigned, before
+    // anything ran: a reload copies it rather than reading the scene again.
+    std::vector<std::unique_ptr<Component>> prototypes_;
+    std::vector<int> initialPicture_;  // by object: the scene's picture, or -1
+    std::vector<Pending> queue_;       // a heap ordered by (due, seq)
     std::vector<std::pair<std::string, float>> mixer_;
     int language_ = 0;                     // index into the scene's languages
     std::vector<std::vector<int>> twins_;  // by language: the picture drawn for each picture

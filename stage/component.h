@@ -298,6 +298,9 @@ public:
             static_assert(alignof(T) <= alignof(std::max_align_t));
             stateSize_ = sizeof(T);
             copy_ = [](void* at, const Component& c) -> Component* { return new (at) T(static_cast<const T&>(c)); };
+            clone_ = [](const Component& c) -> std::unique_ptr<Component> {
+                return std::make_unique<T>(static_cast<const T&>(c));
+            };
             assign_ = [](Component& to, const Component& from) { static_cast<T&>(to) = static_cast<const T&>(from); };
         }
     }
@@ -316,6 +319,7 @@ public:
     std::size_t stateSize() const { return stateSize_; }
     Component* copyStateInto(void* at, const Component& c) const { return copy_(at, c); }
     void assignState(Component& to, const Component& from) const { assign_(to, from); }
+    std::unique_ptr<Component> clone(const Component& c) const { return clone_(c); }
     const std::vector<FieldInfo>& fields() const { return fields_; }
     const std::vector<StepInfo>& steps() const { return steps_; }
     const std::vector<ValueStepInfo>& valueSteps() const { return valueSteps_; }
@@ -332,6 +336,7 @@ private:
     std::size_t stateSize_ = 0;
     Component* (*copy_)(void*, const Component&) = nullptr;
     void (*assign_)(Component&, const Component&) = nullptr;
+    std::unique_ptr<Component> (*clone_)(const Component&) = nullptr;
     std::vector<FieldInfo> fields_;
     std::vector<StepInfo> steps_;
     std::vector<ValueStepInfo> valueSteps_;
