@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 #include <unordered_map>
 
@@ -141,7 +142,11 @@ Engine::Engine(std::shared_ptr<const SceneDesc> scene, const ComponentRegistry& 
     static_assert(std::is_trivially_copyable_v<RtObject>);
     objects_.resize(scene_->objects.size());
     shown_.assign(scene_->objects.size(), 1);
-    for (const ObjectDesc& d : scene_->objects) parents_.push_back(d.parent);
+    for (const ObjectDesc& d : scene_->objects) {
+        parents_.push_back(d.parent);
+        bool control = d.isControl || d.slider;
+        shapes_.push_back({d.x, d.y, d.w, d.h, control || d.blocksTaps, control});
+    }
     textIndex_.assign(scene_->objects.size(), -1);
     canvasAt_.resize(scene_->objects.size());
     subtreeSize_.assign(scene_->objects.size(), 0);
@@ -620,16 +625,21 @@ const std::vector<int>& Engine::drawOrder() const {
     std::vector<int> roots;
     for (std::size_t i = 0; i < scene_->objects.size(); ++i)
         if (scene_->objects[i].parent < 0) roots.push_back(static_cast<int>(i));
-    auto visit = [this](auto& self, std::vector<int> siblings) -> void {
+    auto visit = [this](auto& self, const std::vector<int>& siblings) -> void {
         std::vector<int> raising;
         for (int k : siblings)
             if (scene_->objects[k].raiseWhenShown) raising.push_back(k);
+        if (raising.empty()) {  // most are: no copy of the list
+            for (int k : siblings) order_.push_back(k), self(self, scene_->objects[k].children);
+            return;
+        }
         std::stable_sort(raising.begin(), raising.end(),
                          [this](int a, int b) { return objects_[a].raisedAt < objects_[b].raisedAt; });
+        std::vector<int> ordered = siblings;
         auto next = raising.begin();
-        for (int& k : siblings)
+        for (int& k : ordered)
             if (scene_->objects[k].raiseWhenShown) k = *next++;
-        for (int k : siblings) {
+        for (int k : ordered) {
             order_.push_back(k);
             self(self, scene_->objects[k].children);
         }
@@ -647,7 +657,6 @@ const std::vector<Engine::Placed>& Engine::visibleObjects() const {
     // object's whole subtree is passed over at once.
     for (std::size_t k = 0; k < order.size();) {
         int i = order[k];
-        const ObjectDesc& d = scene_->objects[i];
         const RtObject& o = objects_[i];
         if (!shown_[static_cast<std::size_t>(i)]) {
             k += static_cast<std::size_t>(subtreeSize_[i]);
@@ -655,7 +664,8 @@ const std::vector<Engine::Placed>& Engine::visibleObjects() const {
         }
         auto& [x, y] = canvasAt_[i];
         x = o.x, y = o.y;
-        if (d.parent >= 0) x += canvasAt_[d.parent].first, y += canvasAt_[d.parent].second;
+        if (int parent = parents_[static_cast<std::size_t>(i)]; parent >= 0)
+            x += canvasAt_[parent].first, y += canvasAt_[parent].second;
         visible_.push_back({i, x, y});
         ++k;
     }
@@ -671,11 +681,17 @@ void Engine::forEachVisible(Fn fn) const {
 }
 
 void Engine::appendShown(std::size_t from, std::string& out) const {
+    std::size_t o = from;
+    // Eight at a time, the first the highest bit: each is a byte 0 or 1.
+    for (; o + 8 <= shown_.size(); o += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, &shown_[o], 8);
+        // Each byte b is moved to bit 63 - b; no two land on one bit, so nothing carries.
+        out += static_cast<char>((eight * 0x8040201008040201ull) >> 56);
+    }
     unsigned char bits = 0;
-    int n = 0;
-    for (std::size_t o = from; o < objects_.size(); ++o) {
+    for (; o < shown_.size(); ++o) {
         bits = static_cast<unsigned char>(bits << 1 | (shown_[o] ? 1 : 0));
-        if (++n == 8) out += static_cast<char>(bits), bits = 0, n = 0;
     }
     out += static_cast<char>(bits);
 }
@@ -683,7 +699,7 @@ void Engine::appendShown(std::size_t from, std::string& out) const {
 void Engine::appendMoved(std::string& out) const {
     for (int o : moved_) {
         const RtObject& r = objects_[o];
-        const ObjectDesc& d = scene_->objects[o];
+        const Shape& d = shapes_[static_cast<std::size_t>(o)];
         if (r.x == d.x && r.y == d.y) continue;
         std::uint32_t index = static_cast<std::uint32_t>(o);
         out.append(reinterpret_cast<const char*>(&index), sizeof index);
@@ -699,14 +715,14 @@ std::vector<int> Engine::controlsOnTop() const {
         float x, y, w, h;
     };
     std::vector<Taker> takers;
-    forEachVisible([&](int i, const ObjectDesc& d, const RtObject&, float x, float y) {
-        if (d.isControl || d.slider || d.blocksTaps) takers.push_back({i, x, y, d.w, d.h});
-    });
+    for (const Placed& p : visibleObjects()) {
+        const Shape& d = shapes_[static_cast<std::size_t>(p.object)];
+        if (d.takesTaps) takers.push_back({p.object, p.x, p.y, d.w, d.h});
+    }
     std::vector<int> out;
     for (std::size_t k = 0; k < takers.size(); ++k) {
         const Taker& t = takers[k];
-        const ObjectDesc& d = scene_->objects[t.object];
-        if (!d.isControl && !d.slider) continue;
+        if (!shapes_[static_cast<std::size_t>(t.object)].control) continue;
         float cx = t.x + t.w / 2, cy = t.y + t.h / 2;
         if (cx < 0 || cy < 0 || cx >= kCanvasWidth || cy >= kCanvasHeight) continue;
         bool onTop = true;
@@ -723,9 +739,8 @@ std::vector<int> Engine::controlsOnTop() const {
 int Engine::hitTest(float x, float y) const {
     const std::vector<Placed>& shown = visibleObjects();
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-        const ObjectDesc& d = scene_->objects[it->object];
-        bool takesTaps = d.isControl || d.slider || d.blocksTaps;
-        if (takesTaps && x >= it->x && x < it->x + d.w && y >= it->y && y < it->y + d.h) return it->object;
+        const Shape& d = shapes_[static_cast<std::size_t>(it->object)];
+        if (d.takesTaps && x >= it->x && x < it->x + d.w && y >= it->y && y < it->y + d.h) return it->object;
     }
     return -1;
 }

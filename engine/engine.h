@@ -188,6 +188,14 @@ private:
     std::vector<RtObject> objects_;
     std::vector<char> shown_;   // by object
     std::vector<int> parents_;  // by object, as the scene has them: kept close for walking up
+    // By object, what the scene says of its place and its taps, kept close
+    // for the hit tests and the state's records.
+    struct Shape {
+        float x, y, w, h;
+        bool takesTaps;  // a control, a slider or a tap blocker
+        bool control;    // a control or a slider
+    };
+    std::vector<Shape> shapes_;
     // The snapshot last restored (by its serial, 0 for none) and the objects
     // changed since: a search restores one snapshot over and over, each time
     // after a tap changed a few of some hundreds of objects.
