@@ -63,6 +63,29 @@ protected:
         return revealed;
     }
 
+    // A saved game continued from the title at host moment 1.1, photos kept in ALBUM.
+    void continueWith(Album& album) {
+        now = 0;
+        start(true);
+        game->keepPhotos(
+            album, [] { return std::shared_ptr<const ScreenPixels>(); }, [] {});
+        passUntil(1.1);
+        tapAt("ConIma", 1.1);
+    }
+    // What a hold is on: the camera, which opens the album, or a wall, which shows the places to tap.
+    struct Hold {
+        const char* what;
+        const char* object;  // pressed at its centre, or the wall's middle
+        bool album;
+    };
+    static constexpr Hold kHolds[] = {
+        {"the camera held opens the album", "CameraButton", true},
+        {"the wall held shows the places to tap", nullptr, false},
+    };
+    std::pair<float, float> pointOf(const Hold& h) {
+        return h.object ? centreOf(engine(), engine().findObject(h.object)) : std::pair<float, float>{750, 1250};
+    }
+
     std::string says() {
         std::string all;
         for (const ServiceLabel& l : game->view().screen.labels) all += l.text + "\n";
@@ -270,27 +293,14 @@ TEST_F(LiveGameTest, TheCameraKeepsAPhotoOnlyWhenOffered) {
 // places to tap undrawn while the button is still down. The hold falls a few
 // milliseconds after the arrival, in steps finer than a pass.
 TEST_F(LiveGameTest, AHoldIsSeenToWhenAServiceWakesTheWindowJustBeforeIt) {
-    struct Case {
-        const char* what;
-        const char* object;  // pressed at its centre, or the wall's middle
-        bool album;          // the hold opens the album, or shows the places
-    } cases[] = {
-        {"the camera held opens the album", "CameraButton", true},
-        {"the wall held shows the places to tap", nullptr, false},
-    };
     const double passCost = 0.010;
-    for (const Case& c : cases)
+    for (const Hold& c : kHolds)
         for (double after = 0.001; after < 3 * passCost; after += 0.002) {
             SCOPED_TRACE(std::string(c.what) + ", the hold " + std::to_string(after) + " s after the arrival");
-            now = 0;
             taps.clear();
-            start(true);
             MemoryPhotoStore photos;
             Album album(photos);
-            game->keepPhotos(
-                album, [] { return std::shared_ptr<const ScreenPixels>(); }, [] {});
-            passUntil(1.1);
-            tapAt("ConIma", 1.1);
+            continueWith(album);
             // On until play is offered and the interstitials are on their way.
             while (now < 20 && !(game->cameraOffered() && session->simulator().untilNextEvent() > 0))
                 passUntil(now + 1.0 / 60);
@@ -300,8 +310,7 @@ TEST_F(LiveGameTest, AHoldIsSeenToWhenAServiceWakesTheWindowJustBeforeIt) {
 
             double pressedAt = arrives - PressTracker::kHoldSeconds + after;
             passUntil(pressedAt);
-            auto [x, y] =
-                c.object ? centreOf(engine(), engine().findObject(c.object)) : std::pair<float, float>{750, 1250};
+            auto [x, y] = pointOf(c);
             std::size_t tapped = taps.size();
             game->press(x, y, pressedAt);
             bool revealed = windowPassesUntil(pressedAt + 2, passCost);
@@ -324,24 +333,11 @@ TEST_F(LiveGameTest, AHoldIsSeenToWhenAServiceWakesTheWindowJustBeforeIt) {
 // wakes for the hold at that millisecond and finds none must wake again for
 // it, not sleep with the button down.
 TEST_F(LiveGameTest, AHoldIsSeenToWhenTheWindowWakesOnItsMillisecondTooEarly) {
-    struct Case {
-        const char* what;
-        const char* object;  // pressed at its centre, or the wall's middle
-        bool album;
-    } cases[] = {
-        {"the camera held opens the album", "CameraButton", true},
-        {"the wall held shows the places to tap", nullptr, false},
-    };
-    for (const Case& c : cases) {
+    for (const Hold& c : kHolds) {
         SCOPED_TRACE(c.what);
-        now = 0;
-        start(true);
         MemoryPhotoStore photos;
         Album album(photos);
-        game->keepPhotos(
-            album, [] { return std::shared_ptr<const ScreenPixels>(); }, [] {});
-        passUntil(1.1);
-        tapAt("ConIma", 1.1);
+        continueWith(album);
         passUntil(8);
         ASSERT_TRUE(game->cameraOffered());
         // The first press stamp whose hold, to the millisecond, reads as not yet.
@@ -351,7 +347,7 @@ TEST_F(LiveGameTest, AHoldIsSeenToWhenTheWindowWakesOnItsMillisecondTooEarly) {
         ASSERT_LT(ms, 9000);
         double pressedAt = double(ms) / 1000, holdAt = double(ms + holdMs) / 1000;
         passUntil(pressedAt);
-        auto [x, y] = c.object ? centreOf(engine(), engine().findObject(c.object)) : std::pair<float, float>{750, 1250};
+        auto [x, y] = pointOf(c);
         game->press(x, y, pressedAt);
         now = holdAt;
         game->advanceTo(now);
