@@ -301,6 +301,7 @@ void Engine::create() {
             continue;
         }
         assignFields(inst, scene_->components[static_cast<std::size_t>(i)]);
+        attachRefs(static_cast<std::size_t>(i));
         if (inst.type->copiesState()) prototypes_[static_cast<std::size_t>(i)] = inst.type->clone(*inst.component);
     }
     for (int i : fresh) {
@@ -380,11 +381,8 @@ void Engine::assignFields(Instance& inst, const ComponentDesc& desc) {
                     }
                 break;
             }
-            case FieldKind::Ref: {
-                int target = given ? findInstance(given->value.scalar) : -1;
-                static_cast<ComponentRefBase*>(p)->target = target >= 0 ? instances_[target]->component.get() : nullptr;
+            case FieldKind::Ref:  // attachRefs, from the table made once
                 break;
-            }
         }
     }
 }

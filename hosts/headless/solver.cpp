@@ -202,13 +202,16 @@ struct SceneFacts {
     };
     std::vector<Clue> clues;
     std::vector<int> clueOf;  // each instance's bit, or -1
-    // The instances whose class answers the solver's questions with its own
-    // calls, and which: every other one is a lock never closed, at rest, with
-    // no marks, no answer and nothing inconsistent.
+    // The instances whose class answers one of the solver's questions with a
+    // call of its own (`ComponentType::has`): every other one is a lock never
+    // closed, at rest, with no marks, no answer and nothing inconsistent.
     struct Asked {
         int instance;
-        bool closed, progress, hinted, atRest, inconsistency, answer;
+        const ComponentType* type;
+        bool has(Call c) const { return type->has(c); }
     };
+    static constexpr Call kAsked[] = {Call::Closed, Call::Progress,      Call::HintedProgress,
+                                      Call::AtRest, Call::Inconsistency, Call::AnswerSteps};
     std::vector<Asked> asked;
     std::vector<char> lockControl;  // by object: a button of a lock the scene names a clue for
 };
@@ -405,19 +408,19 @@ public:
         for (const SceneFacts::Asked& a : facts_.asked) {
             int i = a.instance;
             const Component& c = engine().instance(i);
-            if (a.closed && c.closed()) {
+            if (a.has(Call::Closed) && c.closed()) {
                 int bit = facts_.clueOf[static_cast<std::size_t>(i)];
                 if (bit < 0)
                     unnamed_.insert(i);
                 else if (s.closed |= 1u << bit; shows(facts_.clues[static_cast<std::size_t>(bit)].objects, cover))
                     s.seen |= 1u << bit;
             }
-            if (a.progress) c.progress(progress);
-            if (a.hinted && s.hinted.empty()) s.hinted = std::string(c.hintedProgress());
-            if (a.atRest && !c.atRest()) s.rest = false;
+            if (a.has(Call::Progress)) c.progress(progress);
+            if (a.has(Call::HintedProgress) && s.hinted.empty()) s.hinted = std::string(c.hintedProgress());
+            if (a.has(Call::AtRest) && !c.atRest()) s.rest = false;
             // Every state it reaches is one a player can: the components
             // whose objects are shown must be consistent in each.
-            if (a.inconsistency && facts_.consistency && fault_.empty() &&
+            if (a.has(Call::Inconsistency) && facts_.consistency && fault_.empty() &&
                 engine().isVisible(engine().instanceObject(i)))
                 if (std::string wrong = c.inconsistency(); !wrong.empty())
                     fault_ = "component " + engine().instanceName(i) + ": " + wrong;
@@ -450,7 +453,7 @@ public:
         std::vector<Move> out;
         for (int o : engine().controlsOnTop()) out.push_back({{o}, -1});
         for (const SceneFacts::Asked& a : facts_.asked) {
-            if (!a.answer) continue;
+            if (!a.has(Call::AnswerSteps)) continue;
             std::vector<std::string_view> steps = engine().instance(a.instance).answerSteps();
             if (steps.empty()) continue;
             std::vector<int> via = answerTaps(a.instance, steps);
@@ -481,7 +484,7 @@ public:
     std::vector<Move> heldMoves() {
         std::vector<char> acts(facts_.scene->objects.size());
         for (const SceneFacts::Asked& a : facts_.asked) {
-            if (!a.atRest) continue;
+            if (!a.has(Call::AtRest)) continue;
             int i = a.instance;
             const Component& c = engine().instance(i);
             std::vector<std::string_view> steps;
@@ -814,15 +817,15 @@ std::string joinedRoad(const std::vector<std::string>& road) {
     return s.empty() ? "(the title)" : s;
 }
 
-// A move by what it taps: its controls, or the lock whose answer it is.
-Move decoded(const Node& node, int move) {
-    if (move >= 0) return {{move}, -1};
-    return node.multi[static_cast<std::size_t>(-1 - move)];
-}
-
-// The same without copying it: the move as one control or a move of many.
+// A move of many taps (or a timed one) by its code; null for one control's tap.
 const Move* many(const Node& node, int move) {
     return move >= 0 ? nullptr : &node.multi[static_cast<std::size_t>(-1 - move)];
+}
+
+// A move by what it taps: its controls, or the lock whose answer it is.
+Move decoded(const Node& node, int move) {
+    if (const Move* m = many(node, move)) return *m;
+    return {{move}, -1};
 }
 
 // Runs fn(0) .. fn(count - 1) on up to JOBS threads.
@@ -1258,14 +1261,8 @@ SolveReport solve(std::shared_ptr<const SceneDesc> scene, const SolveOptions& op
     facts.clueOf.assign(workers.front()->engine().instanceCount(), -1);
     for (std::size_t i = 0; i < workers.front()->engine().instanceCount(); ++i) {
         const ComponentType& t = workers.front()->engine().instanceType(int(i));
-        SceneFacts::Asked a{int(i),
-                            t.has(Call::Closed),
-                            t.has(Call::Progress),
-                            t.has(Call::HintedProgress),
-                            t.has(Call::AtRest),
-                            t.has(Call::Inconsistency),
-                            t.has(Call::AnswerSteps)};
-        if (a.closed || a.progress || a.hinted || a.atRest || a.inconsistency || a.answer) facts.asked.push_back(a);
+        if (std::any_of(std::begin(SceneFacts::kAsked), std::end(SceneFacts::kAsked), [&](Call c) { return t.has(c); }))
+            facts.asked.push_back({int(i), &t});
     }
     facts.lockControl.assign(scene->objects.size(), 0);
     for (const SceneFacts::Clue& c : facts.clues)
